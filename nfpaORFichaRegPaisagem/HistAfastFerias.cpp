@@ -1,0 +1,6 @@
+// Leave and vacation histories.
+#include "Contexto.h"
+#include "nfpaORFichaRegPaisagem.h"
+
+void TnfpaORFichaRegPaisagem::HistoricoAfastamento(TContexto&) {}
+void TnfpaORFichaRegPaisagem::HistoricoFerias(TContexto&) {}

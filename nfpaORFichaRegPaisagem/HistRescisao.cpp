@@ -1,0 +1,5 @@
+// Termination details.
+#include "Contexto.h"
+#include "nfpaORFichaRegPaisagem.h"
+
+void TnfpaORFichaRegPaisagem::HistoricoRescisao(TContexto&) {}
