@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "../rtl/SysUtils.h"
 #include "Backend.h"
 
 class TTrace;
