@@ -1,0 +1,221 @@
+// Turning statement results into client datasets: field types from the declared column types,
+// ISO date texts into date-times, parameter binding by name or position, and the sql trace event.
+#include "SQLDataSet.h"
+
+#include <cctype>
+#include <utility>
+
+#include "../report/Trace.h"
+#include "../rtl/SysUtils.h"
+
+namespace {
+
+constexpr std::size_t KInicioSQL = 60;  // characters of the SQL text a message shows
+
+// "VARCHAR(40)" -> {40}, "NUMERIC(15,2)" -> {15, 2}.
+std::vector<int> Dimensoes(const std::string& ATipo) {
+  std::vector<int> LNumeros;
+  const auto LAbre = ATipo.find('(');
+  if (LAbre == std::string::npos) return LNumeros;
+  int LAtual = -1;
+  for (std::size_t I = LAbre + 1; I < ATipo.size() && ATipo[I] != ')'; ++I) {
+    const char C = ATipo[I];
+    if (std::isdigit(static_cast<unsigned char>(C))) {
+      LAtual = (LAtual < 0 ? 0 : LAtual * 10) + (C - '0');
+    } else if (C == ',') {
+      LNumeros.push_back(LAtual < 0 ? 0 : LAtual);
+      LAtual = -1;
+    }
+  }
+  if (LAtual >= 0) LNumeros.push_back(LAtual);
+  return LNumeros;
+}
+
+TFieldType TipoDoValor(const Variant& AValor) {
+  switch (AValor.Kind()) {
+    case Variant::TKind::Integer:
+    case Variant::TKind::Boolean:
+      return TFieldType::ftInteger;
+    case Variant::TKind::Float:
+      return TFieldType::ftFloat;
+    case Variant::TKind::DateTime:
+      return TFieldType::ftDateTime;
+    default:
+      return TFieldType::ftString;
+  }
+}
+
+void DefinirCampos(TFieldDefs& ADefs, const std::vector<TColunaSQL>& AColunas, const TLinhasSQL& ALinhas) {
+  ADefs.Clear();
+  for (std::size_t C = 0; C < AColunas.size(); ++C) {
+    TFieldType LTipo = TipoDeCampo(AColunas[C].TipoDeclarado);
+    if (LTipo == TFieldType::ftUnknown) {
+      // An expression has no declared type: its first value decides, and a column that holds only
+      // nulls (or no rows yet) stays text. An ISO date text here stays text, as the engine gave it.
+      // Integers followed by a fraction make a float field: a product of amounts is not whole
+      // because its first row happened to be.
+      LTipo = TFieldType::ftUnknown;
+      for (const auto& LLinha : ALinhas) {
+        if (LLinha[C].IsNull()) continue;
+        const TFieldType LDoValor = TipoDoValor(LLinha[C]);
+        if (LTipo == TFieldType::ftUnknown) {
+          LTipo = LDoValor;
+          if (LTipo != TFieldType::ftInteger) break;
+        } else if (LDoValor == TFieldType::ftFloat) {
+          LTipo = TFieldType::ftFloat;
+          break;
+        }
+      }
+      if (LTipo == TFieldType::ftUnknown) LTipo = TFieldType::ftString;
+    }
+    TFieldDef& LDef = ADefs.Add(AColunas[C].Nome, LTipo);
+    const auto LDim = Dimensoes(AColunas[C].TipoDeclarado);
+    if (LTipo == TFieldType::ftString && !LDim.empty()) LDef.Size = LDim[0];
+    if (LTipo == TFieldType::ftFloat && !LDim.empty()) {
+      LDef.Precision = LDim[0];
+      if (LDim.size() > 1) LDef.Scale = LDim[1];
+    }
+  }
+}
+
+std::string RecortarSQL(const std::string& ASql) {
+  std::string LUmaLinha;
+  bool LBranco = false;
+  for (char C : ASql) {
+    if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
+      LBranco = !LUmaLinha.empty();
+    } else {
+      if (LBranco) LUmaLinha += ' ';
+      LBranco = false;
+      LUmaLinha += C;
+    }
+  }
+  if (Utf8Length(LUmaLinha) <= KInicioSQL) return LUmaLinha;
+  return TrimRight(LeftStr(LUmaLinha, KInicioSQL)) + "...";
+}
+
+}  // namespace
+
+TFieldType TipoDeCampo(const std::string& ATipoDeclarado) {
+  const std::string T = UpperCase(Trim(ATipoDeclarado));
+  if (T.empty()) return TFieldType::ftUnknown;
+  if (T.find("TIMESTAMP") != std::string::npos || T.find("DATETIME") != std::string::npos)
+    return TFieldType::ftDateTime;
+  if (T.find("DATE") != std::string::npos) return TFieldType::ftDate;
+  if (T.find("INT") != std::string::npos) return TFieldType::ftInteger;
+  for (const char* LNumero : {"NUMERIC", "DECIMAL", "REAL", "FLOAT", "DOUBLE"})
+    if (T.find(LNumero) != std::string::npos) return TFieldType::ftFloat;
+  return TFieldType::ftString;
+}
+
+void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs) {
+  for (int C = 0; C < ADefs.Count(); ++C) {
+    const TFieldType LTipo = ADefs[C].DataType;
+    if (LTipo == TFieldType::ftDate || LTipo == TFieldType::ftDateTime) {
+      for (auto& LLinha : ALinhas) {
+        Variant& V = LLinha[C];
+        TDateTime LData = 0;
+        // A text that is not an ISO date stays as stored: the field's reader says what it is.
+        if (V.Kind() == Variant::TKind::Text && TryIsoToDateTime(V.AsString(), LData)) V = Variant::FromDateTime(LData);
+      }
+    } else if (LTipo == TFieldType::ftFloat) {
+      for (auto& LLinha : ALinhas) {
+        Variant& V = LLinha[C];
+        if (V.Kind() == Variant::TKind::Integer) V = Variant(static_cast<double>(V.AsInteger()));
+      }
+    }
+  }
+}
+
+std::string RotuloSQL(const std::string& ANomeScript, const std::string& ASql, const std::string& AContexto) {
+  if (!AContexto.empty()) return AContexto;
+  if (!ANomeScript.empty()) return "script \"" + ANomeScript + "\"";
+  return "SQL \"" + RecortarSQL(ASql) + "\"";
+}
+
+void VincularValores(ISqlStatement& AStmt, const TValoresSQL& AValores, bool AChecar, const std::string& ARotulo) {
+  const auto& LNomes = AStmt.ParamNames();
+  std::vector<Variant> LPosicionais;
+  if (AValores.Valores) {
+    if (AValores.Valores->IsArray()) {
+      LPosicionais = AValores.Valores->AsArray();
+    } else if (!AValores.Valores->IsNull()) {
+      LPosicionais.push_back(*AValores.Valores);  // one value passed without an array
+    }
+  }
+  // Every value is checked before the first one is bound, so a refused call leaves nothing half done.
+  std::vector<Variant> LLigados(LNomes.size());
+  for (std::size_t I = 0; I < LNomes.size(); ++I) {
+    bool LTem = false;
+    if (AValores.Params) {
+      if (const TParam* P = AValores.Params->FindParam(LNomes[I])) {
+        LLigados[I] = P->Value();
+        LTem = true;
+      }
+    } else if (I < LPosicionais.size()) {
+      LLigados[I] = LPosicionais[I];
+      LTem = true;
+    }
+    if (!LTem && AChecar) throw EDatabaseError("parâmetro sem valor: " + LNomes[I] + " (" + ARotulo + ")");
+  }
+  try {
+    for (std::size_t I = 0; I < LNomes.size(); ++I) AStmt.Bind(static_cast<int>(I), LLigados[I]);
+  } catch (const EDatabaseError& E) {
+    throw EDatabaseError("erro no banco de dados em " + ARotulo + ": " + E.Message());
+  }
+}
+
+TLinhasSQL ExecutarLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo,
+                          bool AContar) {
+  TLinhasSQL LLinhas;
+  try {
+    if (AContar) ++AConexao.Estatisticas().Executados;
+    AStmt.Execute();
+    const int LColunas = static_cast<int>(AStmt.Columns().size());
+    while (AStmt.Fetch()) {
+      if (AMaxLinhas >= 0 && static_cast<int>(LLinhas.size()) >= AMaxLinhas) {
+        // The rest is read and dropped so the statement ends and holds no read lock on the file.
+        while (AStmt.Fetch()) {
+        }
+        break;
+      }
+      std::vector<Variant> LLinha;
+      LLinha.reserve(static_cast<std::size_t>(LColunas));
+      for (int C = 0; C < LColunas; ++C) LLinha.push_back(AStmt.ColumnValue(C));
+      LLinhas.push_back(std::move(LLinha));
+    }
+  } catch (const EDatabaseError& E) {
+    throw EDatabaseError("erro no banco de dados em " + ARotulo + ": " + E.Message());
+  }
+  return LLinhas;
+}
+
+void EmitirTraceSQL(TConexao& AConexao, const char* ACall, const std::string& ATexto) {
+  if (TTrace* LTrace = AConexao.Trace()) LTrace->Emit({{"ev", "sql"}, {"call", ACall}, {"text", ATexto}});
+}
+
+TSQLDataSet::TSQLDataSet(TConexao& AConexao, std::shared_ptr<ISqlStatement> AStmt, std::string ANomeScript,
+                         std::string AContexto, int AMaxLinhas, bool AChecarParams)
+    : FConexao(&AConexao),
+      FStmt(std::move(AStmt)),
+      FNomeScript(std::move(ANomeScript)),
+      FContexto(std::move(AContexto)),
+      FMaxLinhas(AMaxLinhas),
+      FChecarParams(AChecarParams) {}
+
+void TSQLDataSet::Executar(const TValoresSQL& AValores) {
+  const std::string LRotulo = RotuloSQL(FNomeScript, FStmt->Sql(), FContexto);
+  VincularValores(*FStmt, AValores, FChecarParams, LRotulo);
+  TLinhasSQL LLinhas = ExecutarLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo);
+  if (!Active()) {
+    DefinirCampos(FieldDefs(), FStmt->Columns(), LLinhas);
+    NormalizarLinhas(LLinhas, FieldDefs());
+    CreateDataSet();
+    for (auto& LLinha : LLinhas) LoadRow(std::move(LLinha));
+  } else {
+    // The fields stay as the first run typed them: callers may hold them across re-runs.
+    NormalizarLinhas(LLinhas, FieldDefs());
+    ReplaceRows(std::move(LLinhas));
+  }
+  First();
+}
