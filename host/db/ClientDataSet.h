@@ -59,16 +59,34 @@ class NHOST_API TnClientDataSet : public TDataSet {
  private:
   void RebuildView();
   const std::vector<Variant>* CurrentRow() const;
+  void CheckActive() const;
+  void CheckBrowse();  // posts a pending insert or edit, as navigation does
+  void EnsureOrder();
+  void ComputeRange();
+  void ResolveIndex();
+  void Compact();
+  std::size_t PositionOfEdited() const;
+  int CompareRows(std::size_t A, std::size_t B) const;
+  int CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const;
+  std::vector<Variant> KeyValues(const std::vector<Variant>& AValues) const;
 
   using TRow = std::vector<Variant>;
   std::vector<TRow> FRows;             // storage in insertion order
-  std::vector<std::size_t> FView;      // visible rows, in key order, within the range
+  std::vector<std::size_t> FView;      // live rows in key order; the range is FLo..FHi of it
   std::vector<int> FIndexFields;       // key fields
   std::string FIndexFieldNames;
   bool FRangeActive = false;
   std::vector<Variant> FRangeValues;
-  std::size_t FCursor = 0;             // position in FView; == FView.size() at Eof
+  std::vector<Variant> FRangeEnd;
+  std::size_t FLo = 0;                 // visible rows: FView[FLo, FHi)
+  std::size_t FHi = 0;
+  // Position in FView; past the last row the last one stays current with FEof set, as the
+  // class library keeps it.
+  std::size_t FCursor = 0;
   bool FBof = true;
+  bool FEof = true;
+  bool FViewDirty = false;             // rows loaded in bulk and not yet in key order
+  std::size_t FDeletedCount = 0;       // deleted rows still holding a slot in FRows
   TRow FBuffer;                        // the row being edited or inserted
   std::size_t FEditRow = 0;            // storage index of the row being edited
 };

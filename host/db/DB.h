@@ -122,6 +122,8 @@ class NHOST_API TDataSet : public TObject {
  protected:
   // Builds the TField objects from FieldDefs (called when the dataset opens).
   void CreateFields();
+  // Drops the TField objects (called when the dataset closes).
+  void DestroyFields();
   void SetState(TDataSetState AState) { FState = AState; }
   std::string DataSetName() const;  // for messages
 

@@ -1,0 +1,414 @@
+// The in-memory client dataset. Rows live in FRows in insertion order and never move while the
+// dataset is open (a deleted row leaves an empty slot until compaction); FView holds the live
+// rows in key order, ties by insertion order, so key search is a binary search and a range is
+// a window [FLo, FHi) of it.
+#include "ClientDataSet.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+const std::vector<Variant>& Flatten(const std::vector<Variant>& AValues) {
+  // FindKey({VarArrayOf({1, 2})}) means the same as FindKey({1, 2}).
+  if (AValues.size() == 1 && AValues[0].IsArray()) return AValues[0].AsArray();
+  return AValues;
+}
+}  // namespace
+
+TnClientDataSet::TnClientDataSet(TObject*) {}
+TnClientDataSet::~TnClientDataSet() = default;
+
+void TnClientDataSet::CheckActive() const {
+  if (!Active()) throw EDatabaseError(DataSetName() + ": Cannot perform this operation on a closed dataset");
+}
+
+void TnClientDataSet::CheckBrowse() {
+  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) Post();
+}
+
+void TnClientDataSet::ResolveIndex() {
+  FIndexFields.clear();
+  std::string_view Names(FIndexFieldNames);
+  while (!Names.empty()) {
+    const std::size_t Semi = Names.find(';');
+    const std::string Name = Trim(Names.substr(0, Semi));
+    Names = Semi == std::string_view::npos ? std::string_view() : Names.substr(Semi + 1);
+    if (Name.empty()) continue;
+    const int I = FieldDefs().IndexOf(Name);
+    if (I < 0 || I >= FieldCount()) throw ENotFound(DataSetName() + ": Field '" + Name + "' not found");
+    FIndexFields.push_back(I);
+  }
+}
+
+int TnClientDataSet::CompareRows(std::size_t A, std::size_t B) const {
+  const TRow& RA = FRows[A];
+  const TRow& RB = FRows[B];
+  for (int F : FIndexFields)
+    if (int C = Variant::Compare(RA[static_cast<std::size_t>(F)], RB[static_cast<std::size_t>(F)])) return C;
+  return 0;
+}
+
+int TnClientDataSet::CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const {
+  const TRow& R = FRows[ARow];
+  for (std::size_t K = 0; K < AValues.size() && K < FIndexFields.size(); ++K)
+    if (int C = Variant::Compare(R[static_cast<std::size_t>(FIndexFields[K])], AValues[K])) return C;
+  return 0;
+}
+
+std::vector<Variant> TnClientDataSet::KeyValues(const std::vector<Variant>& AValues) const {
+  if (FIndexFields.empty()) throw EDatabaseError(DataSetName() + ": no index field names set for a key search");
+  const std::vector<Variant>& V = Flatten(AValues);
+  if (V.size() > FIndexFields.size())
+    throw EDatabaseError(DataSetName() + ": " + std::to_string(V.size()) + " key values for " +
+                         std::to_string(FIndexFields.size()) + " index fields (" + FIndexFieldNames + ")");
+  return V;
+}
+
+void TnClientDataSet::RebuildView() {
+  FView.clear();
+  FView.reserve(FRows.size() - FDeletedCount);
+  for (std::size_t I = 0; I < FRows.size(); ++I)
+    if (!FRows[I].empty()) FView.push_back(I);
+  if (!FIndexFields.empty())
+    std::stable_sort(FView.begin(), FView.end(),
+                     [this](std::size_t A, std::size_t B) { return CompareRows(A, B) < 0; });
+  FViewDirty = false;
+  ComputeRange();
+}
+
+void TnClientDataSet::EnsureOrder() {
+  if (FViewDirty) RebuildView();
+}
+
+void TnClientDataSet::ComputeRange() {
+  if (!FRangeActive || FIndexFields.empty()) {
+    FLo = 0;
+    FHi = FView.size();
+  } else {
+    auto Lo = std::partition_point(FView.begin(), FView.end(),
+                                   [this](std::size_t R) { return CompareKey(R, FRangeValues) < 0; });
+    auto Hi = std::partition_point(Lo, FView.end(), [this](std::size_t R) { return CompareKey(R, FRangeEnd) <= 0; });
+    FLo = static_cast<std::size_t>(Lo - FView.begin());
+    FHi = static_cast<std::size_t>(Hi - FView.begin());
+  }
+  if (FCursor < FLo || FCursor >= FHi) FCursor = FLo;
+}
+
+void TnClientDataSet::Compact() {
+  if (FDeletedCount < 1024 || FDeletedCount * 2 < FRows.size()) return;
+  std::vector<std::size_t> NewIndex(FRows.size(), 0);
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < FRows.size(); ++I) {
+    if (FRows[I].empty()) continue;
+    NewIndex[I] = N;
+    if (N != I) FRows[N] = std::move(FRows[I]);
+    ++N;
+  }
+  FRows.resize(N);
+  for (std::size_t& V : FView) V = NewIndex[V];
+  FDeletedCount = 0;
+}
+
+const std::vector<Variant>* TnClientDataSet::CurrentRow() const {
+  if (!Active() || FLo >= FHi) return nullptr;
+  return &FRows[FView[FCursor]];
+}
+
+void TnClientDataSet::CreateDataSet() {
+  if (FieldDefs().Count() == 0) throw EDatabaseError(DataSetName() + ": no field definitions to create the dataset");
+  if (Active()) Close();
+  CreateFields();
+  try {
+    ResolveIndex();
+  } catch (...) {
+    DestroyFields();
+    throw;
+  }
+  FRows.clear();
+  FDeletedCount = 0;
+  FRangeActive = false;
+  SetState(TDataSetState::dsBrowse);
+  RebuildView();
+  First();
+}
+
+void TnClientDataSet::EmptyDataSet() {
+  CheckActive();
+  Cancel();
+  FRows.clear();
+  FDeletedCount = 0;
+  RebuildView();
+  First();
+}
+
+void TnClientDataSet::Close() {
+  FBuffer.clear();
+  FRows.clear();
+  FView.clear();
+  FIndexFields.clear();
+  FRangeActive = false;
+  FRangeValues.clear();
+  FRangeEnd.clear();
+  FDeletedCount = 0;
+  FViewDirty = false;
+  FLo = FHi = FCursor = 0;
+  FBof = FEof = true;
+  DestroyFields();
+  SetState(TDataSetState::dsInactive);
+}
+
+void TnClientDataSet::SetIndexFieldNames(std::string_view AFields) {
+  if (Active()) CheckBrowse();
+  if (Active() && SameText(AFields, FIndexFieldNames)) {
+    EnsureOrder();
+    First();
+    return;
+  }
+  FIndexFieldNames = std::string(AFields);
+  FRangeActive = false;
+  if (!Active()) return;
+  ResolveIndex();
+  RebuildView();
+  First();
+}
+
+bool TnClientDataSet::FindKey(const std::vector<Variant>& AValues) {
+  CheckActive();
+  const std::vector<Variant> Key = KeyValues(AValues);
+  CheckBrowse();
+  EnsureOrder();
+  auto Begin = FView.begin() + static_cast<std::ptrdiff_t>(FLo);
+  auto End = FView.begin() + static_cast<std::ptrdiff_t>(FHi);
+  auto It = std::partition_point(Begin, End, [&](std::size_t R) { return CompareKey(R, Key) < 0; });
+  if (It == End || CompareKey(*It, Key) != 0) return false;
+  FCursor = static_cast<std::size_t>(It - FView.begin());
+  FBof = FEof = false;
+  return true;
+}
+
+void TnClientDataSet::SetRange(const std::vector<Variant>& AStartValues, const std::vector<Variant>& AEndValues) {
+  CheckActive();
+  std::vector<Variant> Start = KeyValues(AStartValues);
+  std::vector<Variant> End = KeyValues(AEndValues);
+  CheckBrowse();
+  EnsureOrder();
+  FRangeValues = std::move(Start);
+  FRangeEnd = std::move(End);
+  FRangeActive = true;
+  ComputeRange();
+  First();
+}
+
+void TnClientDataSet::CancelRange() {
+  FRangeActive = false;
+  FRangeValues.clear();
+  FRangeEnd.clear();
+  if (!Active()) return;
+  CheckBrowse();
+  EnsureOrder();
+  ComputeRange();
+  First();
+}
+
+void TnClientDataSet::First() {
+  CheckActive();
+  CheckBrowse();
+  EnsureOrder();
+  FCursor = FLo;
+  FBof = true;
+  FEof = FLo >= FHi;
+}
+
+void TnClientDataSet::Next() {
+  CheckActive();
+  CheckBrowse();
+  if (FCursor + 1 < FHi) {
+    ++FCursor;
+    FEof = false;
+  } else {
+    FEof = true;
+  }
+  FBof = FLo >= FHi;
+}
+
+void TnClientDataSet::Prior() {
+  CheckActive();
+  CheckBrowse();
+  if (FCursor > FLo && FLo < FHi) {
+    --FCursor;
+    FBof = false;
+  } else {
+    FBof = true;
+  }
+  FEof = FLo >= FHi;
+}
+
+void TnClientDataSet::Last() {
+  CheckActive();
+  CheckBrowse();
+  EnsureOrder();
+  FCursor = FHi > FLo ? FHi - 1 : FLo;
+  FEof = true;
+  FBof = FLo >= FHi;
+}
+
+bool TnClientDataSet::Eof() const { return !Active() || FLo >= FHi || FEof; }
+bool TnClientDataSet::Bof() const { return !Active() || FLo >= FHi || FBof; }
+int TnClientDataSet::RecordCount() const { return Active() ? static_cast<int>(FHi - FLo) : 0; }
+int TnClientDataSet::RecNo() const { return CurrentRow() ? static_cast<int>(FCursor - FLo) + 1 : 0; }
+
+void TnClientDataSet::Append() {
+  CheckActive();
+  CheckBrowse();
+  FBuffer.assign(static_cast<std::size_t>(FieldCount()), Variant());
+  SetState(TDataSetState::dsInsert);
+}
+
+void TnClientDataSet::Edit() {
+  CheckActive();
+  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) return;
+  if (!CurrentRow()) throw EDatabaseError(DataSetName() + ": Cannot edit: the dataset has no current row");
+  FEditRow = FView[FCursor];
+  FBuffer = FRows[FEditRow];
+  SetState(TDataSetState::dsEdit);
+}
+
+std::size_t TnClientDataSet::PositionOfEdited() const {
+  if (FCursor < FView.size() && FView[FCursor] == FEditRow) return FCursor;
+  return static_cast<std::size_t>(std::find(FView.begin(), FView.end(), FEditRow) - FView.begin());
+}
+
+void TnClientDataSet::Post() {
+  CheckActive();
+  const bool Inserting = State() == TDataSetState::dsInsert;
+  if (!Inserting && State() != TDataSetState::dsEdit)
+    throw EDatabaseError(DataSetName() + ": Dataset not in edit or insert mode");
+  for (int I = 0; I < FieldCount(); ++I)
+    if (FieldDefs()[I].Required && FBuffer[static_cast<std::size_t>(I)].IsNull())
+      throw EDatabaseError("Field '" + FieldDefs()[I].Name + "' must have a value");
+  EnsureOrder();
+  std::size_t Row = 0;
+  if (Inserting) {
+    Row = FRows.size();
+    FRows.push_back(std::move(FBuffer));
+  } else {
+    Row = FEditRow;
+    FRows[Row] = std::move(FBuffer);
+  }
+  FBuffer.clear();
+  std::size_t Pos = 0;
+  if (FIndexFields.empty()) {
+    if (Inserting) FView.push_back(Row);
+    Pos = Inserting ? FView.size() - 1 : PositionOfEdited();
+  } else {
+    if (!Inserting) FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(PositionOfEdited()));
+    // After its equals in key order, among them by insertion order.
+    auto It = std::partition_point(FView.begin(), FView.end(), [&](std::size_t R) {
+      const int C = CompareRows(R, Row);
+      return C < 0 || (C == 0 && R < Row);
+    });
+    Pos = static_cast<std::size_t>(It - FView.begin());
+    FView.insert(It, Row);
+  }
+  SetState(TDataSetState::dsBrowse);
+  ComputeRange();
+  if (Pos >= FLo && Pos < FHi) FCursor = Pos;
+  FBof = FEof = FLo >= FHi;
+}
+
+void TnClientDataSet::Cancel() {
+  if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert) return;
+  FBuffer.clear();
+  SetState(TDataSetState::dsBrowse);
+}
+
+void TnClientDataSet::Delete() {
+  CheckActive();
+  if (State() == TDataSetState::dsInsert) {
+    Cancel();
+    return;
+  }
+  Cancel();
+  // No EnsureOrder here: the current row is the one the cursor shows, sorted or not.
+  if (!CurrentRow()) throw EDatabaseError(DataSetName() + ": Cannot delete: the dataset has no current row");
+  const std::size_t Row = FView[FCursor];
+  TRow().swap(FRows[Row]);
+  ++FDeletedCount;
+  FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(FCursor));
+  --FHi;
+  FBof = false;
+  if (FCursor < FHi) {
+    FEof = false;
+  } else if (FHi > FLo) {
+    FCursor = FHi - 1;
+    FEof = true;
+  } else {
+    FCursor = FLo;
+    FBof = FEof = true;
+  }
+  Compact();
+}
+
+Variant TnClientDataSet::GetFieldValue(int AIndex) const {
+  if (AIndex < 0 || AIndex >= FieldCount())
+    throw EDatabaseError(DataSetName() + ": field index out of range: " + std::to_string(AIndex));
+  if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+    return FBuffer[static_cast<std::size_t>(AIndex)];
+  const TRow* R = CurrentRow();
+  return R ? (*R)[static_cast<std::size_t>(AIndex)] : Variant();
+}
+
+void TnClientDataSet::SetFieldValue(int AIndex, const Variant& AValue) {
+  if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert)
+    throw EDatabaseError(DataSetName() + ": Dataset not in edit or insert mode");
+  if (AIndex < 0 || AIndex >= FieldCount())
+    throw EDatabaseError(DataSetName() + ": field index out of range: " + std::to_string(AIndex));
+  FBuffer[static_cast<std::size_t>(AIndex)] = AValue;
+}
+
+void TnClientDataSet::LoadRow(std::vector<Variant> ARow) {
+  CheckActive();
+  if (ARow.size() > static_cast<std::size_t>(FieldCount()))
+    throw EDatabaseError(DataSetName() + ": row of " + std::to_string(ARow.size()) + " values for " +
+                         std::to_string(FieldCount()) + " fields");
+  ARow.resize(static_cast<std::size_t>(FieldCount()));
+  const bool WasEmpty = FView.empty();
+  FRows.push_back(std::move(ARow));
+  FView.push_back(FRows.size() - 1);
+  if (FRangeActive) {  // the window is found again when the rows are put in key order
+    FViewDirty = true;
+    return;
+  }
+  FHi = FView.size();
+  if (!FIndexFields.empty()) {
+    FViewDirty = true;
+  } else if (WasEmpty) {
+    FCursor = 0;
+    FBof = FEof = false;
+  }
+}
+
+void TnClientDataSet::ReplaceRows(std::vector<std::vector<Variant>> ARows) {
+  CheckActive();
+  const std::size_t N = static_cast<std::size_t>(FieldCount());
+  for (auto& R : ARows) {
+    if (R.size() > N)
+      throw EDatabaseError(DataSetName() + ": row of " + std::to_string(R.size()) + " values for " +
+                           std::to_string(N) + " fields");
+    R.resize(N);
+  }
+  Cancel();
+  FRows = std::move(ARows);
+  FDeletedCount = 0;
+  FRangeActive = false;
+  FRangeValues.clear();
+  FRangeEnd.clear();
+  RebuildView();
+  First();
+}
+
+TnClientDataSet* CDS(TDataSet* ADataSet) {
+  if (!ADataSet) throw EConvertError("Invalid class typecast: nil is not TnClientDataSet");
+  if (auto* C = dynamic_cast<TnClientDataSet*>(ADataSet)) return C;
+  throw EConvertError("Invalid class typecast: " + ADataSet->ClassName() + " is not TnClientDataSet");
+}
