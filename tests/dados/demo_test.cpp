@@ -1,0 +1,274 @@
+// The demo database: the same seed gives the same rows, another seed other rows; the data covers
+// the cases the record must print (relationship codes, parents, professors, long careers, notice
+// types, unions), its documents carry valid check digits, and every named script runs on it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SchemaFixture.h"
+#include "host/dados/Demo.h"
+#include "host/dados/SQL.h"
+#include "host/rtl/SysUtils.h"
+
+namespace {
+
+struct TLiberar {
+  void operator()(TDataSet* A) const { DestruirSQL(A); }
+};
+using TDataSetPtr = std::unique_ptr<TDataSet, TLiberar>;
+
+constexpr int KFuncionarios = 60;
+constexpr unsigned KSemente = 7;
+
+TDataSetPtr Consultar(const std::string& ASql) {
+  return TDataSetPtr(ExecutarSQL(ASql, static_cast<const TParams*>(nullptr)));
+}
+
+int Inteiro(const std::string& ASql) {
+  TDataSetPtr L = Consultar(ASql);
+  return L->Fields(0).AsInteger();
+}
+
+std::vector<std::string> Textos(const std::string& ASql) {
+  std::vector<std::string> L;
+  TDataSetPtr D = Consultar(ASql);
+  for (D->First(); !D->Eof(); D->Next()) L.push_back(D->Fields(0).AsString());
+  return L;
+}
+
+// Every row of every table, in table-name and insertion order.
+std::string Despejo() {
+  std::string L;
+  for (const std::string& LTabela : Textos("select name from sqlite_master where type = 'table' order by name")) {
+    TDataSetPtr D = Consultar("select * from " + LTabela + " order by rowid");
+    L += "#" + LTabela + "\n";
+    for (D->First(); !D->Eof(); D->Next()) {
+      for (int C = 0; C < D->FieldCount(); ++C) L += D->Fields(C).AsString() + "|";
+      L += "\n";
+    }
+  }
+  return L;
+}
+
+std::string SoDigitos(const std::string& A) {
+  std::string L;
+  for (char C : A)
+    if (C >= '0' && C <= '9') L += C;
+  return L;
+}
+
+// Weights from the left; the check digit is 11 minus the remainder, 0 for 10 and 11.
+bool DigitosConferem(const std::string& ANumero, const std::vector<std::vector<int>>& APesos, bool AZeroAbaixoDeDois) {
+  const std::string D = SoDigitos(ANumero);
+  std::size_t LBase = D.size() - APesos.size();
+  for (const auto& LPesos : APesos) {
+    if (LPesos.size() != LBase) return false;
+    int LSoma = 0;
+    for (std::size_t I = 0; I < LBase; ++I) LSoma += (D[I] - '0') * LPesos[I];
+    const int LResto = LSoma % 11;
+    const int LEsperado = AZeroAbaixoDeDois ? (LResto < 2 ? 0 : 11 - LResto) : (11 - LResto >= 10 ? 0 : 11 - LResto);
+    if (D[LBase] - '0' != LEsperado) return false;
+    ++LBase;
+  }
+  return true;
+}
+
+bool CpfValido(const std::string& A) {
+  return A.size() == 14 && A[3] == '.' && A[7] == '.' && A[11] == '-' &&
+         DigitosConferem(A, {{10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}}, true);
+}
+
+bool CnpjValido(const std::string& A) {
+  return A.size() == 18 && A[2] == '.' && A[6] == '.' && A[10] == '/' && A[15] == '-' &&
+         DigitosConferem(A, {{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}}, true);
+}
+
+bool PisValido(const std::string& A) {
+  return A.size() == 14 && A[3] == '.' && A[9] == '.' && A[12] == '-' &&
+         DigitosConferem(A, {{3, 2, 9, 8, 7, 6, 5, 4, 3, 2}}, false);
+}
+
+class DemoTest : public ::testing::Test {
+ protected:
+  DemoTest() : Banco(false) { GerarBancoDemo(Banco.Conexao(), SchemaSql(), KFuncionarios, KSemente); }
+  TBancoDeTeste Banco;
+};
+
+TEST(DemoDeterminismo, SameSeedSameRowsOtherSeedOtherRows) {
+  std::string LPrimeiro, LSegundo, LOutro;
+  {
+    TBancoDeTeste B(false);
+    GerarBancoDemo(B.Conexao(), SchemaSql(), 25, 11);
+    LPrimeiro = Despejo();
+  }
+  {
+    TBancoDeTeste B(false);
+    GerarBancoDemo(B.Conexao(), SchemaSql(), 25, 11);
+    LSegundo = Despejo();
+  }
+  {
+    TBancoDeTeste B(false);
+    GerarBancoDemo(B.Conexao(), SchemaSql(), 25, 12);
+    LOutro = Despejo();
+  }
+  EXPECT_GT(LPrimeiro.size(), 10000u);
+  EXPECT_TRUE(LPrimeiro == LSegundo);
+  EXPECT_FALSE(LPrimeiro == LOutro);
+}
+
+TEST(DemoFalha, NothingIsLeftWhenItFails) {
+  TBancoDeTeste B;  // the schema already exists: creating it again fails
+  EXPECT_THROW(GerarBancoDemo(B.Conexao(), SchemaSql(), 5, 1), EDatabaseError);
+  EXPECT_EQ(Inteiro("select count(*) from Empresa"), 0);
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato"), 0);
+}
+
+TEST_F(DemoTest, EmployeesCompaniesAndEstablishments) {
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato"), KFuncionarios);
+  EXPECT_GE(Inteiro("select count(distinct CodigoEmpresa) from FuncContrato"), 3);
+  EXPECT_GE(Inteiro("select count(*) from Estabelecimento"), 6);
+  for (const std::string& L : Textos("select InscrFederal from Estabelecimento")) EXPECT_TRUE(CnpjValido(L)) << L;
+  for (const std::string& L : Textos("select CPF from FuncContrato")) EXPECT_TRUE(CpfValido(L)) << L;
+  for (const std::string& L : Textos("select PIS from FuncContrato")) EXPECT_TRUE(PisValido(L)) << L;
+  // Postcodes: the formatted number, or the bare mask for some employees.
+  int LMascaras = 0;
+  for (const std::string& L : Textos("select CEP from FuncContrato")) {
+    if (L == " .   -   ") {
+      ++LMascaras;
+      continue;
+    }
+    EXPECT_TRUE(L.size() == 10 && L[2] == '.' && L[6] == '-' && SoDigitos(L).size() == 8) << L;
+  }
+  EXPECT_GT(LMascaras, 0);
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato where DataAdm <= DataNasc or DataResc <= DataAdm"), 0);
+}
+
+TEST_F(DemoTest, DependentsCoverEveryRelationship) {
+  const std::vector<std::string> LCodigos = Textos("select distinct Parentesco from Dependente order by 1");
+  std::vector<std::string> LEsperados;
+  for (int I = 1; I <= 22; ++I) LEsperados.push_back((I < 10 ? "0" : "") + std::to_string(I));
+  EXPECT_EQ(LCodigos, LEsperados);
+  EXPECT_GT(Inteiro("select count(*) from Dependente where Parentesco = '03' and Sexo = 1"), 0);
+  EXPECT_GT(Inteiro("select count(*) from Dependente where Parentesco = '03' and Sexo = 2"), 0);
+  EXPECT_GT(Inteiro("select count(*) from Dependente where Parentesco = '02'"), 0);
+  // More dependents than the record's nine table rows.
+  EXPECT_GT(Inteiro("select max(n) from (select count(*) n from Dependente group by CodigoEmpresa, CodigoFuncContr)"),
+            9);
+}
+
+TEST_F(DemoTest, ProfessorsWithTeachingContracts) {
+  EXPECT_GT(Inteiro("select count(distinct CodigoFuncContr) from FuncContratoProf"), 0);
+  EXPECT_GT(Inteiro("select count(*) from FuncContrato F where F.CodigoConselho > 0 and exists (select 1 from "
+                    "FuncContratoProf P where P.CodigoEmpresa = F.CodigoEmpresa and P.CodigoFuncContr = "
+                    "F.CodigoFuncContr)"),
+            0);
+  EXPECT_GT(Inteiro("select count(*) from FuncContrato where CodigoConselho = 0"), 0);
+}
+
+TEST_F(DemoTest, LongCareersExceedTheCompactColumns) {
+  const auto LMaximo = [](const std::string& ATabela) {
+    return Inteiro("select max(n) from (select count(*) n from " + ATabela +
+                   " group by CodigoEmpresa, CodigoFuncContr)");
+  };
+  EXPECT_GT(LMaximo("FuncSalario"), 16);
+  EXPECT_GT(LMaximo("FuncCargo"), 16);
+  EXPECT_GT(LMaximo("GRCS"), 13);
+  EXPECT_GT(LMaximo("ReciboFerias"), 12);
+}
+
+TEST_F(DemoTest, EveryHistoryKindHasRows) {
+  for (const char* LTabela : {"FuncSalario", "FuncCargo", "FuncEscala", "FuncLocal", "FuncEstabil", "Afastamento",
+                              "PeriodoFerias", "ReciboFerias", "GRCS", "FUNCADICIONAL", "FuncAnotacao", "Rescisao",
+                              "FuncContratoProf", "EscalaDia", "EscalaData"})
+    EXPECT_GT(Inteiro(std::string("select count(*) from ") + LTabela), 0) << LTabela;
+  EXPECT_EQ(Textos("select distinct TipoHorario from EscalaData order by 1"),
+            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_GT(Inteiro("select count(*) from ReciboFerias where DiasAbono > 0"), 0);
+  EXPECT_GT(Inteiro("select count(*) from Afastamento where DataTermino is null"), 0);
+  EXPECT_GT(Inteiro("select count(*) from Escala where TotalDias = 7"), 0);
+  EXPECT_GT(Inteiro("select count(*) from Escala where TotalDias <> 7"), 0);
+}
+
+TEST_F(DemoTest, UnionContributionsOfEveryTypeWithAndWithoutUnion) {
+  EXPECT_EQ(Textos("select distinct TIPOGRCS from GRCS order by 1"),
+            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_GT(Inteiro("select count(*) from GRCS where CODIGOSIND is null"), 0);
+  EXPECT_GT(Inteiro("select count(*) from GRCS where CODIGOSIND is not null"), 0);
+}
+
+TEST_F(DemoTest, TerminationsWithEveryNoticeType) {
+  const std::vector<std::string> L = Textos("select distinct AvisoPrevio from Rescisao order by 1");
+  const std::set<std::string> LTipos(L.begin(), L.end());
+  for (const char* T : {"0", "1", "2", "3", "4"}) EXPECT_TRUE(LTipos.count(T)) << T;
+  EXPECT_GT(Inteiro("select count(*) from Rescisao where AvisoPrevio not between 0 and 4"), 0);
+  EXPECT_GT(Inteiro("select count(*) from Rescisao where trim(TipoAfastCaged) = '32'"), 0);
+  EXPECT_EQ(Inteiro("select count(*) from Rescisao R join FuncContrato F on F.CodigoEmpresa = R.CodigoEmpresa and "
+                    "F.CodigoFuncContr = R.CodigoFuncContr where F.DataResc is null or F.DataResc <> R.DataResc"),
+            0);
+}
+
+// The contract row holds the values its histories end on.
+TEST_F(DemoTest, CurrentValuesMatchTheLatestHistoryRows) {
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.ValorSal <> (select S.ValorSal from FuncSalario S "
+                    "where S.CodigoEmpresa = F.CodigoEmpresa and S.CodigoFuncContr = F.CodigoFuncContr "
+                    "order by S.DataInicial desc, S.Seq desc limit 1)"),
+            0);
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.CodigoCargo <> (select C.CodigoCargo from "
+                    "FuncCargo C where C.CodigoEmpresa = F.CodigoEmpresa and C.CodigoFuncContr = F.CodigoFuncContr "
+                    "order by C.DataInicial desc limit 1)"),
+            0);
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.CodigoEscala <> (select E.CodigoEscala from "
+                    "FuncEscala E where E.CodigoEmpresa = F.CodigoEmpresa and E.CodigoFuncContr = F.CodigoFuncContr "
+                    "order by E.DataInicial desc limit 1)"),
+            0);
+  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.CodigoEstab <> (select L.CodigoEstab from "
+                    "FuncLocal L where L.CodigoEmpresa = F.CodigoEmpresa and L.CodigoFuncContr = F.CodigoFuncContr "
+                    "order by L.DataTransf desc limit 1)"),
+            0);
+}
+
+TEST_F(DemoTest, EveryScriptRunsForEveryEmployee) {
+  TDataSetPtr LFuncs = Consultar(PegarSQL("FichaRegistro") + " order by F.CodigoEmpresa, F.CodigoFuncContr");
+  ASSERT_EQ(LFuncs->RecordCount(), KFuncionarios);
+  const std::vector<std::string> LNomeados{
+      "FuncSalario05", "FuncSalarioUltimosDoisHistoricos", "Afastamento16", "AfastamentoUltimosDoisHistoricos",
+      "FuncCargo06", "FuncCargoUltimosDoisHistoricos", "FuncEscala06", "FuncEscalaUltimosDoisHistoricos",
+      "FuncLocal07", "FuncLocalUltimosDoisHistoricos", "FuncEstabil05", "FuncEstabilUltimosDoisHistoricos",
+      "FuncAnotacao02", "FuncAnotacaoUltimosDoisHistoricos", "FuncEscala07", "FuncAdicional03",
+      "FuncAdicionalUltimosDoisHistoricos"};
+  const std::vector<std::string> LPosicionais{"Rescisao14", "ReciboFerias08", "ContribSind", "FuncCargo11",
+                                              "FuncSalario10", "Afastamento27"};
+  TParams LParams;
+  TParam& LEmpresa = LParams.CreateParam(TFieldType::ftInteger, "CodigoEmpresa");
+  TParam& LContrato = LParams.CreateParam(TFieldType::ftInteger, "CodigoFuncContr");
+  int LLinhas = 0;
+  for (LFuncs->First(); !LFuncs->Eof(); LFuncs->Next()) {
+    const int E = LFuncs->FieldByName("CodigoEmpresa").AsInteger();
+    const int K = LFuncs->FieldByName("CodigoFuncContr").AsInteger();
+    LEmpresa.SetAsInteger(E);
+    LContrato.SetAsInteger(K);
+    for (const std::string& LScript : LNomeados) {
+      TDataSetPtr D(ExecutarSQL(LScript, &LParams));
+      LLinhas += D->RecordCount();
+    }
+    for (const std::string& LScript : LPosicionais) {
+      TDataSetPtr D(ExecutarSQL(LScript, VarArrayOf({E, K})));
+      LLinhas += D->RecordCount();
+    }
+    // Every employee has a salary, a position, a schedule week and a workplace.
+    const auto LContar = [&](const char* AScript) {
+      TDataSetPtr D(ExecutarSQL(AScript, &LParams));
+      return D->RecordCount();
+    };
+    EXPECT_GT(LContar("FuncSalario05"), 0) << E << "/" << K;
+    EXPECT_GT(LContar("FuncCargo06"), 0) << E << "/" << K;
+    EXPECT_GT(LContar("FuncEscala07"), 0) << E << "/" << K;
+    EXPECT_GT(LContar("FuncLocal07"), 0) << E << "/" << K;
+  }
+  EXPECT_GT(LLinhas, KFuncionarios * 20);
+}
+
+}  // namespace
