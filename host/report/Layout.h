@@ -1,0 +1,71 @@
+// The report layout: page geometry, page header and footer, and numbered sections (bands) made of
+// labels, fields, lines and boxes. Loaded from JSON (format in reports/README.md); the compound
+// elements of the file ("cell", "repeat") are expanded at load time, so the engine sees four kinds.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+#include <nlohmann/json_fwd.hpp>
+#include "../rtl/SysUtils.h"
+
+enum class TAlignment : std::uint8_t { Left, Center, Right };
+
+// "npqaLeft", "npqaCenter", "npqaRight" (also "left", "center", "right"); false when unknown.
+NHOST_API bool TryParseAlignment(std::string_view AText, TAlignment& AAlignment);
+
+struct NHOST_API TFontDef {
+  std::string Family = "DejaVu Sans";
+  double Size = 7.5;  // points
+  bool Bold = false;
+  bool operator==(const TFontDef&) const = default;
+};
+
+enum class TElementKind : std::uint8_t { Label, Field, Line, Box };
+// Where a field takes its text from.
+enum class TFieldSource : std::uint8_t { None, Param, DataField, PageNumber, PrintDate };
+
+// Coordinates in millimetres: x from the left margin, y from the top of the band.
+struct NHOST_API TLayoutElement {
+  TElementKind Kind = TElementKind::Label;
+  std::string Name;      // labels and fields: the name RepObjCaption/RepObjProperty use
+  double X = 0, Y = 0, W = 0, H = 0;  // lines: from (X, Y) to (X + W, Y + H)
+  // Labels: the caption; fields: text shown before a non-empty value.
+  std::string Caption;
+  std::string Suffix;    // fields: text shown after a non-empty value
+  TFieldSource Source = TFieldSource::None;
+  std::string SourceName;  // parameter or dataset field
+  std::string Format;      // FormatFloat pattern for numeric dataset fields
+  TAlignment Alignment = TAlignment::Left;
+  TFontDef Font;
+  int MaxLines = 1;          // a longer text wraps up to this many lines, then is cut
+  double LineWidth = 0.2;    // lines and boxes, millimetres
+  double Fill = -1;          // boxes: grey level 0..1 of the filling; negative: none
+};
+
+struct NHOST_API TLayoutBand {
+  int Section = 0;      // 0 for the page header and footer
+  double Height = 0;    // millimetres
+  int Next = 0;         // the band that follows it (a heading's detail); 0: Section + 1
+  std::vector<TLayoutElement> Elements;
+};
+
+struct NHOST_API TLayout {
+  std::string Name;
+  double PageWidth = 297, PageHeight = 210;  // A4 landscape
+  double MarginLeft = 10, MarginTop = 8, MarginRight = 10, MarginBottom = 8;
+  TLayoutBand PageHeader, PageFooter;
+  std::map<int, TLayoutBand> Sections;
+
+  const TLayoutBand* FindSection(int ASection) const;
+  // The band that follows a heading when the page-fit question counts its details.
+  const TLayoutBand* NextOf(int ASection) const;
+  double BodyTop() const { return MarginTop + PageHeader.Height; }
+  double BodyBottom() const { return PageHeight - MarginBottom - PageFooter.Height; }
+  double BodyHeight() const { return BodyBottom() - BodyTop(); }
+  double BodyWidth() const { return PageWidth - MarginLeft - MarginRight; }
+};
+
+// EConvertError naming the place of the fault (section, element) when the JSON is not a layout.
+NHOST_API TLayout LayoutFromJson(const nlohmann::json& AJson);
+// Reads and parses a layout file; Exception naming the file when it cannot be read or parsed.
+NHOST_API TLayout LoadLayout(const std::string& APath);

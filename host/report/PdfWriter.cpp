@@ -1,0 +1,133 @@
+// cairo/Pango PDF sink. Drawing goes straight to the surface and show_page hands each page to
+// cairo's writer, so nothing of a finished page stays in memory. The fitter shares the surface's
+// Pango context: the measures that decided a cut are the ones the PDF is drawn with.
+#include "PdfWriter.h"
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+namespace {
+constexpr double PointsPerMm = 72.0 / 25.4;
+double Pt(double AMm) { return AMm * PointsPerMm; }
+}  // namespace
+
+struct TPdfWriter::TImpl {
+  cairo_surface_t* Surface = nullptr;
+  cairo_t* Cr = nullptr;
+  std::unique_ptr<TTextFitter> Fitter;
+
+  void Release() {
+    Fitter.reset();
+    if (Cr != nullptr) cairo_destroy(Cr);
+    Cr = nullptr;
+    if (Surface != nullptr) cairo_surface_destroy(Surface);
+    Surface = nullptr;
+  }
+  ~TImpl() { Release(); }
+};
+
+TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor)
+    : FImpl(std::make_unique<TImpl>()), FPath(APath), FTempPath(APath + ".part") {
+  FImpl->Surface = cairo_pdf_surface_create(FTempPath.c_str(), Pt(297), Pt(210));
+  if (cairo_surface_status(FImpl->Surface) != CAIRO_STATUS_SUCCESS) {
+    std::string Reason = cairo_status_to_string(cairo_surface_status(FImpl->Surface));
+    FImpl->Release();
+    std::error_code Ignored;
+    std::filesystem::remove(FTempPath, Ignored);
+    throw Exception("Não foi possível criar o arquivo \"" + FPath + "\": " + Reason);
+  }
+  cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_TITLE, ATitle.c_str());
+  cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_AUTHOR, AAuthor.c_str());
+  cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_CREATOR, "ficha");
+  FImpl->Cr = cairo_create(FImpl->Surface);
+  PangoContext* Context = pango_cairo_create_context(FImpl->Cr);
+  pango_cairo_context_set_resolution(Context, 72.0);
+  FImpl->Fitter = std::make_unique<TTextFitter>(Context);
+  g_object_unref(Context);
+}
+
+TPdfWriter::~TPdfWriter() { Abort(); }
+
+void TPdfWriter::Abort() {
+  if (FDone) return;
+  FDone = true;
+  FImpl->Release();
+  std::error_code Ignored;
+  std::filesystem::remove(FTempPath, Ignored);
+}
+
+void TPdfWriter::Commit() {
+  if (FDone) throw Exception("O documento \"" + FPath + "\" já foi concluído ou descartado");
+  cairo_surface_finish(FImpl->Surface);
+  cairo_status_t Status = cairo_surface_status(FImpl->Surface);
+  if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FImpl->Cr);
+  if (Status != CAIRO_STATUS_SUCCESS) {
+    std::string Reason = cairo_status_to_string(Status);
+    Abort();
+    throw Exception("Falha ao gravar \"" + FPath + "\": " + Reason);
+  }
+  FImpl->Release();
+  FDone = true;
+  std::error_code Error;
+  std::filesystem::rename(FTempPath, FPath, Error);
+  if (Error) {
+    std::filesystem::remove(FTempPath, Error);
+    throw Exception("Não foi possível gravar \"" + FPath + "\"");
+  }
+}
+
+TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }
+
+void TPdfWriter::BeginPage(int, double AWidth, double AHeight) {
+  cairo_pdf_surface_set_size(FImpl->Surface, Pt(AWidth), Pt(AHeight));
+  cairo_set_source_rgb(FImpl->Cr, 0, 0, 0);
+}
+
+void TPdfWriter::BeginBand(const char*, int, double, double) {}
+
+void TPdfWriter::Text(const std::string&, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+  if (ALines.empty()) return;
+  PangoLayout* Layout = FImpl->Fitter->LayoutFor(ARequest.Font);
+  cairo_t* Cr = FImpl->Cr;
+  for (std::size_t I = 0; I < ALines.size(); ++I) {
+    // A single line is still in the layout from the fitting; only wrapped texts are set again.
+    if (ALines.size() > 1) {
+      pango_layout_set_text(Layout, ALines[I].Text.data(), static_cast<int>(ALines[I].Text.size()));
+    }
+    cairo_move_to(Cr, Pt(ALines[I].X), Pt(ALines[I].Y));
+    pango_cairo_show_layout(Cr, Layout);
+  }
+}
+
+void TPdfWriter::Line(double AX1, double AY1, double AX2, double AY2, double AWidth) {
+  cairo_t* Cr = FImpl->Cr;
+  cairo_set_line_width(Cr, Pt(AWidth));
+  cairo_move_to(Cr, Pt(AX1), Pt(AY1));
+  cairo_line_to(Cr, Pt(AX2), Pt(AY2));
+  cairo_stroke(Cr);
+}
+
+void TPdfWriter::Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) {
+  cairo_t* Cr = FImpl->Cr;
+  cairo_rectangle(Cr, Pt(AX), Pt(AY), Pt(AW), Pt(AH));
+  if (AFill >= 0) {
+    cairo_set_source_rgb(Cr, AFill, AFill, AFill);
+    if (AWidth > 0) {
+      cairo_fill_preserve(Cr);
+    } else {
+      cairo_fill(Cr);
+    }
+    cairo_set_source_rgb(Cr, 0, 0, 0);
+  }
+  if (AWidth > 0) {
+    cairo_set_line_width(Cr, Pt(AWidth));
+    cairo_stroke(Cr);
+  }
+}
+
+void TPdfWriter::EndPage() {
+  cairo_show_page(FImpl->Cr);
+  ++FPages;
+}

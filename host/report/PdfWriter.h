@@ -1,0 +1,40 @@
+// PDF output: a page sink drawing on cairo's PDF surface with Pango, each page emitted as soon as
+// it is finished. The document is written under a temporary name and takes its real name only
+// on Commit, so a failed or interrupted run never leaves a file that looks complete.
+#pragma once
+#include <memory>
+#include <string>
+#include "PageEngine.h"
+
+class NHOST_API TPdfWriter : public TPageSink {
+ public:
+  // Exception naming the file when the temporary file cannot be created.
+  TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor);
+  // Without Commit the temporary file is removed.
+  ~TPdfWriter() override;
+  TPdfWriter(const TPdfWriter&) = delete;
+  TPdfWriter& operator=(const TPdfWriter&) = delete;
+
+  // Completes the document and renames it into place; Exception when cairo reports an error
+  // (the temporary file is removed then).
+  void Commit();
+  // Drops the document (idempotent).
+  void Abort();
+  const std::string& TemporaryPath() const { return FTempPath; }
+  int PagesWritten() const { return FPages; }
+
+  void BeginPage(int ANumber, double AWidth, double AHeight) override;
+  void BeginBand(const char* AKind, int ASection, double AY, double AHeight) override;
+  void Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) override;
+  void Line(double AX1, double AY1, double AX2, double AY2, double AWidth) override;
+  void Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) override;
+  void EndPage() override;
+  TTextFitter& Fitter() override;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+  std::string FPath, FTempPath;
+  int FPages = 0;
+  bool FDone = false;
+};

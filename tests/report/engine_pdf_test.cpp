@@ -1,0 +1,104 @@
+// The record rendered to PDF through the real layout: a valid file with embedded fonts, the
+// values in reading order with their accents, metadata, and no file left behind without Commit.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include "engine_fixture.h"
+#include "host/report/PageEngine.h"
+#include "host/report/PdfWriter.h"
+
+using namespace enginefx;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path OutDir() {
+  fs::path Dir = fs::path(FICHA_BIN_DIR) / "engine_test_out";
+  fs::create_directories(Dir);
+  return Dir;
+}
+
+void RenderSample(const fs::path& APath, bool AMte, int ADetails) {
+  TnrwReport Report;
+  DefineLayoutParams(RecordLayout(), Report.GetParams());
+  auto Data = Employees(3);
+  Report.SetDataSet(Data.get());
+  TPdfWriter Pdf(APath.string(), "Ficha de Registro de Empregado", "Departamento Pessoal");
+  TLayoutPageEngine Engine(RecordLayout(), Pdf);
+  Engine.SetPrintDate(EncodeDate(2026, 12, 22));
+  Report.SetEngine(&Engine);
+  SampleRun(Report, *Data, AMte, ADetails);
+  Engine.Finish(&Report);
+  Pdf.Commit();
+}
+
+}  // namespace
+
+TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
+  const fs::path Path = OutDir() / "ficha_normal.pdf";
+  RenderSample(Path, false, 4);
+  ASSERT_TRUE(fs::exists(Path));
+  EXPECT_FALSE(fs::exists(Path.string() + ".part"));
+
+  int Rc = -1;
+  RunCommand("qpdf --check '" + Path.string() + "' 2>&1", &Rc);
+  EXPECT_EQ(Rc, 0);
+
+  const std::string Fonts = RunCommand("pdffonts '" + Path.string() + "'");
+  EXPECT_NE(Fonts.find("DejaVuSans"), std::string::npos) << Fonts;
+  // Every font line (after the two heading lines) says "yes" in the emb column.
+  std::size_t Lines = 0, Pos = 0;
+  for (int Skip = 0; Skip < 2; ++Skip) Pos = Fonts.find('\n', Pos) + 1;
+  while (Pos < Fonts.size()) {
+    std::size_t End = Fonts.find('\n', Pos);
+    std::string Line = Fonts.substr(Pos, End - Pos);
+    if (!Line.empty()) {
+      ++Lines;
+      EXPECT_NE(Line.find(" yes "), std::string::npos) << Line;
+    }
+    Pos = End == std::string::npos ? Fonts.size() : End + 1;
+  }
+  EXPECT_GE(Lines, 2u);
+
+  const std::string Info = RunCommand("pdfinfo '" + Path.string() + "'");
+  EXPECT_NE(Info.find("Ficha de Registro de Empregado"), std::string::npos) << Info;
+  EXPECT_NE(Info.find("Departamento Pessoal"), std::string::npos);
+  EXPECT_NE(Info.find("841.89 x 595.2"), std::string::npos) << "A4 landscape";
+
+  const std::string Text = RunCommand("pdftotext -layout '" + Path.string() + "' -");
+  const char* Expected[] = {"Ficha de Registro de Empregado", "Indústria Paranaense de Móveis Ltda.", "12.345.678/0001-90",
+                            "João da Conceição", "São José dos Pinhais", "Antônio da Conceição", "R$ 2.345,60",
+                            "dois mil, trezentos e quarenta e cinco reais", "Pedro Henrique Araújo da Conceição",
+                            "Assinatura do Empregado", "Impresso em 22/12/2026", "Folha 1",
+                            "Histórico de Salários", "Reajuste salarial", "Afastamentos", "Auxílio-doença",
+                            "Carga Horária", "Terça-Feira", "Sábado", "Folha 2", "Maria Antônia Gonçalves",
+                            "Folha 3", "José Estêvão Araújo"};
+  std::size_t At = 0;
+  for (const char* E : Expected) {
+    std::size_t Found = Text.find(E, At);
+    ASSERT_NE(Found, std::string::npos) << "missing or out of order: " << E;
+    At = Found;
+  }
+  // Each employee starts on a new page and the sheet numbers run on through the document.
+  EXPECT_NE(Text.find("Folha 6"), std::string::npos);
+  EXPECT_EQ(Text.find("Folha 7"), std::string::npos);
+}
+
+TEST(EnginePdf, WithoutCommitNoFileIsLeft) {
+  const fs::path Path = OutDir() / "aborted.pdf";
+  fs::remove(Path);
+  {
+    TnrwReport Report;
+    DefineLayoutParams(RecordLayout(), Report.GetParams());
+    TPdfWriter Pdf(Path.string(), "t", "a");
+    TLayoutPageEngine Engine(RecordLayout(), Pdf);
+    Report.SetEngine(&Engine);
+    Report.RepPrintSection(8);
+    EXPECT_TRUE(fs::exists(Pdf.TemporaryPath()));
+  }
+  EXPECT_FALSE(fs::exists(Path));
+  EXPECT_FALSE(fs::exists(Path.string() + ".part"));
+}
+
+TEST(EnginePdf, UnwritablePathRaises) {
+  EXPECT_THROW(TPdfWriter("/nonexistent-dir/x.pdf", "t", "a"), Exception);
+}
