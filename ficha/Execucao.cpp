@@ -1,0 +1,122 @@
+// The print: everything the run owns is scoped here, so a failure anywhere drops the output file.
+#include "Execucao.h"
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include "Plugin.h"
+#include "Progresso.h"
+#include "host/dados/Conexao.h"
+#include "host/dados/Demo.h"
+#include "host/db/DB.h"
+#include "host/report/Definicao.h"
+#include "host/report/Layout.h"
+#include "host/report/PageEngine.h"
+#include "host/report/PageModelJson.h"
+#include "host/report/PdfWriter.h"
+#include "host/report/Report.h"
+#include "host/report/Trace.h"
+#include "host/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string LerArquivo(const std::string& ACaminho) {
+  std::ifstream Arq(ACaminho, std::ios::binary);
+  if (!Arq) throw Exception("não foi possível ler " + ACaminho);
+  std::ostringstream S;
+  S << Arq.rdbuf();
+  return S.str();
+}
+}  // namespace
+
+void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
+  if (fs::exists(ACaminho)) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
+  const std::string Temporario = ACaminho + ".tmp";
+  fs::remove(Temporario);
+  try {
+    {
+      auto Conexao = TConexao::AbrirSQLite(Temporario, true);
+      GerarBancoDemo(*Conexao, LerArquivo(ASchema), AFuncionarios, ASemente);
+    }
+    fs::rename(Temporario, ACaminho);
+  } catch (...) {
+    std::error_code E;
+    fs::remove(Temporario, E);
+    throw;
+  }
+}
+
+TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso) {
+  if (!fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
+  const fs::path Fontes(AOpcoes.PastaFontes);
+  const std::string CaminhoDefinicao =
+      AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao;
+
+  // The plug-in first: a bad library is reported before anything else is touched.
+  TPlugin Plugin(AOpcoes.Plugin);
+
+  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
+
+  std::unique_ptr<std::ofstream> ArquivoTrace;
+  std::unique_ptr<TTrace> Trace;
+  if (!AOpcoes.Trace.empty()) {
+    ArquivoTrace = std::make_unique<std::ofstream>(AOpcoes.Trace, std::ios::binary | std::ios::trunc);
+    if (!*ArquivoTrace) throw Exception("não foi possível criar o arquivo de rastro " + AOpcoes.Trace);
+    Trace = std::make_unique<TTrace>(ArquivoTrace.get(), false);
+  }
+
+  const TDefinicaoRelatorio Definicao = CarregarDefinicao(CaminhoDefinicao);
+  TnrwReport Relatorio;
+  CriarParametros(Definicao, Relatorio.GetParams());
+  for (const auto& [Nome, Valor] : AOpcoes.Parametros) {
+    if (Relatorio.GetParams().ParamUnCheck(Nome) == nullptr)
+      throw Exception("o relatório não tem o parâmetro " + Nome);
+    Relatorio.GetParams().SetValues(Nome, Valor);
+  }
+
+  TConexaoAtiva Ativa(*Conexao);
+  std::unique_ptr<TDataSet> Funcionarios = AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao);
+  Relatorio.SetDataSet(Funcionarios.get());
+  // The trace holds the plug-in's calls only, so it starts after the host's own main query.
+  Conexao->SetTrace(Trace.get());
+
+  const TLayout Layout = CarregarLayoutDefinicao(Definicao);
+  std::unique_ptr<TPdfWriter> Pdf;
+  std::unique_ptr<TPageModelJson> Json;
+  TPageSink* Sink;
+  if (AOpcoes.Formato == "json") {
+    Json = std::make_unique<TPageModelJson>();
+    Sink = Json.get();
+  } else {
+    Pdf = std::make_unique<TPdfWriter>(AOpcoes.Saida, Definicao.Titulo, Definicao.Autor);
+    Sink = Pdf.get();
+  }
+  TLayoutPageEngine Motor(Layout, *Sink);
+  Relatorio.SetEngine(&Motor);
+  Relatorio.SetTrace(Trace.get());
+
+  TProgresso Progresso(AProgresso);
+  Progresso.PararEm = AOpcoes.PararEm;
+  Progresso.InstalarInterrupcao();
+  Relatorio.OnProgress = [&Progresso](int AFeitos, int ATotal) { return Progresso.Atualizar(AFeitos, ATotal); };
+
+  Plugin.Imprimir(Relatorio);
+  Motor.Finish(&Relatorio);
+  if (Pdf) {
+    Pdf->Commit();
+  } else {
+    Json->Save(AOpcoes.Saida);
+  }
+  Progresso.Finalizar();
+
+  TResultadoImpressao R;
+  R.Impressos = Progresso.Feitos();
+  R.Total = Funcionarios->RecordCount();
+  R.Paginas = Motor.PageCount();
+  R.Interrompido = Progresso.Interrompido();
+  R.Preparados = Conexao->Estatisticas().Preparados;
+  R.Executados = Conexao->Estatisticas().Executados;
+  return R;
+}

@@ -1,0 +1,33 @@
+// One print of the ficha program: database, report definition, plug-in, engine and output, with
+// progress and the stop request. Raises Exception with a one-line message on any failure, leaving
+// no output file behind.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TOpcoesImpressao {
+  std::string Banco;       // SQLite file; must exist
+  std::string Saida;       // PDF or JSON file
+  std::string Trace;       // empty: no trace
+  std::string Formato = "pdf";
+  std::string Plugin;
+  std::string Definicao;   // empty: reports/FichaRegPaisagem.report.json under PastaFontes
+  std::string PastaFontes; // where reports/ and db/scripts/ are
+  std::vector<std::pair<std::string, std::string>> Parametros;  // applied in order
+  int PararEm = 0;         // stop request at that many records (tests); 0: only Ctrl-C
+};
+
+struct TResultadoImpressao {
+  int Impressos = 0;
+  int Total = 0;
+  int Paginas = 0;
+  bool Interrompido = false;
+  long Preparados = 0;  // SQL statements compiled during the print
+  long Executados = 0;  // SQL statement runs during the print
+};
+
+TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso);
+// Creates a demo database file (it must not exist yet) from the schema file.
+void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente);

@@ -1,0 +1,25 @@
+// Loads the record plug-in by file name and resolves its two exports by name.
+#pragma once
+#include <string>
+#include "host/report/BaseDll.h"
+
+class TPlugin {
+ public:
+  using TImprimir = void (*)(TnrwReport*);
+  using TClassDll = TnrwBaseDllClass* (*)();
+
+  // Exception with one clear line when the file is no library or lacks an export.
+  explicit TPlugin(const std::string& ACaminho);
+  ~TPlugin();
+  TPlugin(const TPlugin&) = delete;
+  TPlugin& operator=(const TPlugin&) = delete;
+
+  void Imprimir(TnrwReport& AReport) const { FImprimir(&AReport); }
+  TnrwBaseDllClass* ClassDll() const { return FClassDll(); }
+  std::string Versao() const;
+
+ private:
+  void* FHandle = nullptr;
+  TImprimir FImprimir = nullptr;
+  TClassDll FClassDll = nullptr;
+};

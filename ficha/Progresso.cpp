@@ -1,0 +1,50 @@
+// Ctrl-C only sets a flag: the run stops itself at the next employee, so what was printed is kept.
+#include "Progresso.h"
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t PedidoDeParada = 0;
+void AoInterromper(int) { PedidoDeParada = 1; }
+struct sigaction Anterior;
+}  // namespace
+
+TProgresso::TProgresso(std::FILE* ASaida)
+    : FSaida(ASaida), FTerminal(isatty(fileno(ASaida)) != 0), FInicio(std::chrono::steady_clock::now()) {}
+
+TProgresso::~TProgresso() {
+  if (FInstalado) sigaction(SIGINT, &Anterior, nullptr);
+}
+
+void TProgresso::InstalarInterrupcao() {
+  PedidoDeParada = 0;
+  struct sigaction Acao {};
+  Acao.sa_handler = AoInterromper;
+  sigemptyset(&Acao.sa_mask);
+  sigaction(SIGINT, &Acao, &Anterior);
+  FInstalado = true;
+}
+
+bool TProgresso::Atualizar(int AFeitos, int ATotal) {
+  FFeitos = AFeitos;
+  FTotal = ATotal;
+  const auto Agora = std::chrono::steady_clock::now();
+  if (FTerminal && (Agora - FUltimoDesenho > std::chrono::milliseconds(100) || AFeitos == ATotal)) {
+    FUltimoDesenho = Agora;
+    const double Segundos = std::chrono::duration<double>(Agora - FInicio).count();
+    const int Largura = 30;
+    const int Cheios = ATotal > 0 ? static_cast<int>(static_cast<long long>(AFeitos) * Largura / ATotal) : Largura;
+    std::fputs("\r[", FSaida);
+    for (int I = 0; I < Largura; ++I) std::fputc(I < Cheios ? '#' : '.', FSaida);
+    std::fprintf(FSaida, "] %d de %d fichas  %.1f s", AFeitos, ATotal, Segundos);
+    std::fflush(FSaida);
+  }
+  if (PedidoDeParada != 0 || (PararEm > 0 && AFeitos >= PararEm)) FInterrompido = true;
+  return FInterrompido;
+}
+
+void TProgresso::Finalizar() {
+  const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - FInicio).count();
+  if (FTerminal) std::fputc('\n', FSaida);
+  std::fprintf(FSaida, "%d de %d fichas impressas em %.1f s\n", FFeitos, FTotal, Segundos);
+}

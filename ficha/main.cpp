@@ -1,0 +1,170 @@
+// ficha: prints registration records from a payroll database to PDF (or the page model as JSON)
+// through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Execucao.h"
+#include "Plugin.h"
+#include "host/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The plug-in and the demo database live beside the program.
+fs::path PastaDoPrograma() {
+  std::error_code Erro;
+  fs::path Exe = fs::read_symlink("/proc/self/exe", Erro);
+  return Erro ? fs::current_path() : Exe.parent_path();
+}
+
+std::string Mapear(const std::string& AOpcao, const std::string& AValor, const std::map<std::string, std::string>& ATabela) {
+  auto It = ATabela.find(LowerCase(Trim(AValor)));
+  if (It == ATabela.end()) {
+    std::string Aceitos;
+    for (const auto& [K, V] : ATabela) Aceitos += (Aceitos.empty() ? "" : ", ") + K;
+    throw CLI::ValidationError(AOpcao, "valor inválido '" + AValor + "' (aceitos: " + Aceitos + ")");
+  }
+  return It->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha."};
+  App.footer(
+      "Exemplos:\n"
+      "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"
+      "  ficha --db folha.db --empresas 1 --contratos \"10;12-20\" -o empresa1.pdf\n"
+      "  ficha --historicos \"1;5;14\" --modelo mte-hist --ultimos-dois\n"
+      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n");
+  App.option_defaults()->group("Opções");
+  App.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
+  App.failure_message([](const CLI::App*, const CLI::Error& E) {
+    return std::string("ficha: ") + E.what() + "\nUse --help para ver as opções.\n";
+  });
+  App.get_formatter()->label("Usage", "Uso");
+  App.get_formatter()->label("TEXT", "TEXTO");
+  App.get_formatter()->label("INT", "INTEIRO");
+  App.get_formatter()->label("UINT", "INTEIRO");
+  App.get_formatter()->label("SUBCOMMAND", "SUBCOMANDO");
+  App.get_formatter()->label("OPTIONS", "OPÇÕES");
+  App.get_formatter()->label("SUBCOMMANDS", "SUBCOMANDOS");
+  App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
+
+  TOpcoesImpressao Op;
+  Op.PastaFontes = FICHA_SOURCE_DIR;
+  Op.Plugin = (PastaDoPrograma() / "nfpaORFichaRegPaisagem.so").string();
+  bool Versao = false;
+  std::string Empresas, Contratos, Historicos, Modelo, Parentes, Sindical, TiposContrib, Observacoes;
+  bool UltimosDois = false;
+  std::vector<std::string> Params;
+
+  App.add_option("--db", Op.Banco, "Banco de dados SQLite da folha (padrão: o banco de demonstração, criado no primeiro uso)");
+  App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
+  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.json com --format json)");
+  App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento)");
+  App.add_option("--format", Op.Formato, "Formato da saída: pdf ou json")->check(CLI::IsMember({"pdf", "json"}));
+  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
+  App.add_option("--relatorio", Op.Definicao, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
+  App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
+  App.add_option("--contratos", Contratos, "Contratos: códigos e faixas separados por ';'");
+  App.add_option("--historicos", Historicos,
+                 "Históricos a listar, códigos separados por ';': 1 salário, 2 afastamentos, 3 férias, "
+                 "4 contribuições sindicais, 5 cargos, 6 escalas, 7 locais, 8 estabilidades, 9 anotações, "
+                 "10 carga horária, 11 adicionais, 14 rescisão; \"nenhum\" para nenhum");
+  App.add_option("--modelo", Modelo, "Modelo da ficha: nenhum, normal, mte, normal-hist, mte-hist (ou 0 a 4)");
+  App.add_option("--parentes", Parentes, "Códigos de parentesco listados como dependentes (ex.: \"01;02;03\")");
+  App.add_flag("--ultimos-dois", UltimosDois, "Lista só os dois últimos registros de cada histórico");
+  App.add_option("--sindical", Sindical, "Contribuições sindicais: todas, ultima, ultimas-duas");
+  App.add_option("--tipos-contrib", TiposContrib, "Tipos de contribuição sindical (1 a 5) separados por ';'");
+  App.add_option("--observacoes", Observacoes, "Imprime a observação das anotações: sim ou nao");
+  App.add_flag("--version", Versao, "Mostra a versão do plug-in e sai");
+  // For tests: asks the run to stop after that many records, as Ctrl-C would.
+  App.add_option("--parar-apos", Op.PararEm)->group("");
+  bool Estatisticas = false;
+  App.add_flag("--estatisticas", Estatisticas, "Mostra no fim as contagens de comandos SQL preparados e executados");
+
+  CLI::App* Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
+  Demo->group("Subcomandos");
+  std::string DemoSaida = "demo.db";
+  int DemoFuncionarios = 200;
+  unsigned DemoSemente = 1;
+  Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
+  Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
+  Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
+
+  try {
+    App.parse(argc, argv);
+    if (!Empresas.empty()) Op.Parametros.emplace_back("pCodigoEmpresa", Empresas);
+    if (!Contratos.empty()) Op.Parametros.emplace_back("pCodigoFuncContr", Contratos);
+    if (!Historicos.empty())
+      Op.Parametros.emplace_back("pTipoCons", SameText(Trim(Historicos), "nenhum") ? std::string(" ") : Historicos);
+    if (!Modelo.empty())
+      Op.Parametros.emplace_back("pImprimirRodape", Mapear("--modelo", Modelo,
+          {{"nenhum", "0"}, {"normal", "1"}, {"mte", "2"}, {"normal-hist", "3"}, {"mte-hist", "4"},
+           {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}}));
+    if (!Parentes.empty()) Op.Parametros.emplace_back("pParente", Parentes);
+    if (UltimosDois) Op.Parametros.emplace_back("pListarHistorico", "1");
+    if (!Sindical.empty())
+      Op.Parametros.emplace_back("pListarHistoricoSindical",
+                                 Mapear("--sindical", Sindical, {{"todas", "2"}, {"ultima", "0"}, {"ultimas-duas", "1"}}));
+    if (!TiposContrib.empty()) Op.Parametros.emplace_back("pTipoGRCSCHeck", TiposContrib);
+    if (!Observacoes.empty())
+      Op.Parametros.emplace_back("pImprimeObserv", Mapear("--observacoes", Observacoes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
+    // --param comes last so it wins over the friendly options.
+    for (const std::string& P : Params) {
+      const auto Igual = P.find('=');
+      if (Igual == std::string::npos || Igual == 0)
+        throw CLI::ValidationError("--param", "esperado NOME=VALOR, recebido '" + P + "'");
+      Op.Parametros.emplace_back(P.substr(0, Igual), P.substr(Igual + 1));
+    }
+  } catch (const CLI::ParseError& E) {
+    const int Codigo = App.exit(E);
+    return Codigo == 0 ? 0 : 2;
+  }
+
+  try {
+    if (Versao) {
+      TPlugin Plugin(Op.Plugin);
+      std::cout << "ficha " << Plugin.Versao() << '\n';
+      return 0;
+    }
+    if (*Demo) {
+      CriarBancoDemo(DemoSaida, fs::path(Op.PastaFontes) / "db" / "schema.sql", DemoFuncionarios, DemoSemente);
+      std::cerr << "Banco de demonstração criado em " << DemoSaida << " (" << DemoFuncionarios << " contratos)\n";
+      return 0;
+    }
+    if (Op.Banco.empty()) {
+      Op.Banco = (PastaDoPrograma() / "demo.db").string();
+      if (!fs::exists(Op.Banco)) {
+        std::cerr << "Criando o banco de demonstração em " << Op.Banco << "...\n";
+        CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
+      }
+    }
+    if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
+    TResultadoImpressao R = ImprimirFichas(Op, stderr);
+    if (Estatisticas)
+      std::cerr << "estatisticas: fichas=" << R.Impressos << " paginas=" << R.Paginas << " preparados=" << R.Preparados
+                << " executados=" << R.Executados << '\n';
+    if (R.Interrompido) {
+      std::cerr << "Impressão interrompida: " << R.Impressos << " de " << R.Total
+                << " fichas impressas; o arquivo " << Op.Saida << " está incompleto (parcial).\n";
+      return 130;
+    }
+    std::cerr << "Fichas gravadas em " << fs::absolute(Op.Saida).string() << " (" << R.Impressos << " fichas, "
+              << R.Paginas << " páginas)\n";
+    return 0;
+  } catch (const std::exception& E) {
+    std::cerr << "ficha: erro: " << E.what() << '\n';
+    return 1;
+  }
+}

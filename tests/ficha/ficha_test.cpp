@@ -1,0 +1,162 @@
+// End to end through the built ficha program: outputs, trace, errors, the stop and the plug-in load.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include "host/dados/Conexao.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TSaida {
+  int Codigo = -1;
+  std::string Out, Err;
+};
+
+std::string Ler(const fs::path& P) {
+  std::ifstream A(P, std::ios::binary);
+  std::ostringstream S;
+  S << A.rdbuf();
+  return S.str();
+}
+
+std::string Aspas(const std::string& S) {
+  std::string R = "'";
+  for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return R + "'";
+}
+
+class TFichaPrograma : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Pasta = fs::temp_directory_path() / ("ficha_e2e_" + std::to_string(::getpid()));
+    fs::create_directories(Pasta);
+    Banco = Pasta / "demo.db";
+    const TSaida S = Rodar("demo --funcionarios 6 --semente 3 -o " + Aspas(Banco.string()));
+    ASSERT_EQ(S.Codigo, 0) << S.Err;
+  }
+  static void TearDownTestSuite() { fs::remove_all(Pasta); }
+
+  static TSaida Rodar(const std::string& AArgs) {
+    const fs::path Out = Pasta / "stdout.txt", Err = Pasta / "stderr.txt";
+    const std::string Cmd = std::string(FICHA_EXE_PATH) + " " + AArgs + " >" + Aspas(Out.string()) + " 2>" +
+                            Aspas(Err.string()) + " </dev/null";
+    const int Status = std::system(Cmd.c_str());
+    TSaida S;
+    S.Codigo = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    S.Out = Ler(Out);
+    S.Err = Ler(Err);
+    return S;
+  }
+  static int Sistema(const std::string& ACmd) {
+    const int Status = std::system((ACmd + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+  static std::vector<nlohmann::json> Eventos(const fs::path& P) {
+    std::vector<nlohmann::json> E;
+    std::ifstream A(P);
+    for (std::string L; std::getline(A, L);) E.push_back(nlohmann::json::parse(L));
+    return E;
+  }
+  static int Secoes(const std::vector<nlohmann::json>& E, int N) {
+    int C = 0;
+    for (const auto& J : E) C += J["ev"] == "section" && J["n"] == N;
+    return C;
+  }
+  static inline fs::path Pasta, Banco;
+};
+
+TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
+  const fs::path Pdf = Pasta / "fichas.pdf", Trace = Pasta / "rastro.jsonl";
+  const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " -o " + Aspas(Pdf.string()) + " --trace " + Aspas(Trace.string()));
+  ASSERT_EQ(S.Codigo, 0) << S.Err;
+  EXPECT_NE(S.Err.find("6 fichas"), std::string::npos) << S.Err;
+  EXPECT_EQ(Sistema("qpdf --check " + Aspas(Pdf.string())), 0);
+  const auto E = Eventos(Trace);
+  EXPECT_EQ(Secoes(E, 8), 6);
+  int Progresso = 0, Sql = 0;
+  for (const auto& J : E) {
+    Progresso += J["ev"] == "progress";
+    Sql += J["ev"] == "sql";
+  }
+  EXPECT_EQ(Progresso, 6);
+  EXPECT_GT(Sql, 0);
+  // The text of the PDF carries the record's title with its accents.
+  ASSERT_EQ(Sistema("pdftotext -layout " + Aspas(Pdf.string()) + " " + Aspas((Pasta / "fichas.txt").string())), 0);
+  EXPECT_NE(Ler(Pasta / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
+}
+
+TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
+  const fs::path Json = Pasta / "fichas.json";
+  const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " --format json -o " + Aspas(Json.string()) + " --empresas 1-99");
+  ASSERT_EQ(S.Codigo, 0) << S.Err;
+  const auto Modelo = nlohmann::json::parse(Ler(Json));
+  int Principais = 0;
+  for (const auto& Pagina : Modelo["pages"])
+    for (const auto& Banda : Pagina["bands"]) Principais += Banda["kind"] == "section" && Banda["section"] == 8;
+  EXPECT_EQ(Principais, 6);
+}
+
+TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
+  const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl";
+  const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " -o " + Aspas(Pdf.string()) + " --trace " +
+                         Aspas(Trace.string()) + " --parar-apos 2");
+  EXPECT_EQ(S.Codigo, 130) << S.Err;
+  EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("parcial"), std::string::npos) << S.Err;
+  EXPECT_EQ(Sistema("qpdf --check " + Aspas(Pdf.string())), 0);
+  EXPECT_EQ(Secoes(Eventos(Trace), 8), 2);
+}
+
+TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
+  // A query that fails in the middle of the run: a table the records need is gone.
+  const fs::path Quebrado = Pasta / "quebrado.db";
+  fs::copy_file(Banco, Quebrado, fs::copy_options::overwrite_existing);
+  {
+    auto C = TConexao::AbrirSQLite(Quebrado.string(), false);
+    C->Backend().ExecuteScript("DROP TABLE FUNCADICIONAL;");
+  }
+  struct TCaso {
+    std::string Args;
+    int Codigo;
+    std::string Mensagem;
+  };
+  const fs::path Pdf = Pasta / "nao_deve_existir.pdf";
+  const std::string Saida = " -o " + Aspas(Pdf.string());
+  const TCaso Casos[] = {
+      {"--db " + Aspas(Quebrado.string()), 1, "FUNCADICIONAL"},
+      {"--db " + Aspas((Pasta / "inexistente.db").string()), 1, "inexistente.db"},
+      {"--db " + Aspas(Banco.string()) + " --param " + Aspas("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
+      {"--db " + Aspas(Banco.string()) + " --param pNaoExiste=1", 1, "pNaoExiste"},
+      {"--db " + Aspas(Banco.string()) + " --modelo xyz", 2, "xyz"},
+      {"--db " + Aspas(Banco.string()) + " --format txt", 2, "txt"},
+      {"--db " + Aspas(Banco.string()) + " --plugin /etc/hostname", 1, "plug-in"},
+      {"--db " + Aspas(Banco.string()) + " --plugin " + Aspas((fs::path(FICHA_BIN_DIR) / "bin" / "libnhost.so").string()), 1,
+       "Imprimir"},
+  };
+  for (const TCaso& C : Casos) {
+    const TSaida S = Rodar(C.Args + Saida);
+    EXPECT_EQ(S.Codigo, C.Codigo) << C.Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
+    EXPECT_FALSE(fs::exists(Pdf)) << C.Args;
+    if (C.Codigo == 1) EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+  }
+  EXPECT_FALSE(fs::exists(Pasta / "inexistente.db"));
+}
+
+TEST_F(TFichaPrograma, VersionAndHelp) {
+  const TSaida V = Rodar("--version");
+  EXPECT_EQ(V.Codigo, 0);
+  EXPECT_NE(V.Out.find("[versao: 1.0.27.1]"), std::string::npos);
+  const TSaida H = Rodar("--help");
+  EXPECT_EQ(H.Codigo, 0);
+  EXPECT_NE(H.Out.find("Exemplos"), std::string::npos);
+  EXPECT_NE(H.Out.find("--historicos"), std::string::npos);
+}
+
+}  // namespace
