@@ -4,26 +4,9 @@
 #include <cmath>
 #include <map>
 #include <pango/pangocairo.h>
-#if !defined(_WIN32)
-#include <fontconfig/fontconfig.h>
-#endif
 
 namespace {
 
-// The font map, cairo's font caches and fontconfig's configuration live for the whole process;
-// they are given back at exit so that a leak check sees only what a run itself forgot.
-struct TFontCleanup {
-  bool Used = false;
-  ~TFontCleanup() {
-    if (!Used) return;
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-#if !defined(_WIN32)
-    FcFini();
-#endif
-  }
-};
-TFontCleanup FontCleanup;
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 
@@ -119,7 +102,6 @@ struct TTextFitter::TImpl {
 };
 
 TTextFitter::TTextFitter(_PangoContext* AContext) : FImpl(std::make_unique<TImpl>()) {
-  FontCleanup.Used = true;
   if (AContext != nullptr) {
     FImpl->Context = AContext;
     g_object_ref(AContext);
