@@ -2,6 +2,7 @@
 // one print; the working values of that print live in the run context (Contexto.h).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include "host/db/ClientDataSet.h"
 #include "host/db/Params.h"
@@ -129,4 +130,11 @@ class TnfpaORFichaRegPaisagem : public TnrwBaseDll {
   TnHorarioResumido* FHorarioResumido = nullptr;
   bool FListarHistoricoUltimosDois = false;
   std::uint8_t FListarHistoricoSindical = 0;
+
+ private:
+  // History printer helpers (Historicos.cpp).
+  // Walks the current employee's teaching-contract rows under a range, which it cancels afterwards.
+  void PercorrerContratoProf(const std::function<void(TDataSet&)>& ALinha);
+  // A date-time field as "dd/mm/yyyy"; the empty text when it holds no value.
+  static std::string DataDMY(const TField& AField);
 };

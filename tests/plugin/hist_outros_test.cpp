@@ -1,0 +1,296 @@
+// Hazard additions, annotations with their observation option, the weekly working-hours table and
+// the termination details.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "PluginFixture.h"
+#include "host/dados/Rotinas.h"
+
+namespace {
+
+const char* const MascaraHoras = "THM;AL;EL;MP(HHH:NN)";
+
+class TOutros : public TFichaTeste {
+ protected:
+  void SetUp() override {
+    TFichaTeste::SetUp();
+    InserirEmpresa(1);
+    DefinirParam("pImprimirRodape", "0");
+  }
+  std::vector<std::string> Coluna(int ASecao, const std::string& AParam) const {
+    std::vector<std::string> R;
+    for (const auto& E : Eventos("section"))
+      if (E["n"] == ASecao) R.push_back(E["params"][AParam]);
+    return R;
+  }
+  std::vector<int> SecoesHist() const {
+    std::vector<int> R;
+    for (int S : Secoes())
+      if (S >= 11) R.push_back(S);
+    return R;
+  }
+};
+
+// ---- Hazard additions -------------------------------------------------------------------------
+
+TEST_F(TOutros, HazardAdditions) {
+  struct TLinha {
+    double Insalub, Pericul, InNatura;
+    int JaExposto, Agente;
+    const char* C7;
+    const char* C8;
+  };
+  const TLinha Linhas[] = {
+      {0, 7.5, 1234.5, 1, 0, "Sim", "Não exposição a Agente Nocivo"},
+      {20, 0, 0, 0, 15, "Não", "Aposentadoria especial aos 15 anos de serviço"},
+      {0, 0, 0, 2, 20, "Não", "Aposentadoria especial aos 20 anos de serviço"},
+      {0, 0, 0, 1, 25, "Sim", "Aposentadoria especial aos 25 anos de serviço"},
+      {0, 0, 0, 0, 5, "Não", ""},
+      {0, 0, 0, 0, 30, "Não", ""},
+  };
+  InserirFuncionario(1, 1);
+  InserirFuncionario(1, 2);
+  int Dia = 1;
+  for (const TLinha& L : Linhas)
+    Inserir("FUNCADICIONAL", {{"CODIGOEMPRESA", 1}, {"CODIGOFUNCCONTR", 2}, {"DATAINICIAL", "2021-01-0" + std::to_string(Dia++)},
+                              {"PERCINSALUB", L.Insalub}, {"PERCPERICUL", L.Pericul}, {"PERCINNATURA", L.InNatura},
+                              {"PERCTRANSF", 3.25}, {"PERCESPEC", 0.004}, {"JAEXPOSTO", L.JaExposto},
+                              {"AGENTENOCIVO", L.Agente}});
+  for (const char* N : {"C1", "C8"}) DefinirParam(N, "antes");
+  DefinirParam("pTipoCons", "11");
+  NaoCabe(25);
+  Rodar();
+  // The first employee has no row: no heading, no page-fit question, nothing written.
+  EXPECT_EQ(ParamSecao(8, "C1", 1), "antes");
+  EXPECT_EQ(ParamSecao(8, "C8", 1), "antes");
+  EXPECT_EQ(Eventos("fit").size(), 1u);
+  EXPECT_EQ(SecoesHist(), (std::vector<int>{25, 26, 26, 26, 26, 26, 26}));
+  const auto Seq = Sequencia();
+  const auto It = std::find(Seq.begin(), Seq.end(), "25");
+  ASSERT_NE(It, Seq.begin());
+  EXPECT_EQ(*(It - 1), "pageend");
+  EXPECT_EQ(Coluna(26, "C1")[0], "01/01/2021");
+  EXPECT_EQ(Coluna(26, "C2")[0], "0,00");
+  EXPECT_EQ(Coluna(26, "C3")[0], "7,50");
+  EXPECT_EQ(Coluna(26, "C4")[0], "1234,50");
+  EXPECT_EQ(Coluna(26, "C5")[0], "3,25");
+  EXPECT_EQ(Coluna(26, "C6")[0], "0,00");
+  for (std::size_t K = 0; K < std::size(Linhas); ++K) {
+    EXPECT_EQ(Coluna(26, "C7")[K], Linhas[K].C7) << K;
+    EXPECT_EQ(Coluna(26, "C8")[K], Linhas[K].C8) << K;
+  }
+}
+
+// ---- Annotations ------------------------------------------------------------------------------
+
+class TAnotacoes : public TOutros {
+ protected:
+  void SetUp() override {
+    TOutros::SetUp();
+    Exec("INSERT INTO Anotacao VALUES (3, 'Elogio')");
+    InserirFuncionario(1, 1);
+    InserirFuncionario(1, 2);  // without annotations
+    Inserir("FuncAnotacao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataAnot", "2021-03-05 14:30:00"},
+                             {"CodigoAnot", 3}, {"Observ", "Atendimento exemplar"}});
+    DefinirParam("pTipoCons", "9");
+    DefinirParam("C4", "antes");
+  }
+};
+
+TEST_F(TAnotacoes, ObservationFollowsTheOption) {
+  struct TCaso {
+    const char* Valor;
+    const char* Descr;
+    const char* Observ;
+  };
+  for (const TCaso& K : {TCaso{"1", "Observação", "Atendimento exemplar"}, TCaso{"0", " ", ""}, TCaso{"", " ", ""},
+                         TCaso{"true", " ", ""}}) {
+    SCOPED_TRACE(K.Valor);
+    DefinirParam("pImprimeObserv", K.Valor);
+    DefinirParam("pCodigoFuncContr", "");
+    Rodar();
+    EXPECT_EQ(SecoesHist(), (std::vector<int>{27, 28}));
+    EXPECT_EQ(ParamSecao(27, "pDescrObserv"), K.Descr);
+    const auto P = ParamsSecao(28);
+    EXPECT_EQ(P["C1"], "05/03/2021");
+    EXPECT_EQ(P["C2"], "3");
+    EXPECT_EQ(P["C3"], "Elogio");
+    EXPECT_EQ(P["C4"], "antes");
+    EXPECT_EQ(P["pObserv"], K.Observ);
+  }
+}
+
+TEST_F(TAnotacoes, MissingOptionFailsOnlyWhenThereIsALine) {
+  RemoverParam("pImprimeObserv");
+  DefinirParam("pCodigoFuncContr", "2");
+  EXPECT_NO_THROW(Rodar());
+  DefinirParam("pDescrObserv", "antes");
+  DefinirParam("pCodigoFuncContr", "1");
+  try {
+    Rodar();
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const Exception& E) {
+    EXPECT_NE(std::string(E.Message()).find("pImprimeObserv"), std::string::npos) << E.Message();
+  }
+  EXPECT_EQ(LerParam("pDescrObserv"), "antes");
+}
+
+// ---- Weekly working-hours table ---------------------------------------------------------------
+
+class TCargaHoraria : public TOutros {
+ protected:
+  void Dia(int AEscala, const std::string& AData, int ASeq, int ATipo, double AEntrada = 0, double ASaida = 0,
+           double AHoras = 0) {
+    Inserir("EscalaData", {{"CodigoEscala", AEscala}, {"Data", AData}, {"Seq", ASeq}, {"TipoHorario", ATipo},
+                           {"HoraEntrada", AEntrada}, {"HoraSaida", ASaida}, {"NumeroHoras", AHoras}});
+  }
+  static std::string H(double V) { return nFormatStr(MascaraHoras, Variant(V)); }
+};
+
+TEST_F(TCargaHoraria, WeekdaysKindsCaptionsAndAlignments) {
+  Exec("INSERT INTO Escala (CodigoEscala, DescrEscala) VALUES (3, 'Sem dias'), (4, 'Sábado')");
+  InserirFuncionario(1, 1);
+  InserirFuncionario(1, 2, {{"CodigoEscala", 4}});
+  InserirFuncionario(1, 3, {{"CodigoEscala", 3}});  // no dated days
+  Dia(1, "2024-01-07", 1, 5);                 // Sunday, weekly rest
+  Dia(1, "2024-01-08", 1, 1, 8, 12, 4);       // Monday, split shift
+  Dia(1, "2024-01-08", 2, 1, 13, 17.5, 4.5);
+  Dia(1, "2024-01-15", 1, 1, 8, 12, 4);       // another Monday
+  Dia(1, "2024-01-16", 1, 2);                 // Tuesday off
+  Dia(1, "2024-01-22", 1, 3, 8, 12, 4);       // a holiday keeps its times out of the line
+  Dia(1, "2024-01-23", 1, 4);
+  Dia(1, "2024-01-24", 1, 1, 7, 11, 4);
+  Dia(1, "2024-01-25", 1, 9, 7, 11, 4);       // unknown kind after a working day
+  Dia(1, "2024-01-26", 1, 5);
+  Dia(1, "2024-01-27", 1, 4);                 // ends on a Saturday
+  Dia(4, "2024-02-03", 1, 1, 8, 12, 4);       // the next table starts on a Saturday too
+  DefinirParam("pTipoCons", "10");
+  Rodar();
+  EXPECT_EQ(SecoesHist(), (std::vector<int>{29, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 29, 30}));
+  EXPECT_EQ(Coluna(30, "C1"),
+            (std::vector<std::string>{"Domingo", "Segunda-Feira", "", "", "Terça-Feira", "Segunda-Feira",
+                                      "Terça-Feira", "Quarta-Feira", "Quinta-Feira", "Sexta-Feira", "Sábado", "Sábado"}));
+  EXPECT_EQ(Coluna(30, "C2"), (std::vector<std::string>{"DSR", H(8), H(13), H(8), "Folga", "Feriado", "Compensado",
+                                                        H(7), " ", "DSR", "Compensado", H(8)}));
+  EXPECT_EQ(Coluna(30, "C3"), (std::vector<std::string>{" ", H(12), H(17.5), H(12), " ", " ", " ", H(11), " ", " ",
+                                                        " ", H(12)}));
+  EXPECT_EQ(Coluna(30, "C4"), (std::vector<std::string>{" ", H(4), H(4.5), H(4), " ", " ", " ", H(4), " ", " ", " ",
+                                                        H(4)}));
+
+  // Captions for every table, the third employee's included; alignments only where lines follow.
+  const std::vector<std::string> Rotulos = {"Etiqueta41", "Etiqueta45", "Etiqueta43", "Etiqueta42", "Etiqueta44"};
+  const std::vector<std::string> Textos = {"Carga Horária", "Dia", "Entrada", "Saída", "Horas"};
+  const auto Cap = Eventos("caption");
+  ASSERT_EQ(Cap.size(), 15u);
+  for (std::size_t K = 0; K < Cap.size(); ++K) {
+    EXPECT_EQ(Cap[K]["object"], Rotulos[K % 5]);
+    EXPECT_EQ(Cap[K]["text"], Textos[K % 5]);
+  }
+  std::vector<std::string> Alinhados;
+  for (const auto& E : Eventos("property")) {
+    EXPECT_EQ(E["name"], "Alignment");
+    EXPECT_EQ(E["value"], "npqaCenter");
+    Alinhados.push_back(E["object"]);
+  }
+  std::vector<std::string> Esperado;
+  for (int Tabela : {11, 1}) {
+    for (const char* O : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) Esperado.push_back(O);
+    for (int L = 0; L < Tabela; ++L)
+      for (const char* O : {"ECarDia", "ECarEntra", "ECarSai"}) Esperado.push_back(O);
+  }
+  EXPECT_EQ(Alinhados, Esperado);
+  // The captions come before the script runs, the alignments after.
+  const auto& Ev = Eventos();
+  const auto Primeiro = [&](const char* AEv) {
+    return std::find_if(Ev.begin(), Ev.end(), [&](const nlohmann::json& E) { return E["ev"] == AEv; }) - Ev.begin();
+  };
+  const auto Escala07 = std::find_if(Ev.begin(), Ev.end(), [](const nlohmann::json& E) {
+                          return E["ev"] == "sql" && E["text"] == "FuncEscala07";
+                        }) - Ev.begin();
+  EXPECT_LT(Primeiro("caption"), Escala07);
+  EXPECT_GT(Primeiro("property"), Escala07);
+}
+
+TEST_F(TCargaHoraria, ProfessorGetsNothingFromTheWeeklyTable) {
+  Exec("INSERT INTO ProfTipoAula VALUES (1, 'Regular')");
+  InserirFuncionario(1, 1);
+  Inserir("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2020-01-02"},
+                               {"CodigoProfTipoAula", 1}, {"QtdeHoraDiaria", 600}});
+  Dia(1, "2024-01-08", 1, 1, 8, 12, 4);
+  DefinirParam("pTipoCons", "10");
+  Rodar();
+  EXPECT_EQ(SecoesHist(), (std::vector<int>{27, 28}));
+  for (const auto& E : Eventos("caption")) EXPECT_NE(E["text"], "Carga Horária");
+  EXPECT_TRUE(Eventos("property").empty());
+  for (const std::string& S : Sqls()) EXPECT_NE(S, "FuncEscala07");
+
+  RemoverParam("pRelatorioProfessor");
+  Rodar();
+  EXPECT_EQ(SecoesHist(), (std::vector<int>{29, 30}));
+}
+
+// ---- Termination ------------------------------------------------------------------------------
+
+TEST_F(TOutros, TerminationLines) {
+  Exec("INSERT INTO CausaRescisao VALUES (5, 'Pedido'), (8, 'Término de contrato')");
+  struct TLinha {
+    const char* Tipo;
+    int Causa, Aviso;
+    Variant DataAviso;
+    int Trab, Inden, Reav, Inicio;
+    const char* C1;
+    const char* C2;
+    const char* C5;
+    const char* C6;
+  };
+  const TLinha Linhas[] = {
+      {" 32 ", 5, 1, "2021-03-01", 30, 0, 0, 1, "5 - Dispensa", "Trabalhado", "0", "30/03/2021"},
+      {"31", 5, 2, "2021-03-01", 30, 0, 0, 0, "5 - Pedido", "Indenizado", "0", "31/03/2021"},
+      {"31", 8, 3, "2021-03-01", 30, 0, 0, 2, "8 - Término de contrato", "Ausência/Dispensa", "0", "31/03/2021"},
+      {"", 5, 4, "2021-03-01", 1, 0, 0, 1, "5 - Pedido", "Trabalhado Parcial", "0", "01/03/2021"},
+      {"32", 5, 0, "2021-03-01", 0, 0, 0, 1, "5 - Dispensa", "", "0", ""},
+      {"32", 5, 5, "2021-03-01", 0, -5, 0, 0, "5 - Dispensa", "Outros", "-5", ""},
+      {"32", 5, -1, "2021-03-01", 0, 33, 3, 0, "5 - Dispensa", "Outros", "3", "06/04/2021"},
+      {"32", 5, 2, "2021-03-01", 0, 33, 0, 1, "5 - Dispensa", "Indenizado", "33", "02/04/2021"},
+      // No notice date: no end of a notice period either.
+      {"32", 5, 1, Variant(), 30, 0, 0, 0, "5 - Dispensa", "Trabalhado", "0", ""},
+  };
+  InserirFuncionario(1, 1);  // without termination
+  InserirFuncionario(1, 2);
+  int K = 0;
+  for (const TLinha& L : Linhas)
+    Inserir("Rescisao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataResc", "2021-04-1" + std::to_string(K++)},
+                         {"CodigoCausa", L.Causa}, {"TipoAfastCaged", L.Tipo}, {"AvisoPrevio", L.Aviso},
+                         {"DataAvPrevio", L.DataAviso}, {"DiasAvisoTrab", L.Trab}, {"DiasAvInden", L.Inden},
+                         {"DiasAvReav", L.Reav}, {"InicioContagem", L.Inicio}});
+  for (const char* N : {"C1", "C6"}) DefinirParam(N, "antes");
+  DefinirParam("pTipoCons", "14");
+  Rodar();
+  EXPECT_EQ(ParamSecao(8, "C1", 1), "antes");
+  EXPECT_EQ(ParamSecao(8, "C6", 1), "antes");
+  std::vector<std::string> Chamadas;
+  for (const auto& E : Eventos("sql"))
+    if (E["text"] == "Rescisao14") Chamadas.push_back(E["call"]);
+  EXPECT_EQ(Chamadas, (std::vector<std::string>{"ExecutarSQL", "RefreshSQL"}));
+  ASSERT_EQ(Coluna(32, "C1").size(), std::size(Linhas));
+  for (const auto& E : Eventos("section")) {
+    if (E["n"] == 31 || E["n"] == 32) {
+      EXPECT_EQ(E["via"], "base");
+    }
+  }
+  EXPECT_EQ(Eventos("fit").back()["sections"], nlohmann::json::array({31, 1}));
+  for (std::size_t I = 0; I < std::size(Linhas); ++I) {
+    SCOPED_TRACE(I);
+    const TLinha& L = Linhas[I];
+    EXPECT_EQ(Coluna(32, "C1")[I], L.C1);
+    EXPECT_EQ(Coluna(32, "C2")[I], L.C2);
+    EXPECT_EQ(Coluna(32, "C3")[I], L.DataAviso.IsNull() ? "" : "01/03/2021");
+    EXPECT_EQ(Coluna(32, "C4")[I], std::to_string(L.Trab));
+    EXPECT_EQ(Coluna(32, "C5")[I], L.C5);
+    EXPECT_EQ(Coluna(32, "C6")[I], L.C6);
+  }
+}
+
+}  // namespace
