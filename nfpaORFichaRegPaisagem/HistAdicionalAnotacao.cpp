@@ -38,6 +38,14 @@ void TnfpaORFichaRegPaisagem::HistoricoAnotacao(TContexto& C) {
   // Read without a prior look-up: a report lacking the option fails here, and only when there is
   // something to print.
   SetP("pDescrObserv", GetP("pImprimeObserv") == "1" ? "Observação" : " ");
+  // Heading 27 shares its five labels with the class-hours table, and the weekly table renames
+  // them too; without giving them back their own captions, every annotations heading after one of
+  // those tables would read "Carga Horária / Dia / Entrada".
+  static const char* const Titulos[][2] = {
+      {"Etiqueta41", "Anotações"}, {"Etiqueta45", "Data"}, {"Etiqueta43", "Código"},
+      {"Etiqueta42", "Descrição"}, {"Etiqueta44", ""}};
+  for (const auto& T : Titulos) RepObjCaption(T[0], T[1]);
+  for (const char* Nome : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) RepObjProperty(Nome, "Alignment", "npqaLeft");
   PaginaCabe(C, 27);
   FReport->RepPrintSection(27);
   for (; !D->Eof(); D->Next()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 #include "PluginFixture.h"
@@ -229,6 +230,36 @@ TEST_F(TCargaHoraria, ProfessorGetsNothingFromTheWeeklyTable) {
   RemoverParam("pRelatorioProfessor");
   Rodar();
   EXPECT_EQ(SecoesHist(), (std::vector<int>{29, 30}));
+}
+
+TEST_F(TCargaHoraria, AnnotationsHeadingGetsItsOwnCaptionsBackAfterTheWeeklyTable) {
+  Exec("INSERT INTO Anotacao VALUES (3, 'Elogio')");
+  for (int F : {1, 2}) {
+    InserirFuncionario(1, F);
+    Inserir("FuncAnotacao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", F}, {"DataAnot", "2021-03-05 14:30:00"},
+                             {"CodigoAnot", 3}, {"Observ", "x"}});
+  }
+  Dia(1, "2024-01-08", 1, 1, 8, 12, 4);
+  DefinirParam("pTipoCons", "9;10");
+  Rodar();
+  EXPECT_EQ(SecoesHist(), (std::vector<int>{27, 28, 29, 30, 27, 28, 29, 30}));
+  // The captions in force when each heading 27 is placed.
+  std::map<std::string, std::string> Legendas, Alinhamentos;
+  int Cabecalhos = 0;
+  for (const auto& E : Eventos()) {
+    if (E["ev"] == "caption") Legendas[E["object"]] = E["text"];
+    if (E["ev"] == "property") Alinhamentos[E["object"]] = E["value"];
+    if (E["ev"] == "section" && E["n"] == 27) {
+      ++Cabecalhos;
+      EXPECT_EQ(Legendas["Etiqueta41"], "Anotações");
+      EXPECT_EQ(Legendas["Etiqueta45"], "Data");
+      EXPECT_EQ(Legendas["Etiqueta43"], "Código");
+      EXPECT_EQ(Legendas["Etiqueta42"], "Descrição");
+      EXPECT_EQ(Legendas["Etiqueta44"], "");
+      for (const char* O : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) EXPECT_EQ(Alinhamentos[O], "npqaLeft") << O;
+    }
+  }
+  EXPECT_EQ(Cabecalhos, 2);
 }
 
 // ---- Termination ------------------------------------------------------------------------------
