@@ -27,6 +27,8 @@ struct TMedida {
 // Runs the program and returns its exit code, its standard error and its own peak memory.
 int Executar(const std::vector<std::string>& AArgs, std::string& AErro, long& APicoKb) {
   const fs::path Err = fs::temp_directory_path() / ("ficha_bench_err_" + std::to_string(getpid()));
+  std::fflush(stdout);
+  std::fflush(stderr);
   const pid_t Pid = fork();
   if (Pid == 0) {
     std::freopen(Err.c_str(), "w", stderr);
