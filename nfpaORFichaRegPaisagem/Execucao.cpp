@@ -79,6 +79,8 @@ void TnfpaORFichaRegPaisagem::ImprimirInterno() {
 
   FHorarioResumido = new TnHorarioResumido();
 
+  // A report handed over without its employee dataset is the host's fault: say so rather than
+  // dereference nothing, and let the release free the summariser.
   if (FDataSet == nullptr) throw Exception("O relatório não tem o conjunto de dados dos funcionários.");
   FDataSet->First();
   if (FDataSet->IsEmpty()) return;  // only FHorarioResumido exists yet; the release frees it

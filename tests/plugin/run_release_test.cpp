@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 #include "PluginFixture.h"
+#include "nrwBaseDllReg/nrwBaseDllReg.h"
 
 namespace {
 
@@ -88,6 +89,22 @@ TEST_F(TLiberacao, AStopReleasesEverything) {
   PararNoProgresso(2);
   Rodar();
   EXPECT_EQ(Progressos().size(), 2u);
+  EsperarNadaVivo();
+}
+
+// Rodar always hands the report its dataset; this call goes straight to the export without one.
+TEST_F(TLiberacao, AReportWithoutItsEmployeeDatasetFailsAndLeavesNothing) {
+  Rodar();  // leaves the spying class in the class reference and the report without a dataset
+  ASSERT_EQ(Report().DataSet(), nullptr);
+  CamposFinais() = TCamposFinais();
+  const std::size_t SecoesAntes = Secoes().size();
+  try {
+    Imprimir(&Report());
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "O relatório não tem o conjunto de dados dos funcionários.");
+  }
+  EXPECT_EQ(Secoes().size(), SecoesAntes);
   EsperarNadaVivo();
 }
 
