@@ -19,7 +19,8 @@ TnClientDataSet::TnClientDataSet(TObject*) {}
 TnClientDataSet::~TnClientDataSet() = default;
 
 void TnClientDataSet::CheckActive() const {
-  if (!Active()) throw EDatabaseError(DataSetName() + ": Cannot perform this operation on a closed dataset");
+  if (!Active())
+    throw EDatabaseError("Operação impossível: o conjunto de dados " + DataSetName() + " está fechado");
 }
 
 void TnClientDataSet::CheckBrowse() {
@@ -35,7 +36,7 @@ void TnClientDataSet::ResolveIndex() {
     Names = Semi == std::string_view::npos ? std::string_view() : Names.substr(Semi + 1);
     if (Name.empty()) continue;
     const int I = FieldDefs().IndexOf(Name);
-    if (I < 0 || I >= FieldCount()) throw ENotFound(DataSetName() + ": Field '" + Name + "' not found");
+    if (I < 0 || I >= FieldCount()) throw ENotFound("Campo não encontrado: " + Name + " (em " + DataSetName() + ")");
     FIndexFields.push_back(I);
   }
 }
@@ -56,11 +57,13 @@ int TnClientDataSet::CompareKey(std::size_t ARow, const std::vector<Variant>& AV
 }
 
 std::vector<Variant> TnClientDataSet::KeyValues(const std::vector<Variant>& AValues) const {
-  if (FIndexFields.empty()) throw EDatabaseError(DataSetName() + ": no index field names set for a key search");
+  if (FIndexFields.empty())
+    throw EDatabaseError("Busca por chave sem campos de índice definidos (em " + DataSetName() + ")");
   const std::vector<Variant>& V = Flatten(AValues);
   if (V.size() > FIndexFields.size())
-    throw EDatabaseError(DataSetName() + ": " + std::to_string(V.size()) + " key values for " +
-                         std::to_string(FIndexFields.size()) + " index fields (" + FIndexFieldNames + ")");
+    throw EDatabaseError("Busca por chave com " + std::to_string(V.size()) + " valores para " +
+                         std::to_string(FIndexFields.size()) + " campos de índice (" + FIndexFieldNames + ") em " +
+                         DataSetName());
   return V;
 }
 
@@ -115,7 +118,8 @@ const std::vector<Variant>* TnClientDataSet::CurrentRow() const {
 }
 
 void TnClientDataSet::CreateDataSet() {
-  if (FieldDefs().Count() == 0) throw EDatabaseError(DataSetName() + ": no field definitions to create the dataset");
+  if (FieldDefs().Count() == 0)
+    throw EDatabaseError("Não há definições de campo para criar o conjunto de dados " + DataSetName());
   if (Active()) Close();
   CreateFields();
   try {
@@ -267,7 +271,8 @@ void TnClientDataSet::Append() {
 void TnClientDataSet::Edit() {
   CheckActive();
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) return;
-  if (!CurrentRow()) throw EDatabaseError(DataSetName() + ": Cannot edit: the dataset has no current row");
+  if (!CurrentRow())
+    throw EDatabaseError("Não é possível editar: o conjunto de dados " + DataSetName() + " não tem registro atual");
   FEditRow = FView[FCursor];
   FBuffer = FRows[FEditRow];
   SetState(TDataSetState::dsEdit);
@@ -282,10 +287,10 @@ void TnClientDataSet::Post() {
   CheckActive();
   const bool Inserting = State() == TDataSetState::dsInsert;
   if (!Inserting && State() != TDataSetState::dsEdit)
-    throw EDatabaseError(DataSetName() + ": Dataset not in edit or insert mode");
+    throw EDatabaseError("O conjunto de dados " + DataSetName() + " não está em edição nem em inclusão");
   for (int I = 0; I < FieldCount(); ++I)
     if (FieldDefs()[I].Required && FBuffer[static_cast<std::size_t>(I)].IsNull())
-      throw EDatabaseError("Field '" + FieldDefs()[I].Name + "' must have a value");
+      throw EDatabaseError("O campo " + FieldDefs()[I].Name + " precisa de um valor");
   EnsureOrder();
   std::size_t Row = 0;
   if (Inserting) {
@@ -330,7 +335,8 @@ void TnClientDataSet::Delete() {
   }
   Cancel();
   // No EnsureOrder here: the current row is the one the cursor shows, sorted or not.
-  if (!CurrentRow()) throw EDatabaseError(DataSetName() + ": Cannot delete: the dataset has no current row");
+  if (!CurrentRow())
+    throw EDatabaseError("Não é possível excluir: o conjunto de dados " + DataSetName() + " não tem registro atual");
   const std::size_t Row = FView[FCursor];
   TRow().swap(FRows[Row]);
   ++FDeletedCount;
@@ -351,7 +357,7 @@ void TnClientDataSet::Delete() {
 
 Variant TnClientDataSet::GetFieldValue(int AIndex) const {
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError(DataSetName() + ": field index out of range: " + std::to_string(AIndex));
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return FBuffer[static_cast<std::size_t>(AIndex)];
   const TRow* R = CurrentRow();
@@ -360,17 +366,17 @@ Variant TnClientDataSet::GetFieldValue(int AIndex) const {
 
 void TnClientDataSet::SetFieldValue(int AIndex, const Variant& AValue) {
   if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert)
-    throw EDatabaseError(DataSetName() + ": Dataset not in edit or insert mode");
+    throw EDatabaseError("O conjunto de dados " + DataSetName() + " não está em edição nem em inclusão");
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError(DataSetName() + ": field index out of range: " + std::to_string(AIndex));
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
   FBuffer[static_cast<std::size_t>(AIndex)] = AValue;
 }
 
 void TnClientDataSet::LoadRow(std::vector<Variant> ARow) {
   CheckActive();
   if (ARow.size() > static_cast<std::size_t>(FieldCount()))
-    throw EDatabaseError(DataSetName() + ": row of " + std::to_string(ARow.size()) + " values for " +
-                         std::to_string(FieldCount()) + " fields");
+    throw EDatabaseError("Registro com " + std::to_string(ARow.size()) + " valores para " +
+                         std::to_string(FieldCount()) + " campos (em " + DataSetName() + ")");
   ARow.resize(static_cast<std::size_t>(FieldCount()));
   const bool WasEmpty = FView.empty();
   FRows.push_back(std::move(ARow));
@@ -393,8 +399,8 @@ void TnClientDataSet::ReplaceRows(std::vector<std::vector<Variant>> ARows) {
   const std::size_t N = static_cast<std::size_t>(FieldCount());
   for (auto& R : ARows) {
     if (R.size() > N)
-      throw EDatabaseError(DataSetName() + ": row of " + std::to_string(R.size()) + " values for " +
-                           std::to_string(N) + " fields");
+      throw EDatabaseError("Registro com " + std::to_string(R.size()) + " valores para " + std::to_string(N) +
+                           " campos (em " + DataSetName() + ")");
     R.resize(N);
   }
   Cancel();
@@ -408,7 +414,8 @@ void TnClientDataSet::ReplaceRows(std::vector<std::vector<Variant>> ARows) {
 }
 
 TnClientDataSet* CDS(TDataSet* ADataSet) {
-  if (!ADataSet) throw EConvertError("Invalid class typecast: nil is not TnClientDataSet");
+  if (!ADataSet)
+    throw EConvertError("Conversão inválida: conjunto de dados vazio (nil), esperado um TnClientDataSet");
   if (auto* C = dynamic_cast<TnClientDataSet*>(ADataSet)) return C;
-  throw EConvertError("Invalid class typecast: " + ADataSet->ClassName() + " is not TnClientDataSet");
+  throw EConvertError("Conversão inválida: " + ADataSet->ClassName() + " não é um TnClientDataSet");
 }

@@ -45,13 +45,13 @@ const char* FieldTypeName(TFieldType AType) {
 
 TFieldDef& TFieldDefs::operator[](int AIndex) {
   if (AIndex < 0 || AIndex >= Count())
-    throw EDatabaseError("Field definition index out of range: " + std::to_string(AIndex));
+    throw EDatabaseError("Índice de definição de campo fora do intervalo: " + std::to_string(AIndex));
   return FItems[static_cast<std::size_t>(AIndex)];
 }
 
 const TFieldDef& TFieldDefs::operator[](int AIndex) const {
   if (AIndex < 0 || AIndex >= Count())
-    throw EDatabaseError("Field definition index out of range: " + std::to_string(AIndex));
+    throw EDatabaseError("Índice de definição de campo fora do intervalo: " + std::to_string(AIndex));
   return FItems[static_cast<std::size_t>(AIndex)];
 }
 
@@ -83,7 +83,7 @@ TFieldDef* TFieldDefs::Find(std::string_view AName) {
 
 TFieldDef& TFieldDefs::FindOrRaise(std::string_view AName) {
   if (TFieldDef* D = Find(AName)) return *D;
-  throw ENotFound("Field '" + std::string(AName) + "' not found");
+  throw ENotFound("Campo não encontrado: " + std::string(AName));
 }
 
 // --- TField
@@ -116,14 +116,15 @@ std::int64_t TField::AsLargeInt() const {
   try {
     return Value().AsInteger();
   } catch (const EConvertError&) {
-    throw EConvertError("'" + Value().AsString() + "' is not a valid integer value for field '" + FieldName() + "'");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": '" + Value().AsString() + "' não é um número inteiro");
   }
 }
 
 int TField::AsInteger() const {
   const std::int64_t V = AsLargeInt();
   if (V < std::numeric_limits<int>::min() || V > std::numeric_limits<int>::max())
-    throw EConvertError("Value " + IntToStr(V) + " of field '" + FieldName() + "' is out of the integer range");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + IntToStr(V) +
+                        " está fora do intervalo dos números inteiros");
   return static_cast<int>(V);
 }
 
@@ -131,8 +132,7 @@ double TField::AsFloat() const {
   try {
     return Value().AsFloat();
   } catch (const EConvertError&) {
-    throw EConvertError("'" + Value().AsString() + "' is not a valid floating point value for field '" +
-                        FieldName() + "'");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": '" + Value().AsString() + "' não é um número");
   }
 }
 
@@ -140,7 +140,7 @@ TDateTime TField::AsDateTime() const {
   try {
     return Value().AsDateTime();
   } catch (const EConvertError&) {
-    throw EConvertError("'" + Value().AsString() + "' is not a valid date for field '" + FieldName() + "'");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": '" + Value().AsString() + "' não é uma data");
   }
 }
 
@@ -148,7 +148,8 @@ bool TField::AsBoolean() const {
   try {
     return Value().AsBoolean();
   } catch (const EConvertError&) {
-    throw EConvertError("'" + Value().AsString() + "' is not a valid boolean value for field '" + FieldName() + "'");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": '" + Value().AsString() +
+                        "' não é um valor lógico (verdadeiro ou falso)");
   }
 }
 
@@ -165,7 +166,8 @@ std::string TField::EditText() const {
 
 void TField::SetValue(const Variant& AValue) {
   if (!Editing(*FDataSet))
-    throw EDatabaseError(FDataSet->ClassName() + ": dataset not in edit or insert mode (field '" + FieldName() + "')");
+    throw EDatabaseError("O conjunto de dados " + FDataSet->ClassName() + " não está em edição nem em inclusão (campo " +
+                         FieldName() + ")");
   FDataSet->SetFieldValue(FIndex, Coerce(DataType(), AValue));
 }
 
@@ -182,7 +184,7 @@ TDataSet::~TDataSet() = default;
 
 TField& TDataSet::Fields(int AIndex) {
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError(DataSetName() + ": field index out of range: " + std::to_string(AIndex));
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
   return *FFields[static_cast<std::size_t>(AIndex)];
 }
 
@@ -194,7 +196,7 @@ TField* TDataSet::FindField(std::string_view AName) {
 
 TField& TDataSet::FieldByName(std::string_view AName) {
   if (TField* F = FindField(AName)) return *F;
-  throw ENotFound(DataSetName() + ": Field '" + std::string(AName) + "' not found");
+  throw ENotFound("Campo não encontrado: " + std::string(AName) + " (em " + DataSetName() + ")");
 }
 
 void TDataSet::CreateFields() {

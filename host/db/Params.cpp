@@ -7,12 +7,14 @@ TParam& TParams::CreateParam(TFieldType ADataType, std::string AName, TParamType
 }
 
 TParam& TParams::Items(int AIndex) {
-  if (AIndex < 0 || AIndex >= Count()) throw EDatabaseError("Parameter index out of range: " + std::to_string(AIndex));
+  if (AIndex < 0 || AIndex >= Count())
+    throw EDatabaseError("Índice de parâmetro da consulta fora do intervalo: " + std::to_string(AIndex));
   return *FItems[static_cast<std::size_t>(AIndex)];
 }
 
 const TParam& TParams::Items(int AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) throw EDatabaseError("Parameter index out of range: " + std::to_string(AIndex));
+  if (AIndex < 0 || AIndex >= Count())
+    throw EDatabaseError("Índice de parâmetro da consulta fora do intervalo: " + std::to_string(AIndex));
   return *FItems[static_cast<std::size_t>(AIndex)];
 }
 
@@ -30,5 +32,5 @@ const TParam* TParams::FindParam(std::string_view AName) const {
 
 TParam& TParams::ParamByName(std::string_view AName) {
   if (TParam* P = FindParam(AName)) return *P;
-  throw ENotFound("Parameter '" + std::string(AName) + "' not found");
+  throw ENotFound("Parâmetro da consulta não encontrado: " + std::string(AName));
 }

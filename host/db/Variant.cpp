@@ -22,7 +22,7 @@ int KindRank(Variant::TKind K) {
 
 std::int64_t RoundToInt(double V, const char* AWhat) {
   if (!std::isfinite(V) || std::fabs(V) >= 9.2e18)
-    throw EConvertError(std::string("Could not convert variant of type (") + AWhat + ") into type (Int64)");
+    throw EConvertError(std::string("Valor (") + AWhat + ") fora do intervalo dos números inteiros");
   return static_cast<std::int64_t>(std::llround(V));
 }
 
@@ -52,20 +52,20 @@ std::int64_t Variant::AsInteger() const {
   switch (Kind()) {
     case TKind::Null: return 0;
     case TKind::Integer: return std::get<std::int64_t>(FValue);
-    case TKind::Float: return RoundToInt(std::get<double>(FValue), "Double");
-    case TKind::DateTime: return RoundToInt(std::get<TDate>(FValue).Value, "Date");
+    case TKind::Float: return RoundToInt(std::get<double>(FValue), "número");
+    case TKind::DateTime: return RoundToInt(std::get<TDate>(FValue).Value, "data");
     case TKind::Boolean: return std::get<bool>(FValue) ? 1 : 0;
     case TKind::Text: {
       const std::string& S = std::get<std::string>(FValue);
       std::int64_t I = 0;
       if (TryStrToInt(S, I)) return I;
       double D = 0;
-      if (TryStrToFloat(S, D)) return RoundToInt(D, "String");
-      throw EConvertError("Could not convert variant of type (String) into type (Int64): '" + S + "'");
+      if (TryStrToFloat(S, D)) return RoundToInt(D, "texto");
+      throw EConvertError("'" + S + "' não é um número inteiro");
     }
     case TKind::Array: break;
   }
-  throw EConvertError("Could not convert variant of type (Array) into type (Int64)");
+  throw EConvertError("Uma lista de valores não pode ser lida como número inteiro");
 }
 
 double Variant::AsFloat() const {
@@ -79,11 +79,11 @@ double Variant::AsFloat() const {
       const std::string& S = std::get<std::string>(FValue);
       double D = 0;
       if (TryStrToFloat(S, D)) return D;
-      throw EConvertError("Could not convert variant of type (String) into type (Double): '" + S + "'");
+      throw EConvertError("'" + S + "' não é um número");
     }
     case TKind::Array: break;
   }
-  throw EConvertError("Could not convert variant of type (Array) into type (Double)");
+  throw EConvertError("Uma lista de valores não pode ser lida como número");
 }
 
 std::string Variant::AsString() const {
@@ -99,7 +99,7 @@ std::string Variant::AsString() const {
     case TKind::Text: return std::get<std::string>(FValue);
     case TKind::Array: break;
   }
-  throw EConvertError("Could not convert variant of type (Array) into type (String)");
+  throw EConvertError("Uma lista de valores não pode ser lida como texto");
 }
 
 TDateTime Variant::AsDateTime() const {
@@ -113,11 +113,11 @@ TDateTime Variant::AsDateTime() const {
       const std::string& S = std::get<std::string>(FValue);
       TDateTime D = 0;
       if (TryStrToDateTime(S, D) || TryIsoToDateTime(S, D)) return D;
-      throw EConvertError("'" + S + "' is not a valid date");
+      throw EConvertError("'" + S + "' não é uma data");
     }
     case TKind::Array: break;
   }
-  throw EConvertError("Could not convert variant of type (Array) into type (Date)");
+  throw EConvertError("Uma lista de valores não pode ser lida como data");
 }
 
 bool Variant::AsBoolean() const {
@@ -133,16 +133,16 @@ bool Variant::AsBoolean() const {
       if (SameText(S, "false")) return false;
       double D = 0;
       if (TryStrToFloat(S, D)) return D != 0;
-      throw EConvertError("Could not convert variant of type (String) into type (Boolean): '" + S + "'");
+      throw EConvertError("'" + S + "' não é um valor lógico (verdadeiro ou falso)");
     }
     case TKind::Array: break;
   }
-  throw EConvertError("Could not convert variant of type (Array) into type (Boolean)");
+  throw EConvertError("Uma lista de valores não pode ser lida como valor lógico");
 }
 
 const std::vector<Variant>& Variant::AsArray() const {
   if (const auto* A = std::get_if<std::vector<Variant>>(&FValue)) return *A;
-  throw EConvertError("Variant is not an array");
+  throw EConvertError("O valor não é uma lista de valores");
 }
 
 bool Variant::operator==(const Variant& AOther) const { return Compare(*this, AOther) == 0; }

@@ -19,7 +19,8 @@ int TnpqParamItem::GetAsInteger() const {
 
 TnpqParamItem& TnpqPowerParam::Add(TParamDef ADef) {
   if (ADef.Name.empty()) throw EConvertError("Parâmetro sem nome");
-  if (ADef.Name.size() > 128) throw EConvertError("Nome de parâmetro com mais de 128 caracteres: " + ADef.Name);
+  // The limit is in characters: a name with accents takes more bytes than characters.
+  if (Utf8Length(ADef.Name) > 128) throw EConvertError("Nome de parâmetro com mais de 128 caracteres: " + ADef.Name);
   const std::string K = Chave(ADef.Name);
   if (FByName.count(K) != 0) throw EConvertError("Parâmetro duplicado: " + ADef.Name);
   FItems.push_back(std::make_unique<TnpqParamItem>(std::move(ADef)));

@@ -59,7 +59,7 @@ class NHOST_API TnrwReport : public TnpqPowerQuery {
   std::function<bool(int ADone, int ATotal)> OnProgress;
   std::function<std::optional<bool>(const std::vector<int>& ASections)> OnCanPrint;
 
-  // The sections placed so far, in order (the simple page model keeps them for tests too).
+  // Pages started so far by the simple page model (an engine counts its own).
   int PageCount() const { return FPage; }
 
   // True when APointer is a report object alive now (the type check of the plug-in's entry point

@@ -47,7 +47,7 @@ int DaysInMonth(int Y, int M) {
 // counts the fraction as time forwards from the day's start (-1.25 is 29/12/1899 06:00).
 void Split(TDateTime AValue, std::int64_t& ADays, std::int64_t& AMs) {
   if (!std::isfinite(AValue) || std::fabs(AValue) > 3.0e6)
-    throw EConvertError("Invalid date value: " + FloatToStr(AValue));
+    throw EConvertError("Valor de data inválido: " + FloatToStr(AValue));
   if (AValue >= 0) {
     const std::int64_t Total = std::llround(AValue * static_cast<double>(MSecsPerDay));
     ADays = Total / MSecsPerDay;
@@ -101,15 +101,15 @@ bool TryEncodeDate(int AYear, int AMonth, int ADay, TDateTime& ADate) {
 TDateTime EncodeDate(int AYear, int AMonth, int ADay) {
   TDateTime R = 0;
   if (!TryEncodeDate(AYear, AMonth, ADay, R))
-    throw EConvertError("Invalid argument to date encode: " + std::to_string(AYear) + "-" + std::to_string(AMonth) +
-                        "-" + std::to_string(ADay));
+    throw EConvertError("Data inválida: dia " + std::to_string(ADay) + ", mês " + std::to_string(AMonth) + ", ano " +
+                        std::to_string(AYear));
   return R;
 }
 
 TDateTime EncodeTime(int AHour, int AMin, int ASec, int AMSec) {
   if (AHour < 0 || AHour > 23 || AMin < 0 || AMin > 59 || ASec < 0 || ASec > 59 || AMSec < 0 || AMSec > 999)
-    throw EConvertError("Invalid argument to time encode: " + std::to_string(AHour) + ":" + std::to_string(AMin) +
-                        ":" + std::to_string(ASec) + "." + std::to_string(AMSec));
+    throw EConvertError("Hora inválida: " + std::to_string(AHour) + ":" + std::to_string(AMin) + ":" +
+                        std::to_string(ASec) + "." + std::to_string(AMSec));
   return static_cast<double>(((AHour * 60 + AMin) * 60 + ASec) * 1000 + AMSec) / static_cast<double>(MSecsPerDay);
 }
 

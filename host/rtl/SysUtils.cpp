@@ -124,7 +124,7 @@ bool TryStrToInt(std::string_view S, std::int64_t& AValue) {
 
 std::int64_t StrToInt(std::string_view S) {
   std::int64_t R = 0;
-  if (!TryStrToInt(S, R)) throw EConvertError("'" + std::string(S) + "' is not a valid integer value");
+  if (!TryStrToInt(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número inteiro");
   return R;
 }
 
@@ -153,6 +153,6 @@ bool TryStrToFloat(std::string_view S, double& AValue) {
 
 double StrToFloat(std::string_view S) {
   double R = 0;
-  if (!TryStrToFloat(S, R)) throw EConvertError("'" + std::string(S) + "' is not a valid floating point value");
+  if (!TryStrToFloat(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número");
   return R;
 }

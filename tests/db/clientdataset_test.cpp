@@ -238,7 +238,7 @@ TEST_F(ClientDataSetTest, RequiredFieldLeftNullFailsThePost) {
     D.Post();
     FAIL() << "Post accepted a null required field";
   } catch (const EDatabaseError& E) {
-    EXPECT_NE(std::string(E.what()).find("DataInicial"), std::string::npos) << E.what();
+    EXPECT_STREQ(E.what(), "O campo DataInicial precisa de um valor");
   }
   D.FieldByName("DataInicial").SetAsDateTime(EncodeDate(2021, 3, 5));
   D.Post();

@@ -51,7 +51,7 @@ TEST(FieldDefsTest, FindAddAndWholeCopy) {
     Defs.FindOrRaise("DataInicial");
     FAIL();
   } catch (const ENotFound& E) {
-    EXPECT_NE(std::string(E.what()).find("DataInicial"), std::string::npos);
+    EXPECT_STREQ(E.what(), "Campo não encontrado: DataInicial");
   }
 }
 
@@ -144,8 +144,7 @@ TEST_F(FieldsTest, MissingFieldIsNamed) {
     FAIL();
   } catch (const ENotFound& E) {
     const std::string M = E.what();
-    EXPECT_NE(M.find("CodigoFalta"), std::string::npos) << M;
-    EXPECT_NE(M.find("TnClientDataSet"), std::string::npos) << M;
+    EXPECT_EQ(M, "Campo não encontrado: CodigoFalta (em TnClientDataSet)");
   }
   EXPECT_THROW(D.Fields(6), EDatabaseError);
 }
@@ -159,7 +158,7 @@ TEST(CDSTest, CheckedConversion) {
     CDS(&Other);
     FAIL();
   } catch (const EConvertError& E) {
-    EXPECT_NE(std::string(E.what()).find("TDataSetDeOutroTipo"), std::string::npos) << E.what();
+    EXPECT_STREQ(E.what(), "Conversão inválida: TDataSetDeOutroTipo não é um TnClientDataSet");
   }
   EXPECT_THROW(CDS(nullptr), EConvertError);
 }

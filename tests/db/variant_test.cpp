@@ -84,7 +84,7 @@ TEST(ParamsTest, FindByNameWithoutCaseAndTypedValues) {
     P.ParamByName("Falta");
     FAIL();
   } catch (const ENotFound& E) {
-    EXPECT_NE(std::string(E.what()).find("Falta"), std::string::npos);
+    EXPECT_STREQ(E.what(), "Parâmetro da consulta não encontrado: Falta");
   }
   EXPECT_THROW(P.Items(3), EDatabaseError);
 }
