@@ -89,7 +89,9 @@ TEST(EngineLayout, SectionsShowTheParametersAndObjectsTheRecordWrites) {
   const TDetail Details[] = {
       {12, Numbered("C", 1, 10)}, {14, Numbered("C", 1, 4)}, {16, Numbered("C", 1, 12)}, {18, Numbered("C", 1, 7)},
       {20, Numbered("C", 1, 6)},  {22, Numbered("C", 1, 5)}, {24, Numbered("C", 1, 6)},  {26, Numbered("C", 1, 8)},
-      {28, {"C1", "C2", "C3", "C4", "pObserv"}}, {30, Numbered("C", 1, 4)}, {32, Numbered("C", 1, 6)},
+      // C4 stays off the annotation lines: that block never writes it, so it would show whatever
+      // an earlier history left there.
+      {28, {"C1", "C2", "C3", "pObserv"}}, {30, Numbered("C", 1, 4)}, {32, Numbered("C", 1, 6)},
       {38, {"C1", "C2", "C3", "C5", "C6"}}};
   for (const auto& D : Details) EXPECT_EQ(ParamsOf(*L.FindSection(D.Section)), D.Params) << D.Section;
   // Leaves and stability periods take title and captions from C1-C5.
