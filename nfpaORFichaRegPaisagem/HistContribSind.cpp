@@ -127,6 +127,11 @@ void TnfpaORFichaRegPaisagem::HistoricoContribSind(TContexto& C) {
     LSlot = ExecutarSQL(C.SQLContribSind, C.ParamsFuncionario, true, true, -1, "", nullptr, true);
   else
     RefreshSQL(LSlot, C.ParamsFuncionario, true);
+  // The query orders by competence only, and the database hands the rows of one competence out by
+  // type first: the lines would then mix the amounts of different unions under the last one's
+  // name. Keeping each union's rows together lets a line be one competence and one union. The key
+  // order survives the re-runs for later employees.
+  if (CDS(LSlot)->IndexFieldNames().empty()) CDS(LSlot)->SetIndexFieldNames("pcCompet;sCodigoSind");
   if (!LSlot->IsEmpty()) {
     PaginaCabe(C, 17);
     FReport->RepPrintSection(17);
@@ -141,6 +146,9 @@ void TnfpaORFichaRegPaisagem::ImprimirLinhasContribSind(TContexto& C, TDataSet* 
   D->First();
   C.UltimaCompetencia.clear();
   C.ContinuaLinha = false;
+  // Whether any row of the line being built wrote an amount: a line whose last row is of a type
+  // without a column would otherwise be dropped with the amounts of its earlier rows.
+  bool LLinhaComValor = false;
   while (!D->Eof()) {
     const int T = D->FieldByName("gcTipoGRCS").AsInteger();
     C.TemValor = false;
@@ -151,6 +159,7 @@ void TnfpaORFichaRegPaisagem::ImprimirLinhasContribSind(TContexto& C, TDataSet* 
       C.ContinuaLinha = false;
     } else {
       LimparCamposC();
+      LLinhaComValor = false;
       if (LCompet.AsString() != C.UltimaCompetencia) {
         SetP("C1", nFormatStr(C.MascaraMesAno, Variant::FromDateTime(LCompet.AsDateTime())));
         C.UltimaCompetencia = LCompet.AsString();
@@ -164,15 +173,21 @@ void TnfpaORFichaRegPaisagem::ImprimirLinhasContribSind(TContexto& C, TDataSet* 
         SetP("C" + IntToStr(n + 1), LValor);
       }
     }
+    LLinhaComValor = LLinhaComValor || C.TemValor;
     TField& LSind = D->FieldByName("sCodigoSind");
-    if (LSind.IsNull())
+    const bool LSemSind = LSind.IsNull();
+    const double LCodSind = LSemSind ? 0 : LSind.AsFloat();
+    if (LSemSind)
       SetP("C7", "(Sindicato não informado)");
     else
-      SetP("C7", FormatFloat("0000", LSind.AsFloat()) + " - " + D->FieldByName("sNomeSind").AsString());
+      SetP("C7", FormatFloat("0000", LCodSind) + " - " + D->FieldByName("sNomeSind").AsString());
     D->Next();
     // Past the last row the comparison would be of that row with itself, which never continues.
+    // A row of another union never continues the line: C7 names a single union for all its amounts.
     C.ContinuaLinha = !D->Eof() && D->FieldByName("pcCompet").AsString() == C.UltimaCompetencia &&
-                      D->FieldByName("gcTipoGRCS").AsInteger() != T;
-    if (C.TemValor && !C.ContinuaLinha) FReport->RepPrintSection(18);
+                      D->FieldByName("gcTipoGRCS").AsInteger() != T &&
+                      D->FieldByName("sCodigoSind").IsNull() == LSemSind &&
+                      (LSemSind || D->FieldByName("sCodigoSind").AsFloat() == LCodSind);
+    if (LLinhaComValor && !C.ContinuaLinha) FReport->RepPrintSection(18);
   }
 }

@@ -164,6 +164,40 @@ TEST_F(TContribSind, TwoUnionsOfOneCompetenceMakeTwoLines) {
                                                     "0012 - Sindicato dos Comerciários"}));
 }
 
+// The rows of one competence come from the database type by type; a line still gathers one
+// union's amounts only, and the order holds for the next employee's re-run as well.
+TEST_F(TContribSind, EachLineHoldsTheAmountsOfOneUnion) {
+  for (int Contr : {4, 9}) {
+    Contrib(Contr, 2, 1, 7, 11.0 + Contr);
+    Contrib(Contr, 2, 1, 12, 12.0 + Contr);
+    Contrib(Contr, 2, 2, 7, 21.0 + Contr);
+    Contrib(Contr, 2, 2, 12, 22.0 + Contr);
+  }
+  DefinirParam("pCodigoFuncContr", "");
+  DefinirParam("pListarHistoricoSindical", "2");
+  Rodar();
+  EXPECT_EQ(Coluna("C2"), (std::vector<std::string>{"15,00", "16,00", "20,00", "21,00"}));
+  EXPECT_EQ(Coluna("C3"), (std::vector<std::string>{"25,00", "26,00", "30,00", "31,00"}));
+  EXPECT_EQ(Coluna("C7"), (std::vector<std::string>{"0007 - Sindicato B", "0012 - Sindicato dos Comerciários",
+                                                    "0007 - Sindicato B", "0012 - Sindicato dos Comerciários"}));
+  EXPECT_EQ(ParamSecao(18, "C1", 0), Mes(2));
+  EXPECT_EQ(ParamSecao(18, "C1", 2), Mes(2));
+}
+
+// A chosen type without a column of its own ends a line without losing the amounts before it.
+TEST_F(TContribSind, ALineEndingInATypeWithoutAColumnIsStillPrinted) {
+  Contrib(5, 2, 1, 12, 5.0);
+  Contrib(5, 2, 6, 12, 6.0);
+  DefinirParam("pTipoGRCSCHeck", "1;6");
+  RodarContrato(5);
+  EXPECT_EQ(Coluna("C2"), (std::vector<std::string>{"5,00"}));
+  EXPECT_EQ(Coluna("C7"), (std::vector<std::string>{"0012 - Sindicato dos Comerciários"}));
+  // A line of such types alone has nothing to show.
+  Contrib(6, 2, 6, 12, 6.0);
+  RodarContrato(6);
+  EXPECT_TRUE(Coluna("C1").empty());
+}
+
 TEST_F(TContribSind, ChosenTypesOnly) {
   for (int T = 1; T <= 5; ++T) Contrib(5, 1, T, 12, T);
   const std::vector<std::pair<const char*, std::vector<std::string>>> Casos = {
