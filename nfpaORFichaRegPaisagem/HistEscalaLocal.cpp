@@ -10,6 +10,12 @@ void TnfpaORFichaRegPaisagem::TabelaCargaHorariaAula(TContexto& C) {
   RepObjCaption("Etiqueta43", "Tipo Aula");
   RepObjCaption("Etiqueta42", "Carga Hora Semanal");
   RepObjCaption("Etiqueta44", "");
+  // Sections 27 and 28 also carry the annotations' observation column and the weekly table may
+  // have centred these labels: without this, a professor's table would show the previous
+  // employee's observation text and centred captions.
+  for (const char* Nome : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) RepObjProperty(Nome, "Alignment", "npqaLeft");
+  SetP("pDescrObserv", " ");
+  SetP("pObserv", "");
   PaginaCabe(C, 27);
   FReport->RepPrintSection(27);
   PercorrerContratoProf([&](TDataSet& D) {

@@ -1,6 +1,7 @@
 // The script-based and teaching-contract blocks: salary with its change in per cent, class pay,
 // positions, leaves, vacations, schedules, workplaces, stability periods and class hours.
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -279,6 +280,31 @@ TEST_F(TBlocos, ClassHoursOfAProfessor) {
   EXPECT_EQ(Coluna(28, "C2"), (std::vector<std::string>{"Regular", "Reforço"}));
   EXPECT_EQ(Coluna(28, "C3"), (std::vector<std::string>{"10:30 por Semana", "00:45 por Semana"}));
   EXPECT_EQ(Coluna(28, "C4"), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(TBlocos, ClassHoursNeverShowThePreviousAnnotationOrCentredCaptions) {
+  Exec("INSERT INTO Anotacao VALUES (3, 'Elogio')");
+  InserirFuncionario(1, 2);  // not a professor: annotations and a weekly table come first
+  Inserir("FuncAnotacao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataAnot", "2021-03-05 14:30:00"},
+                           {"CodigoAnot", 3}, {"Observ", "de outra pessoa"}});
+  Inserir("EscalaData", {{"CodigoEscala", 1}, {"Data", "2024-01-08"}, {"Seq", 1}, {"TipoHorario", 1},
+                         {"HoraEntrada", 8}, {"HoraSaida", 12}, {"NumeroHoras", 4}});
+  Inserir("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataInicial", "2020-01-02"},
+                               {"CodigoProfTipoAula", 1}, {"ValorAula", 40}, {"QtdeHoraDiaria", 630}});
+  DefinirParam("pTipoCons", "9;10");
+  Rodar();
+  EXPECT_EQ(Secoes(), (std::vector<int>{8, 27, 28, 29, 30, 8, 27, 28}));
+  EXPECT_EQ(Coluna(28, "pObserv"), (std::vector<std::string>{"de outra pessoa", ""}));
+  EXPECT_EQ(Coluna(27, "pDescrObserv"), (std::vector<std::string>{"Observação", " "}));
+  // The alignment in force when the professor's heading is placed.
+  std::map<std::string, std::string> Alinhamento;
+  int Cabecalhos = 0;
+  for (const auto& E : Eventos()) {
+    if (E["ev"] == "property") Alinhamento[E["object"]] = E["value"];
+    if (E["ev"] == "section" && E["n"] == 27 && ++Cabecalhos == 2) {
+      for (const char* O : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) EXPECT_EQ(Alinhamento[O], "npqaLeft") << O;
+    }
+  }
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ TEST_F(TCargaHoraria, ProfessorGetsNothingFromTheWeeklyTable) {
   Rodar();
   EXPECT_EQ(SecoesHist(), (std::vector<int>{27, 28}));
   for (const auto& E : Eventos("caption")) EXPECT_NE(E["text"], "Carga Horária");
-  EXPECT_TRUE(Eventos("property").empty());
+  // Only the class-hours table's own left alignment; nothing of the weekly table.
+  for (const auto& E : Eventos("property")) EXPECT_EQ(E["value"], "npqaLeft");
   for (const std::string& S : Sqls()) EXPECT_NE(S, "FuncEscala07");
 
   RemoverParam("pRelatorioProfessor");
