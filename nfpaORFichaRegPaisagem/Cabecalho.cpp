@@ -48,6 +48,9 @@ std::string TnfpaORFichaRegPaisagem::EnderecoNumero() {
 std::string TnfpaORFichaRegPaisagem::EnderecoComplemento() {
   const std::string Complemento = Campo(FDataSet, "ComplEnderEstab");
   if (!Complemento.empty() && !Campo(FDataSet, "Bairro").empty()) return Complemento + ", ";
+  // Without a district the complement would run into the city ("FundosCuritiba"): a comma keeps
+  // them apart.
+  if (!Complemento.empty() && !Campo(FDataSet, "NomeMunicEstab").empty()) return Complemento + ", ";
   return Complemento;
 }
 
