@@ -89,14 +89,11 @@ void TPdfWriter::BeginBand(const char*, int, double, double) {}
 
 void TPdfWriter::Text(const std::string&, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
   if (ALines.empty()) return;
-  PangoLayout* Layout = FImpl->Fitter->LayoutFor(ARequest.Font);
   cairo_t* Cr = FImpl->Cr;
-  for (std::size_t I = 0; I < ALines.size(); ++I) {
-    // A single line is still in the layout from the fitting; only wrapped texts are set again.
-    if (ALines.size() > 1) {
-      pango_layout_set_text(Layout, ALines[I].Text.data(), static_cast<int>(ALines[I].Text.size()));
-    }
-    cairo_move_to(Cr, Pt(ALines[I].X), Pt(ALines[I].Y));
+  for (const TFittedLine& Line : ALines) {
+    // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
+    PangoLayout* Layout = FImpl->Fitter->LayoutFor(ARequest.Font, Line.Text);
+    cairo_move_to(Cr, Pt(Line.X), Pt(Line.Y));
     pango_cairo_show_layout(Cr, Layout);
   }
 }

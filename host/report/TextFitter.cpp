@@ -1,12 +1,15 @@
 // Text fitting with Pango. The cut is computed here rather than left to Pango's own ellipsizing so
 // that the page model can report the text as it is printed, character for character.
 #include "TextFitter.h"
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <list>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <pango/pangocairo.h>
 
 namespace {
-
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 
@@ -30,74 +33,205 @@ std::string OneLine(std::string_view AText) {
   return Result;
 }
 
+// Least recently used first out. Keys are strings so one container serves both caches; the index
+// points into the list's own keys, which stay put while their node lives.
+template <class TValue>
+class TLru {
+ public:
+  explicit TLru(std::size_t ACapacity) : FCapacity(ACapacity) { FIndex.reserve(ACapacity + 1); }
+  TValue* Find(std::string_view AKey) {
+    auto It = FIndex.find(AKey);
+    if (It == FIndex.end()) return nullptr;
+    FList.splice(FList.begin(), FList, It->second);
+    return &It->second->Value;
+  }
+  TValue& Insert(std::string AKey, TValue AValue) {
+    if (FList.size() >= FCapacity) {
+      FIndex.erase(FList.back().Key);
+      FList.pop_back();
+    }
+    FList.push_front(TNode{std::move(AKey), std::move(AValue)});
+    FIndex.emplace(FList.front().Key, FList.begin());
+    return FList.front().Value;
+  }
+
+ private:
+  struct TNode {
+    std::string Key;
+    TValue Value;
+  };
+  std::size_t FCapacity;
+  std::list<TNode> FList;
+  std::unordered_map<std::string_view, typename std::list<TNode>::iterator> FIndex;
+};
+
+struct TLayoutRef {
+  PangoLayout* Layout = nullptr;
+  explicit TLayoutRef(PangoLayout* ALayout) : Layout(ALayout) {}
+  TLayoutRef(TLayoutRef&& AOther) noexcept : Layout(std::exchange(AOther.Layout, nullptr)) {}
+  TLayoutRef& operator=(TLayoutRef&&) = delete;
+  ~TLayoutRef() {
+    if (Layout != nullptr) g_object_unref(Layout);
+  }
+};
+
+// Appends a fixed-width binary field, so that keys made of several parts cannot run into each other.
+template <class T>
+void Append(std::string& AKey, T AValue) {
+  AKey.append(reinterpret_cast<const char*>(&AValue), sizeof AValue);
+}
+
 }  // namespace
 
 struct TTextFitter::TImpl {
   PangoContext* Context = nullptr;
-  struct TFontLayout {
-    PangoLayout* Layout = nullptr;
-    int LineHeight = 0;      // Pango units
-    int EllipsisWidth = -1;  // Pango units; measured at the first cut
+  struct TFont {
+    TFontDef Def;
+    PangoFontDescription* Desc = nullptr;
+    PangoLayout* Wrap = nullptr;  // for texts of several lines; set to each field's width
+    int LineHeight = 0;           // Pango units
+    int EllipsisWidth = -1;       // Pango units; measured at the first cut
   };
-  std::map<std::string, TFontLayout> Layouts;
+  // A handful per layout: a search through them is cheaper than building a key.
+  std::vector<TFont> Fonts;
+
+  struct TShaped {
+    TLayoutRef Layout;
+    int Width = 0, Height = 0;  // Pango units
+  };
+  TLru<TShaped> Shaped{ShapedCapacity};
+
+  // What a fit depends on besides the field's position: the lines' texts and sizes.
+  struct TFitLine {
+    std::size_t Index = 0;  // of the line in the wrapped text
+    std::string Text;
+    int Width = 0, Height = 0;
+    bool Cut = false;
+  };
+  struct TFit {
+    std::size_t Pieces = 0;  // lines of the wrapped text, the ones left out included
+    std::vector<TFitLine> Lines;
+  };
+  TLru<TFit> Fitted{FittedCapacity};
+  std::string Key;  // reused for every lookup: most find their entry and need no copy of it
 
   ~TImpl() {
-    for (auto& [Key, Entry] : Layouts) g_object_unref(Entry.Layout);
+    for (TFont& F : Fonts) {
+      g_object_unref(F.Wrap);
+      pango_font_description_free(F.Desc);
+    }
     if (Context != nullptr) g_object_unref(Context);
   }
 
-  TFontLayout& Layout(const TFontDef& AFont) {
-    std::string Key = AFont.Family + '|' + std::to_string(AFont.Size) + (AFont.Bold ? "|b" : "|n");
-    auto It = Layouts.find(Key);
-    if (It != Layouts.end()) return It->second;
-    PangoLayout* L = pango_layout_new(Context);
-    PangoFontDescription* Desc = pango_font_description_new();
-    pango_font_description_set_family(Desc, AFont.Family.c_str());
-    pango_font_description_set_weight(Desc, AFont.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(Desc, AFont.Size * PANGO_SCALE);
-    pango_layout_set_font_description(L, Desc);
-    pango_font_description_free(Desc);
-    pango_layout_set_single_paragraph_mode(L, TRUE);
-    TFontLayout Entry{L, 0, -1};
-    int W = 0;
-    Measure(L, "Ag", W, Entry.LineHeight);
-    return Layouts.emplace(std::move(Key), Entry).first->second;
-  }
-
-  void Measure(PangoLayout* ALayout, const std::string& AText, int& AWidth, int& AHeight) {
-    pango_layout_set_text(ALayout, AText.data(), static_cast<int>(AText.size()));
-    pango_layout_get_size(ALayout, &AWidth, &AHeight);
-  }
-
-  // The longest start of AText that fits in AAvail with the ellipsis; leaves it in the layout.
-  // The layout holds AText on entry: the cut point is read from its glyph positions, so a cut
-  // costs one more shaping in the usual case instead of a search.
-  bool Cut(TFontLayout& AFont, const std::string& AText, int AAvail, std::string& AResult, int& AWidth, int& AHeight) {
-    PangoLayout* L = AFont.Layout;
-    if (AFont.EllipsisWidth < 0) {
-      int H = 0;
-      Measure(L, Ellipsis, AFont.EllipsisWidth, H);
-      Measure(L, AText, AWidth, H);
+  std::size_t Font(const TFontDef& AFont) {
+    for (std::size_t I = 0; I < Fonts.size(); ++I) {
+      const TFontDef& D = Fonts[I].Def;
+      if (D.Size == AFont.Size && D.Bold == AFont.Bold && D.Family == AFont.Family) return I;
     }
-    if (AFont.EllipsisWidth > AAvail) return false;
-    int Full = 0, H = 0;
-    pango_layout_get_size(L, &Full, &H);
+    TFont F;
+    F.Def = AFont;
+    F.Desc = pango_font_description_new();
+    pango_font_description_set_family(F.Desc, AFont.Family.c_str());
+    pango_font_description_set_weight(F.Desc, AFont.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(F.Desc, AFont.Size * PANGO_SCALE);
+    F.Wrap = NewLayout(F.Desc);
+    pango_layout_set_wrap(F.Wrap, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_single_paragraph_mode(F.Wrap, FALSE);
+    int W = 0;
+    pango_layout_set_text(F.Wrap, "Ag", -1);
+    pango_layout_get_size(F.Wrap, &W, &F.LineHeight);
+    Fonts.push_back(F);
+    return Fonts.size() - 1;
+  }
+
+  PangoLayout* NewLayout(PangoFontDescription* ADesc) {
+    PangoLayout* L = pango_layout_new(Context);
+    pango_layout_set_font_description(L, ADesc);
+    pango_layout_set_single_paragraph_mode(L, TRUE);
+    return L;
+  }
+
+  // The text laid out on one line in the font, from the cache or shaped now.
+  TShaped& Shape(std::size_t AFont, std::string_view AText) {
+    Key.clear();
+    Append(Key, AFont);
+    Key.append(AText);
+    if (TShaped* Found = Shaped.Find(Key)) return *Found;
+    TShaped Entry{TLayoutRef(NewLayout(Fonts[AFont].Desc))};
+    pango_layout_set_text(Entry.Layout.Layout, AText.data(), static_cast<int>(AText.size()));
+    pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
+    return Shaped.Insert(Key, std::move(Entry));
+  }
+
+  // The longest start of AText that fits in AAvail with the ellipsis. The cut point is read from
+  // the glyph positions of AText, so a cut costs one more shaping in the usual case, not a search.
+  bool Cut(std::size_t AFont, const std::string& AText, int AAvail, TFitLine& AOut) {
+    TFont& F = Fonts[AFont];
+    if (F.EllipsisWidth < 0) F.EllipsisWidth = Shape(AFont, Ellipsis).Width;
+    if (F.EllipsisWidth > AAvail) return false;
     std::size_t Keep = AText.size();
-    if (Full + AFont.EllipsisWidth > AAvail) {
-      int Index = 0, Trailing = 0;
-      pango_layout_line_x_to_index(pango_layout_get_line_readonly(L, 0), AAvail - AFont.EllipsisWidth, &Index, &Trailing);
-      Keep = std::min(static_cast<std::size_t>(std::max(Index, 0)), AText.size());
+    {
+      // Read before any other shaping: a later insertion may push this entry out of the cache.
+      TShaped& Full = Shape(AFont, AText);
+      if (Full.Width + F.EllipsisWidth > AAvail) {
+        int Index = 0, Trailing = 0;
+        pango_layout_line_x_to_index(pango_layout_get_line_readonly(Full.Layout.Layout, 0), AAvail - F.EllipsisWidth,
+                                     &Index, &Trailing);
+        Keep = std::min(static_cast<std::size_t>(std::max(Index, 0)), AText.size());
+      }
     }
     for (;;) {
-      AResult = RightTrimmed(std::string_view(AText).substr(0, Keep)) + Ellipsis;
-      Measure(L, AResult, AWidth, AHeight);
-      if (AWidth <= AAvail || Keep == 0) break;
+      AOut.Text = RightTrimmed(std::string_view(AText).substr(0, Keep)) + Ellipsis;
+      const TShaped& Candidate = Shape(AFont, AOut.Text);
+      AOut.Width = Candidate.Width;
+      AOut.Height = Candidate.Height;
+      if (AOut.Width <= AAvail || Keep == 0) break;
       // Kerning or shaping across the cut can make the new text a little wider: one character less.
       do {
         --Keep;
       } while (Keep > 0 && (static_cast<unsigned char>(AText[Keep]) & 0xC0) == 0x80);
     }
-    return AWidth <= AAvail;
+    return AOut.Width <= AAvail;
+  }
+
+  TFit Compute(std::size_t AFont, const std::string& AText, int AAvail, int AMaxLines) {
+    TFit Result;
+    std::vector<std::string> Pieces;  // the texts of the lines, before cutting the last one
+    bool More = false;                // text left over after the last line
+    if (AMaxLines <= 1) {
+      Pieces.push_back(OneLine(AText));
+    } else {
+      PangoLayout* L = Fonts[AFont].Wrap;
+      pango_layout_set_width(L, AAvail);
+      pango_layout_set_text(L, AText.data(), static_cast<int>(AText.size()));
+      const int Count = pango_layout_get_line_count(L);
+      for (int I = 0; I < Count && I < AMaxLines; ++I) {
+        PangoLayoutLine* Line = pango_layout_get_line_readonly(L, I);
+        std::size_t Start = static_cast<std::size_t>(Line->start_index);
+        std::size_t Length = I + 1 == AMaxLines && Count > AMaxLines ? std::string::npos
+                                                                     : static_cast<std::size_t>(Line->length);
+        Pieces.push_back(OneLine(RightTrimmed(std::string_view(AText).substr(Start, Length))));
+      }
+      More = Count > AMaxLines;
+    }
+    Result.Pieces = Pieces.size();
+    for (std::size_t I = 0; I < Pieces.size(); ++I) {
+      TFitLine Out;
+      Out.Index = I;
+      const TShaped& Piece = Shape(AFont, Pieces[I]);
+      Out.Width = Piece.Width;
+      Out.Height = Piece.Height;
+      const bool Last = I + 1 == Pieces.size();
+      if (Out.Width > AAvail || (Last && More)) {
+        if (!Cut(AFont, Pieces[I], AAvail, Out)) break;
+        Out.Cut = true;
+      } else {
+        Out.Text = std::move(Pieces[I]);
+      }
+      if (Out.Text.empty()) continue;
+      Result.Lines.push_back(std::move(Out));
+    }
+    return Result;
   }
 };
 
@@ -119,66 +253,55 @@ TTextFitter::TTextFitter(_PangoContext* AContext) : FImpl(std::make_unique<TImpl
 
 TTextFitter::~TTextFitter() = default;
 
-_PangoLayout* TTextFitter::LayoutFor(const TFontDef& AFont) { return FImpl->Layout(AFont).Layout; }
+_PangoLayout* TTextFitter::LayoutFor(const TFontDef& AFont, const std::string& AText) {
+  return FImpl->Shape(FImpl->Font(AFont), AText).Layout.Layout;
+}
 
 std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest) {
   std::vector<TFittedLine> Lines;
   if (ARequest.Text.empty()) return Lines;
   const int Avail = ToPango(ARequest.W - 2 * Padding);
   if (Avail <= 0) return Lines;
-  auto& Entry = FImpl->Layout(ARequest.Font);
-  PangoLayout* L = Entry.Layout;
-  const int LineHeight = Entry.LineHeight;
+  const std::size_t Font = FImpl->Font(ARequest.Font);
+  const int LineHeight = FImpl->Fonts[Font].LineHeight;
 
-  std::vector<std::string> Pieces;  // the texts of the lines, before cutting the last one
-  bool More = false;                // text left over after the last line
   int MaxLines = ARequest.MaxLines;
   if (MaxLines > 1 && LineHeight > 0) {
     int ByHeight = static_cast<int>(ARequest.H / ToMm(LineHeight));
     MaxLines = std::max(1, std::min(MaxLines, ByHeight));
   }
-  if (MaxLines <= 1) {
-    Pieces.push_back(OneLine(ARequest.Text));
-  } else {
-    pango_layout_set_width(L, Avail);
-    pango_layout_set_wrap(L, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_single_paragraph_mode(L, FALSE);
-    pango_layout_set_text(L, ARequest.Text.data(), static_cast<int>(ARequest.Text.size()));
-    const int Count = pango_layout_get_line_count(L);
-    for (int I = 0; I < Count && I < MaxLines; ++I) {
-      PangoLayoutLine* Line = pango_layout_get_line_readonly(L, I);
-      std::size_t Start = static_cast<std::size_t>(Line->start_index);
-      std::size_t Length = I + 1 == MaxLines && Count > MaxLines ? std::string::npos
-                                                                 : static_cast<std::size_t>(Line->length);
-      Pieces.push_back(OneLine(RightTrimmed(std::string_view(ARequest.Text).substr(Start, Length))));
-    }
-    More = Count > MaxLines;
-    pango_layout_set_width(L, -1);
-    pango_layout_set_single_paragraph_mode(L, TRUE);
+  MaxLines = std::max(MaxLines, 1);
+  std::string& Key = FImpl->Key;
+  Key.clear();
+  Append(Key, Font);
+  Append(Key, Avail);
+  Append(Key, MaxLines);
+  Key.append(ARequest.Text);
+  const TImpl::TFit* Fit = FImpl->Fitted.Find(Key);
+  if (Fit == nullptr) {
+    // Computing shapes texts, and shaping reuses the key.
+    std::string FitKey = Key;
+    TImpl::TFit Computed = FImpl->Compute(Font, ARequest.Text, Avail, MaxLines);
+    Fit = &FImpl->Fitted.Insert(std::move(FitKey), std::move(Computed));
   }
 
+  // Positions are worked out for each request, in the same steps as ever, so that a fit from the
+  // cache places its text to the last bit where a fresh one would.
   const double LineH = ToMm(LineHeight);
-  const double Top = ARequest.Y + std::max(0.0, (ARequest.H - LineH * static_cast<double>(Pieces.size())) / 2);
-  for (std::size_t I = 0; I < Pieces.size(); ++I) {
+  const double Top = ARequest.Y + std::max(0.0, (ARequest.H - LineH * static_cast<double>(Fit->Pieces)) / 2);
+  Lines.reserve(Fit->Lines.size());
+  for (const TImpl::TFitLine& In : Fit->Lines) {
     TFittedLine Out;
-    int W = 0, H = 0;
-    FImpl->Measure(L, Pieces[I], W, H);
-    const bool Last = I + 1 == Pieces.size();
-    if (W > Avail || (Last && More)) {
-      if (!FImpl->Cut(Entry, Pieces[I], Avail, Out.Text, W, H)) break;
-      Out.Cut = true;
-    } else {
-      Out.Text = Pieces[I];
-    }
-    if (Out.Text.empty()) continue;
-    Out.W = ToMm(W);
-    Out.H = ToMm(H);
+    Out.Text = In.Text;
+    Out.Cut = In.Cut;
+    Out.W = ToMm(In.Width);
+    Out.H = ToMm(In.Height);
     switch (ARequest.Alignment) {
       case TAlignment::Left: Out.X = ARequest.X + Padding; break;
       case TAlignment::Center: Out.X = ARequest.X + (ARequest.W - Out.W) / 2; break;
       case TAlignment::Right: Out.X = ARequest.X + ARequest.W - Padding - Out.W; break;
     }
-    Out.Y = Top + LineH * static_cast<double>(I);
+    Out.Y = Top + LineH * static_cast<double>(In.Index);
     Lines.push_back(std::move(Out));
   }
   return Lines;

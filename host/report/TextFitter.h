@@ -1,7 +1,8 @@
-// Fits a text into a field with Pango: measures it, wraps it up to the field's line count and cuts
-// what does not fit with an ellipsis, so every sink (PDF, page model) places the same text at the
-// same position. One layout per font, reused; sizes in absolute points.
+// Fits a text into a field with Pango (wrapped up to the field's line count, cut with an ellipsis),
+// so every sink places the same text at the same position. Sizes in absolute points; texts met
+// again, like the captions of every page, are fitted and shaped once.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,14 @@ class NHOST_API TTextFitter {
   static constexpr const char* Ellipsis = "\xE2\x80\xA6";
 
   std::vector<TFittedLine> Fit(const TTextRequest& ARequest);
-  // The font's layout, holding the text of the last line Fit returned for that font.
-  _PangoLayout* LayoutFor(const TFontDef& AFont);
+  // A layout holding AText (one line) in the font, shaped once while it stays in the fitter's
+  // cache: the lines Fit just returned are there, so drawing them shapes nothing again. Owned by
+  // the fitter; valid until the next call into it.
+  _PangoLayout* LayoutFor(const TFontDef& AFont, const std::string& AText);
+
+  // Bounds of the caches (entries), so memory does not grow with the number of pages.
+  static constexpr std::size_t ShapedCapacity = 2048;
+  static constexpr std::size_t FittedCapacity = 2048;
 
  private:
   struct TImpl;
