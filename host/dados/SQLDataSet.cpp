@@ -3,6 +3,7 @@
 #include "SQLDataSet.h"
 
 #include <cctype>
+#include <functional>
 #include <utility>
 
 #include "../report/Trace.h"
@@ -46,36 +47,12 @@ TFieldType TipoDoValor(const Variant& AValor) {
 }
 
 void DefinirCampos(TFieldDefs& ADefs, const std::vector<TColunaSQL>& AColunas, const TLinhasSQL& ALinhas) {
-  ADefs.Clear();
-  for (std::size_t C = 0; C < AColunas.size(); ++C) {
-    TFieldType LTipo = TipoDeCampo(AColunas[C].TipoDeclarado);
-    if (LTipo == TFieldType::ftUnknown) {
-      // An expression has no declared type: its first value decides, and a column that holds only
-      // nulls (or no rows yet) stays text. An ISO date text here stays text, as the engine gave it.
-      // Integers followed by a fraction make a float field: a product of amounts is not whole
-      // because its first row happened to be.
-      LTipo = TFieldType::ftUnknown;
-      for (const auto& LLinha : ALinhas) {
-        if (LLinha[C].IsNull()) continue;
-        const TFieldType LDoValor = TipoDoValor(LLinha[C]);
-        if (LTipo == TFieldType::ftUnknown) {
-          LTipo = LDoValor;
-          if (LTipo != TFieldType::ftInteger) break;
-        } else if (LDoValor == TFieldType::ftFloat) {
-          LTipo = TFieldType::ftFloat;
-          break;
-        }
-      }
-      if (LTipo == TFieldType::ftUnknown) LTipo = TFieldType::ftString;
-    }
-    TFieldDef& LDef = ADefs.Add(AColunas[C].Nome, LTipo);
-    const auto LDim = Dimensoes(AColunas[C].TipoDeclarado);
-    if (LTipo == TFieldType::ftString && !LDim.empty()) LDef.Size = LDim[0];
-    if (LTipo == TFieldType::ftFloat && !LDim.empty()) {
-      LDef.Precision = LDim[0];
-      if (LDim.size() > 1) LDef.Scale = LDim[1];
-    }
+  TTipagemCampos LTipagem(AColunas);
+  for (const auto& LLinha : ALinhas) {
+    if (LTipagem.Pendentes().empty()) break;
+    LTipagem.Observar(LLinha);
   }
+  LTipagem.Definir(ADefs);
 }
 
 std::string RecortarSQL(const std::string& ASql) {
@@ -96,6 +73,54 @@ std::string RecortarSQL(const std::string& ASql) {
 
 }  // namespace
 
+TTipagemCampos::TTipagemCampos(const std::vector<TColunaSQL>& AColunas) : FColunas(&AColunas) {
+  FTipos.reserve(AColunas.size());
+  for (std::size_t C = 0; C < AColunas.size(); ++C) {
+    FTipos.push_back(TipoDeCampo(AColunas[C].TipoDeclarado));
+    if (FTipos.back() == TFieldType::ftUnknown) FPendentes.push_back(static_cast<int>(C));
+  }
+}
+
+void TTipagemCampos::Observar(int AColuna, const Variant& AValor) {
+  // An expression has no declared type: its first value decides, and a column that holds only
+  // nulls (or no rows yet) stays text. An ISO date text here stays text, as the engine gave it.
+  // Integers followed by a fraction make a float field: a product of amounts is not whole
+  // because its first row happened to be.
+  if (AValor.IsNull()) return;
+  TFieldType& LTipo = FTipos[static_cast<std::size_t>(AColuna)];
+  const TFieldType LDoValor = TipoDoValor(AValor);
+  bool LDecidido = false;
+  if (LTipo == TFieldType::ftUnknown) {
+    LTipo = LDoValor;
+    LDecidido = LTipo != TFieldType::ftInteger;
+  } else if (LDoValor == TFieldType::ftFloat) {
+    LTipo = TFieldType::ftFloat;
+    LDecidido = true;
+  }
+  if (LDecidido) std::erase(FPendentes, AColuna);
+}
+
+void TTipagemCampos::Observar(const std::vector<Variant>& ALinha) {
+  // A copy: deciding a column takes it out of the list being walked.
+  const std::vector<int> LPendentes = FPendentes;
+  for (int C : LPendentes) Observar(C, ALinha[static_cast<std::size_t>(C)]);
+}
+
+void TTipagemCampos::Definir(TFieldDefs& ADefs) const {
+  ADefs.Clear();
+  for (std::size_t C = 0; C < FColunas->size(); ++C) {
+    const TColunaSQL& LColuna = (*FColunas)[C];
+    const TFieldType LTipo = FTipos[C] == TFieldType::ftUnknown ? TFieldType::ftString : FTipos[C];
+    TFieldDef& LDef = ADefs.Add(LColuna.Nome, LTipo);
+    const auto LDim = Dimensoes(LColuna.TipoDeclarado);
+    if (LTipo == TFieldType::ftString && !LDim.empty()) LDef.Size = LDim[0];
+    if (LTipo == TFieldType::ftFloat && !LDim.empty()) {
+      LDef.Precision = LDim[0];
+      if (LDim.size() > 1) LDef.Scale = LDim[1];
+    }
+  }
+}
+
 TFieldType TipoDeCampo(const std::string& ATipoDeclarado) {
   const std::string T = UpperCase(Trim(ATipoDeclarado));
   if (T.empty()) return TFieldType::ftUnknown;
@@ -108,23 +133,22 @@ TFieldType TipoDeCampo(const std::string& ATipoDeclarado) {
   return TFieldType::ftString;
 }
 
-void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs) {
+void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs) {
   for (int C = 0; C < ADefs.Count(); ++C) {
     const TFieldType LTipo = ADefs[C].DataType;
+    Variant& V = ALinha[static_cast<std::size_t>(C)];
     if (LTipo == TFieldType::ftDate || LTipo == TFieldType::ftDateTime) {
-      for (auto& LLinha : ALinhas) {
-        Variant& V = LLinha[C];
-        TDateTime LData = 0;
-        // A text that is not an ISO date stays as stored: the field's reader says what it is.
-        if (V.Kind() == Variant::TKind::Text && TryIsoToDateTime(V.AsString(), LData)) V = Variant::FromDateTime(LData);
-      }
+      TDateTime LData = 0;
+      // A text that is not an ISO date stays as stored: the field's reader says what it is.
+      if (V.Kind() == Variant::TKind::Text && TryIsoToDateTime(V.AsString(), LData)) V = Variant::FromDateTime(LData);
     } else if (LTipo == TFieldType::ftFloat) {
-      for (auto& LLinha : ALinhas) {
-        Variant& V = LLinha[C];
-        if (V.Kind() == Variant::TKind::Integer) V = Variant(static_cast<double>(V.AsInteger()));
-      }
+      if (V.Kind() == Variant::TKind::Integer) V = Variant(static_cast<double>(V.AsInteger()));
     }
   }
+}
+
+void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs) {
+  for (auto& LLinha : ALinhas) NormalizarLinha(LLinha, ADefs);
 }
 
 std::string RotuloSQL(const std::string& ANomeScript, const std::string& ASql, const std::string& AContexto) {
@@ -165,15 +189,15 @@ void VincularValores(ISqlStatement& AStmt, const TValoresSQL& AValores, bool ACh
   }
 }
 
-TLinhasSQL ExecutarLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo,
-                          bool AContar) {
-  TLinhasSQL LLinhas;
+void LerLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo, bool AContar,
+               const std::function<void(std::vector<Variant>&&)>& ALinha) {
   try {
     if (AContar) ++AConexao.Estatisticas().Executados;
     AStmt.Execute();
     const int LColunas = static_cast<int>(AStmt.Columns().size());
+    int LLidas = 0;
     while (AStmt.Fetch()) {
-      if (AMaxLinhas >= 0 && static_cast<int>(LLinhas.size()) >= AMaxLinhas) {
+      if (AMaxLinhas >= 0 && LLidas >= AMaxLinhas) {
         // The rest is read and dropped so the statement ends and holds no read lock on the file.
         while (AStmt.Fetch()) {
         }
@@ -182,11 +206,19 @@ TLinhasSQL ExecutarLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinh
       std::vector<Variant> LLinha;
       LLinha.reserve(static_cast<std::size_t>(LColunas));
       for (int C = 0; C < LColunas; ++C) LLinha.push_back(AStmt.ColumnValue(C));
-      LLinhas.push_back(std::move(LLinha));
+      ++LLidas;
+      ALinha(std::move(LLinha));
     }
   } catch (const EDatabaseError& E) {
     throw EDatabaseError("erro no banco de dados em " + ARotulo + ": " + E.Message());
   }
+}
+
+TLinhasSQL ExecutarLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo,
+                          bool AContar) {
+  TLinhasSQL LLinhas;
+  LerLinhas(AConexao, AStmt, AMaxLinhas, ARotulo, AContar,
+            [&LLinhas](std::vector<Variant>&& ALinha) { LLinhas.push_back(std::move(ALinha)); });
   return LLinhas;
 }
 
@@ -206,6 +238,23 @@ TSQLDataSet::TSQLDataSet(TConexao& AConexao, std::shared_ptr<ISqlStatement> AStm
 void TSQLDataSet::Executar(const TValoresSQL& AValores) {
   const std::string LRotulo = RotuloSQL(FNomeScript, FStmt->Sql(), FContexto);
   VincularValores(*FStmt, AValores, FChecarParams, LRotulo);
+  if (const TTipagemCampos LTipagem(FStmt->Columns()); !Active() && LTipagem.Pendentes().empty()) {
+    // Every type is declared: each row goes into the dataset as it is read, so a long result is
+    // never held twice.
+    LTipagem.Definir(FieldDefs());
+    CreateDataSet();
+    try {
+      LerLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo, true, [this](std::vector<Variant>&& ALinha) {
+        NormalizarLinha(ALinha, FieldDefs());
+        LoadRow(std::move(ALinha));
+      });
+    } catch (...) {
+      Close();
+      throw;
+    }
+    First();
+    return;
+  }
   TLinhasSQL LLinhas = ExecutarLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo);
   if (!Active()) {
     DefinirCampos(FieldDefs(), FStmt->Columns(), LLinhas);

@@ -2,6 +2,7 @@
 // and CarregarSQL run the same statement again into the same object. Internal to the host library,
 // with the helpers the SQL calls, the vacation list and the schedule summariser share.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,13 +55,34 @@ using TLinhasSQL = std::vector<std::vector<Variant>>;
 std::string RotuloSQL(const std::string& ANomeScript, const std::string& ASql, const std::string& AContexto);
 // Binds every marker of AStmt; a marker without a value raises naming it when AChecar, else gets null.
 void VincularValores(ISqlStatement& AStmt, const TValoresSQL& AValores, bool AChecar, const std::string& ARotulo);
+// Runs a bound statement and hands each of at most AMaxLinhas rows (-1: all) to ALinha as it is read.
+void LerLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo, bool AContar,
+               const std::function<void(std::vector<Variant>&&)>& ALinha);
 // Runs a bound statement and reads at most AMaxLinhas rows (-1: all). AContar: the execution counts
 // in the connection's statistics, which count the record's own calls and not the helpers' reads.
 TLinhasSQL ExecutarLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo,
                           bool AContar = true);
+// Types the fields of a result as its rows go by, so a reader that keeps no rows types them as
+// one that keeps them all: a declared type decides at once; an expression is typed by its values.
+class TTipagemCampos {
+ public:
+  explicit TTipagemCampos(const std::vector<TColunaSQL>& AColunas);
+  // The columns whose type still depends on the values to come.
+  const std::vector<int>& Pendentes() const { return FPendentes; }
+  void Observar(int AColuna, const Variant& AValor);
+  void Observar(const std::vector<Variant>& ALinha);
+  void Definir(TFieldDefs& ADefs) const;
+
+ private:
+  const std::vector<TColunaSQL>* FColunas;
+  std::vector<TFieldType> FTipos;
+  std::vector<int> FPendentes;
+};
+
 // The field type of a declared column type ("DATE", "NUMERIC(15,2)"); ftUnknown when none is declared.
 TFieldType TipoDeCampo(const std::string& ATipoDeclarado);
 // Date and date-time fields hold date-times, float fields floats, whatever the engine stored.
 void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs);
+void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs);
 // A {"ev":"sql"} event on the connection's trace, when it has one.
 void EmitirTraceSQL(TConexao& AConexao, const char* ACall, const std::string& ATexto);

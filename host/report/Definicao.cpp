@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include "../dados/SQL.h"
+#include "../dados/SQLCursor.h"
 
 using nlohmann::json;
 
@@ -151,6 +152,6 @@ std::string MontarSQLPrincipal(const TDefinicaoRelatorio& ADefinicao, const Tnpq
 std::unique_ptr<TDataSet> AbrirConsultaPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
                                                  TConexao& AConexao) {
   const std::string Sql = MontarSQLPrincipal(ADefinicao, AParams, AConexao);
-  return std::unique_ptr<TDataSet>(
-      ExecutarSQL(Sql, static_cast<const TParams*>(nullptr), true, false, -1, ADefinicao.Consulta.Script, &AConexao, true));
+  // Read as the print goes: a run over every employee must not hold them all in memory.
+  return std::make_unique<TSQLCursor>(AConexao, Sql, nullptr, ADefinicao.Consulta.Script);
 }
