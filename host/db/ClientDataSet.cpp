@@ -1,19 +1,77 @@
 // The in-memory client dataset. Rows live in FRows in insertion order and never move while the
-// dataset is open (a deleted row leaves an empty slot until compaction); FView holds the live
+// dataset is open (a deleted row leaves a dead slot until compaction); FView holds the live
 // rows in key order, ties by insertion order, so key search is a binary search and a range is
 // a window [FLo, FHi) of it.
 #include "ClientDataSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace {
+// Blocks of 4, 8, ... 2048 rows, then of 4096: a small result stays small, a long one wastes at
+// most one block.
+constexpr std::size_t KFirstBlockRows = 4;
+constexpr std::size_t KGrowingBlocks = 10;
+constexpr std::size_t KGrowingRows = KFirstBlockRows * ((std::size_t{1} << KGrowingBlocks) - 1);
+constexpr std::size_t KLargeBlockRows = KFirstBlockRows << KGrowingBlocks;
+
+std::size_t BlockRows(std::size_t ABlock) {
+  return ABlock < KGrowingBlocks ? KFirstBlockRows << ABlock : KLargeBlockRows;
+}
+
 const std::vector<Variant>& Flatten(const std::vector<Variant>& AValues) {
   // FindKey({VarArrayOf({1, 2})}) means the same as FindKey({1, 2}).
   if (AValues.size() == 1 && AValues[0].IsArray()) return AValues[0].AsArray();
   return AValues;
 }
 }  // namespace
+
+void TnClientDataSet::TRowStore::Reset(std::size_t AFields) {
+  FBlocks.clear();
+  FLive.clear();
+  FFields = AFields;
+}
+
+const Variant* TnClientDataSet::TRowStore::Row(std::size_t ARow) const {
+  std::size_t Block = 0, Offset = 0;
+  if (ARow < KGrowingRows) {
+    Block = static_cast<std::size_t>(std::bit_width(ARow / KFirstBlockRows + 1)) - 1;
+    Offset = ARow - KFirstBlockRows * ((std::size_t{1} << Block) - 1);
+  } else {
+    Block = KGrowingBlocks + (ARow - KGrowingRows) / KLargeBlockRows;
+    Offset = (ARow - KGrowingRows) % KLargeBlockRows;
+  }
+  return FBlocks[Block].get() + Offset * FFields;
+}
+
+std::size_t TnClientDataSet::TRowStore::Append() {
+  const std::size_t Row = FLive.size();
+  std::size_t Capacity = 0;
+  for (std::size_t B = 0; B < FBlocks.size(); ++B) Capacity += BlockRows(B);
+  if (Row == Capacity) FBlocks.push_back(std::make_unique<Variant[]>(BlockRows(FBlocks.size()) * FFields));
+  FLive.push_back(true);
+  return Row;
+}
+
+void TnClientDataSet::TRowStore::Kill(std::size_t ARow) {
+  Variant* R = Row(ARow);
+  for (std::size_t C = 0; C < FFields; ++C) R[C] = Variant();
+  FLive[ARow] = false;
+}
+
+void TnClientDataSet::TRowStore::Truncate(std::size_t ASize) {
+  for (std::size_t R = ASize; R < FLive.size(); ++R) Kill(R);
+  FLive.resize(ASize);
+  std::size_t Start = 0, Keep = 0;
+  while (Keep < FBlocks.size() && Start < ASize) Start += BlockRows(Keep++);
+  FBlocks.resize(Keep);
+}
+
+void TnClientDataSet::StoreRow(std::size_t ARow, TRow&& AValues) {
+  Variant* R = FRows.Row(ARow);
+  for (std::size_t C = 0; C < AValues.size(); ++C) R[C] = std::move(AValues[C]);
+}
 
 TnClientDataSet::TnClientDataSet(TObject*) {}
 TnClientDataSet::~TnClientDataSet() = default;
@@ -42,15 +100,15 @@ void TnClientDataSet::ResolveIndex() {
 }
 
 int TnClientDataSet::CompareRows(std::size_t A, std::size_t B) const {
-  const TRow& RA = FRows[A];
-  const TRow& RB = FRows[B];
+  const Variant* RA = FRows.Row(A);
+  const Variant* RB = FRows.Row(B);
   for (int F : FIndexFields)
     if (int C = Variant::Compare(RA[static_cast<std::size_t>(F)], RB[static_cast<std::size_t>(F)])) return C;
   return 0;
 }
 
 int TnClientDataSet::CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const {
-  const TRow& R = FRows[ARow];
+  const Variant* R = FRows.Row(ARow);
   for (std::size_t K = 0; K < AValues.size() && K < FIndexFields.size(); ++K)
     if (int C = Variant::Compare(R[static_cast<std::size_t>(FIndexFields[K])], AValues[K])) return C;
   return 0;
@@ -69,9 +127,9 @@ std::vector<Variant> TnClientDataSet::KeyValues(const std::vector<Variant>& AVal
 
 void TnClientDataSet::RebuildView() {
   FView.clear();
-  FView.reserve(FRows.size() - FDeletedCount);
-  for (std::size_t I = 0; I < FRows.size(); ++I)
-    if (!FRows[I].empty()) FView.push_back(I);
+  FView.reserve(FRows.Size() - FDeletedCount);
+  for (std::size_t I = 0; I < FRows.Size(); ++I)
+    if (FRows.Live(I)) FView.push_back(I);
   if (!FIndexFields.empty())
     std::stable_sort(FView.begin(), FView.end(),
                      [this](std::size_t A, std::size_t B) { return CompareRows(A, B) < 0; });
@@ -98,23 +156,30 @@ void TnClientDataSet::ComputeRange() {
 }
 
 void TnClientDataSet::Compact() {
-  if (FDeletedCount < 1024 || FDeletedCount * 2 < FRows.size()) return;
-  std::vector<std::size_t> NewIndex(FRows.size(), 0);
+  if (FDeletedCount < 1024 || FDeletedCount * 2 < FRows.Size()) return;
+  std::vector<std::size_t> NewIndex(FRows.Size(), 0);
   std::size_t N = 0;
-  for (std::size_t I = 0; I < FRows.size(); ++I) {
-    if (FRows[I].empty()) continue;
+  const std::size_t Fields = static_cast<std::size_t>(FieldCount());
+  for (std::size_t I = 0; I < FRows.Size(); ++I) {
+    if (!FRows.Live(I)) continue;
     NewIndex[I] = N;
-    if (N != I) FRows[N] = std::move(FRows[I]);
+    if (N != I) {
+      Variant* From = FRows.Row(I);
+      Variant* To = FRows.Row(N);
+      for (std::size_t C = 0; C < Fields; ++C) To[C] = std::move(From[C]);
+    }
     ++N;
   }
-  FRows.resize(N);
+  // Rows below N are all live now; the moved-from ones above it go.
+  FRows.Truncate(N);
+  for (std::size_t I = 0; I < N; ++I) FRows.Revive(I);
   for (std::size_t& V : FView) V = NewIndex[V];
   FDeletedCount = 0;
 }
 
-const std::vector<Variant>* TnClientDataSet::CurrentRow() const {
+const Variant* TnClientDataSet::CurrentRow() const {
   if (!Active() || FLo >= FHi) return nullptr;
-  return &FRows[FView[FCursor]];
+  return FRows.Row(FView[FCursor]);
 }
 
 void TnClientDataSet::CreateDataSet() {
@@ -128,7 +193,7 @@ void TnClientDataSet::CreateDataSet() {
     DestroyFields();
     throw;
   }
-  FRows.clear();
+  FRows.Reset(static_cast<std::size_t>(FieldCount()));
   FDeletedCount = 0;
   FRangeActive = false;
   SetState(TDataSetState::dsBrowse);
@@ -139,7 +204,7 @@ void TnClientDataSet::CreateDataSet() {
 void TnClientDataSet::EmptyDataSet() {
   CheckActive();
   Cancel();
-  FRows.clear();
+  FRows.Reset(static_cast<std::size_t>(FieldCount()));
   FDeletedCount = 0;
   RebuildView();
   First();
@@ -147,7 +212,7 @@ void TnClientDataSet::EmptyDataSet() {
 
 void TnClientDataSet::Close() {
   FBuffer.clear();
-  FRows.clear();
+  FRows.Reset(0);
   FView.clear();
   FIndexFields.clear();
   FRangeActive = false;
@@ -274,7 +339,8 @@ void TnClientDataSet::Edit() {
   if (!CurrentRow())
     throw EDatabaseError("Não é possível editar: o conjunto de dados " + DataSetName() + " não tem registro atual");
   FEditRow = FView[FCursor];
-  FBuffer = FRows[FEditRow];
+  const Variant* Row = FRows.Row(FEditRow);
+  FBuffer.assign(Row, Row + FieldCount());
   SetState(TDataSetState::dsEdit);
 }
 
@@ -293,13 +359,8 @@ void TnClientDataSet::Post() {
       throw EDatabaseError("O campo " + FieldDefs()[I].Name + " precisa de um valor");
   EnsureOrder();
   std::size_t Row = 0;
-  if (Inserting) {
-    Row = FRows.size();
-    FRows.push_back(std::move(FBuffer));
-  } else {
-    Row = FEditRow;
-    FRows[Row] = std::move(FBuffer);
-  }
+  Row = Inserting ? FRows.Append() : FEditRow;
+  StoreRow(Row, std::move(FBuffer));
   FBuffer.clear();
   std::size_t Pos = 0;
   if (FIndexFields.empty()) {
@@ -338,7 +399,7 @@ void TnClientDataSet::Delete() {
   if (!CurrentRow())
     throw EDatabaseError("Não é possível excluir: o conjunto de dados " + DataSetName() + " não tem registro atual");
   const std::size_t Row = FView[FCursor];
-  TRow().swap(FRows[Row]);
+  FRows.Kill(Row);
   ++FDeletedCount;
   FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(FCursor));
   --FHi;
@@ -360,8 +421,8 @@ Variant TnClientDataSet::GetFieldValue(int AIndex) const {
     throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return FBuffer[static_cast<std::size_t>(AIndex)];
-  const TRow* R = CurrentRow();
-  return R ? (*R)[static_cast<std::size_t>(AIndex)] : Variant();
+  const Variant* R = CurrentRow();
+  return R ? R[AIndex] : Variant();
 }
 
 void TnClientDataSet::SetFieldValue(int AIndex, const Variant& AValue) {
@@ -379,8 +440,9 @@ void TnClientDataSet::LoadRow(std::vector<Variant> ARow) {
                          std::to_string(FieldCount()) + " campos (em " + DataSetName() + ")");
   ARow.resize(static_cast<std::size_t>(FieldCount()));
   const bool WasEmpty = FView.empty();
-  FRows.push_back(std::move(ARow));
-  FView.push_back(FRows.size() - 1);
+  const std::size_t Row = FRows.Append();
+  StoreRow(Row, std::move(ARow));
+  FView.push_back(Row);
   if (FRangeActive) {  // the window is found again when the rows are put in key order
     FViewDirty = true;
     return;
@@ -404,7 +466,9 @@ void TnClientDataSet::ReplaceRows(std::vector<std::vector<Variant>> ARows) {
     R.resize(N);
   }
   Cancel();
-  FRows = std::move(ARows);
+  FRows.Reset(N);
+  for (auto& R : ARows) StoreRow(FRows.Append(), std::move(R));
+  ARows.clear();
   FDeletedCount = 0;
   FRangeActive = false;
   FRangeValues.clear();

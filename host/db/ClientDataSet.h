@@ -1,8 +1,10 @@
 // The in-memory client dataset: rows kept in memory, an optional key order on one or more fields,
 // key search, ranges with equal start and end values, and editing (append, edit, post, delete).
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "DB.h"
 
@@ -58,7 +60,7 @@ class NHOST_API TnClientDataSet : public TDataSet {
 
  private:
   void RebuildView();
-  const std::vector<Variant>* CurrentRow() const;
+  const Variant* CurrentRow() const;
   void CheckActive() const;
   void CheckBrowse();  // posts a pending insert or edit, as navigation does
   void EnsureOrder();
@@ -70,8 +72,29 @@ class NHOST_API TnClientDataSet : public TDataSet {
   int CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const;
   std::vector<Variant> KeyValues(const std::vector<Variant>& AValues) const;
 
+  // Rows in insertion order, in blocks that never move: loading a long result copies no row again
+  // and never holds two copies of the storage while it grows.
+  class TRowStore {
+   public:
+    void Reset(std::size_t AFields);
+    std::size_t Size() const { return FLive.size(); }
+    std::size_t Append();  // a new live row of nulls; its index
+    Variant* Row(std::size_t ARow) { return const_cast<Variant*>(std::as_const(*this).Row(ARow)); }
+    const Variant* Row(std::size_t ARow) const;
+    bool Live(std::size_t ARow) const { return FLive[ARow]; }
+    void Kill(std::size_t ARow);  // the values go, the slot stays
+    void Revive(std::size_t ARow) { FLive[ARow] = true; }
+    void Truncate(std::size_t ASize);
+
+   private:
+    std::size_t FFields = 0;
+    std::vector<std::unique_ptr<Variant[]>> FBlocks;
+    std::vector<bool> FLive;
+  };
+
   using TRow = std::vector<Variant>;
-  std::vector<TRow> FRows;             // storage in insertion order
+  void StoreRow(std::size_t ARow, TRow&& AValues);
+  TRowStore FRows;
   std::vector<std::size_t> FView;      // live rows in key order; the range is FLo..FHi of it
   std::vector<int> FIndexFields;       // key fields
   std::string FIndexFieldNames;

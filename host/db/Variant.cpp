@@ -1,7 +1,10 @@
-// Conversions and the total order of Variant values (index order and key search depend on it).
+// Conversions and the total order of Variant values (index order and key search depend on it),
+// and the compact storage that keeps dataset rows small.
 #include "Variant.h"
 
+#include <atomic>
 #include <cmath>
+#include <new>
 
 #include "../rtl/SysUtils.h"
 
@@ -40,23 +43,96 @@ int CompareIntDouble(std::int64_t X, double Y) {
 }
 }  // namespace
 
-Variant Variant::FromDateTime(TDateTime AValue) {
-  Variant R;
-  R.FValue = TDate{AValue};
-  return R;
+// Copies share a long text, so reading a cell out of a row does not allocate.
+struct Variant::TTextoLongo {
+  std::atomic<std::size_t> Referencias;
+  std::size_t Tamanho;
+  char* Dados() { return reinterpret_cast<char*>(this + 1); }
+};
+
+void Variant::GuardarTexto(const char* ATexto, std::size_t ATamanho) {
+  if (ATamanho <= KCurto) {
+    if (ATamanho > 0) std::memcpy(FDados, ATexto, ATamanho);
+    FTamanho = static_cast<std::uint8_t>(ATamanho);
+  } else {
+    void* LBloco = ::operator new(sizeof(TTextoLongo) + ATamanho);
+    auto* LLongo = new (LBloco) TTextoLongo{{1}, ATamanho};
+    std::memcpy(LLongo->Dados(), ATexto, ATamanho);
+    Guardar(TKind::Text, LLongo);
+    FTamanho = KLongo;
+  }
+  FKind = TKind::Text;
 }
 
-Variant::TKind Variant::Kind() const { return static_cast<TKind>(FValue.index()); }
+std::string_view Variant::Texto() const {
+  if (FTamanho != KLongo) return std::string_view(FDados, FTamanho);
+  auto* LLongo = Ler<TTextoLongo*>();
+  return std::string_view(LLongo->Dados(), LLongo->Tamanho);
+}
+
+void Variant::Liberar() noexcept {
+  if (FKind == TKind::Array) {
+    delete Ler<std::vector<Variant>*>();
+  } else if (FKind == TKind::Text && FTamanho == KLongo) {
+    auto* LLongo = Ler<TTextoLongo*>();
+    if (LLongo->Referencias.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      LLongo->~TTextoLongo();
+      ::operator delete(LLongo);
+    }
+  }
+  FKind = TKind::Null;
+}
+
+Variant::Variant(std::vector<Variant> AItems) {
+  Guardar(TKind::Array, new std::vector<Variant>(std::move(AItems)));
+}
+
+Variant::Variant(const Variant& AOther) : FKind(AOther.FKind), FTamanho(AOther.FTamanho) {
+  if (FKind == TKind::Array) {
+    Guardar(TKind::Array, new std::vector<Variant>(AOther.AsArray()));
+    return;
+  }
+  std::memcpy(FDados, AOther.FDados, KCurto);
+  if (FKind == TKind::Text && FTamanho == KLongo)
+    Ler<TTextoLongo*>()->Referencias.fetch_add(1, std::memory_order_relaxed);
+}
+
+Variant& Variant::operator=(const Variant& AOther) {
+  if (this != &AOther) *this = Variant(AOther);
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& AOther) noexcept {
+  if (this != &AOther) {
+    // AOther may live inside the list this one holds: take it over before releasing that list.
+    char LDados[KCurto];
+    std::memcpy(LDados, AOther.FDados, KCurto);
+    const TKind LKind = AOther.FKind;
+    const std::uint8_t LTamanho = AOther.FTamanho;
+    AOther.FKind = TKind::Null;
+    Liberar();
+    std::memcpy(FDados, LDados, KCurto);
+    FKind = LKind;
+    FTamanho = LTamanho;
+  }
+  return *this;
+}
+
+Variant Variant::FromDateTime(TDateTime AValue) {
+  Variant R;
+  R.Guardar(TKind::DateTime, AValue);
+  return R;
+}
 
 std::int64_t Variant::AsInteger() const {
   switch (Kind()) {
     case TKind::Null: return 0;
-    case TKind::Integer: return std::get<std::int64_t>(FValue);
-    case TKind::Float: return RoundToInt(std::get<double>(FValue), "número");
-    case TKind::DateTime: return RoundToInt(std::get<TDate>(FValue).Value, "data");
-    case TKind::Boolean: return std::get<bool>(FValue) ? 1 : 0;
+    case TKind::Integer: return Ler<std::int64_t>();
+    case TKind::Float: return RoundToInt(Ler<double>(), "número");
+    case TKind::DateTime: return RoundToInt(Ler<double>(), "data");
+    case TKind::Boolean: return Ler<bool>() ? 1 : 0;
     case TKind::Text: {
-      const std::string& S = std::get<std::string>(FValue);
+      const std::string S(Texto());
       std::int64_t I = 0;
       if (TryStrToInt(S, I)) return I;
       double D = 0;
@@ -71,12 +147,12 @@ std::int64_t Variant::AsInteger() const {
 double Variant::AsFloat() const {
   switch (Kind()) {
     case TKind::Null: return 0;
-    case TKind::Integer: return static_cast<double>(std::get<std::int64_t>(FValue));
-    case TKind::Float: return std::get<double>(FValue);
-    case TKind::DateTime: return std::get<TDate>(FValue).Value;
-    case TKind::Boolean: return std::get<bool>(FValue) ? 1 : 0;
+    case TKind::Integer: return static_cast<double>(Ler<std::int64_t>());
+    case TKind::Float: return Ler<double>();
+    case TKind::DateTime: return Ler<double>();
+    case TKind::Boolean: return Ler<bool>() ? 1 : 0;
     case TKind::Text: {
-      const std::string& S = std::get<std::string>(FValue);
+      const std::string S(Texto());
       double D = 0;
       if (TryStrToFloat(S, D)) return D;
       throw EConvertError("'" + S + "' não é um número");
@@ -89,14 +165,14 @@ double Variant::AsFloat() const {
 std::string Variant::AsString() const {
   switch (Kind()) {
     case TKind::Null: return std::string();
-    case TKind::Integer: return IntToStr(std::get<std::int64_t>(FValue));
-    case TKind::Float: return FloatToStr(std::get<double>(FValue));
+    case TKind::Integer: return IntToStr(Ler<std::int64_t>());
+    case TKind::Float: return FloatToStr(Ler<double>());
     case TKind::DateTime: {
-      const TDateTime D = std::get<TDate>(FValue).Value;
+      const TDateTime D = Ler<double>();
       return DateOf(D) == D ? DateToStr(D) : DateTimeToStr(D);
     }
-    case TKind::Boolean: return std::get<bool>(FValue) ? "True" : "False";
-    case TKind::Text: return std::get<std::string>(FValue);
+    case TKind::Boolean: return Ler<bool>() ? "True" : "False";
+    case TKind::Text: return std::string(Texto());
     case TKind::Array: break;
   }
   throw EConvertError("Uma lista de valores não pode ser lida como texto");
@@ -105,12 +181,12 @@ std::string Variant::AsString() const {
 TDateTime Variant::AsDateTime() const {
   switch (Kind()) {
     case TKind::Null: return 0;
-    case TKind::Integer: return static_cast<double>(std::get<std::int64_t>(FValue));
-    case TKind::Float: return std::get<double>(FValue);
-    case TKind::DateTime: return std::get<TDate>(FValue).Value;
-    case TKind::Boolean: return std::get<bool>(FValue) ? 1 : 0;
+    case TKind::Integer: return static_cast<double>(Ler<std::int64_t>());
+    case TKind::Float: return Ler<double>();
+    case TKind::DateTime: return Ler<double>();
+    case TKind::Boolean: return Ler<bool>() ? 1 : 0;
     case TKind::Text: {
-      const std::string& S = std::get<std::string>(FValue);
+      const std::string S(Texto());
       TDateTime D = 0;
       if (TryStrToDateTime(S, D) || TryIsoToDateTime(S, D)) return D;
       throw EConvertError("'" + S + "' não é uma data");
@@ -123,12 +199,12 @@ TDateTime Variant::AsDateTime() const {
 bool Variant::AsBoolean() const {
   switch (Kind()) {
     case TKind::Null: return false;
-    case TKind::Integer: return std::get<std::int64_t>(FValue) != 0;
-    case TKind::Float: return std::get<double>(FValue) != 0;
-    case TKind::DateTime: return std::get<TDate>(FValue).Value != 0;
-    case TKind::Boolean: return std::get<bool>(FValue);
+    case TKind::Integer: return Ler<std::int64_t>() != 0;
+    case TKind::Float: return Ler<double>() != 0;
+    case TKind::DateTime: return Ler<double>() != 0;
+    case TKind::Boolean: return Ler<bool>();
     case TKind::Text: {
-      const std::string& S = std::get<std::string>(FValue);
+      const std::string S(Texto());
       if (SameText(S, "true")) return true;
       if (SameText(S, "false")) return false;
       double D = 0;
@@ -141,7 +217,7 @@ bool Variant::AsBoolean() const {
 }
 
 const std::vector<Variant>& Variant::AsArray() const {
-  if (const auto* A = std::get_if<std::vector<Variant>>(&FValue)) return *A;
+  if (FKind == TKind::Array) return *Ler<std::vector<Variant>*>();
   throw EConvertError("O valor não é uma lista de valores");
 }
 
@@ -155,24 +231,24 @@ int Variant::Compare(const Variant& A, const Variant& B) {
     case 0: return 0;
     case 1: {
       if (KA == TKind::Integer && KB == TKind::Integer) {
-        const auto X = std::get<std::int64_t>(A.FValue), Y = std::get<std::int64_t>(B.FValue);
+        const auto X = A.Ler<std::int64_t>(), Y = B.Ler<std::int64_t>();
         return X < Y ? -1 : (X > Y ? 1 : 0);
       }
       const double X = A.AsFloat(), Y = B.AsFloat();
       // NaN sorts before every number so that the order stays total.
       const bool NX = std::isnan(X), NY = std::isnan(Y);
       if (NX || NY) return NX == NY ? 0 : (NX ? -1 : 1);
-      if (KA == TKind::Integer) return CompareIntDouble(std::get<std::int64_t>(A.FValue), Y);
-      if (KB == TKind::Integer) return -CompareIntDouble(std::get<std::int64_t>(B.FValue), X);
+      if (KA == TKind::Integer) return CompareIntDouble(A.Ler<std::int64_t>(), Y);
+      if (KB == TKind::Integer) return -CompareIntDouble(B.Ler<std::int64_t>(), X);
       return Sign(X, Y);
     }
     case 2: {
-      const int C = std::get<std::string>(A.FValue).compare(std::get<std::string>(B.FValue));
+      const int C = A.Texto().compare(B.Texto());
       return C < 0 ? -1 : (C > 0 ? 1 : 0);
     }
     default: {
-      const auto& X = std::get<std::vector<Variant>>(A.FValue);
-      const auto& Y = std::get<std::vector<Variant>>(B.FValue);
+      const auto& X = A.AsArray();
+      const auto& Y = B.AsArray();
       for (std::size_t I = 0; I < X.size() && I < Y.size(); ++I)
         if (int C = Compare(X[I], Y[I])) return C;
       return X.size() < Y.size() ? -1 : (X.size() > Y.size() ? 1 : 0);

@@ -2,9 +2,10 @@
 // Values of query parameters, dataset cells and key searches.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 #include "../rtl/DateUtils.h"
 #include "../rtl/nhost_export.h"
@@ -14,17 +15,25 @@ class NHOST_API Variant {
   enum class TKind : std::uint8_t { Null, Integer, Float, Text, DateTime, Boolean, Array };
 
   Variant() = default;
-  Variant(int AValue) : FValue(static_cast<std::int64_t>(AValue)) {}
-  Variant(std::int64_t AValue) : FValue(AValue) {}
-  Variant(double AValue) : FValue(AValue) {}
-  Variant(bool AValue) : FValue(AValue) {}
-  Variant(const char* AValue) : FValue(std::string(AValue)) {}
-  Variant(std::string AValue) : FValue(std::move(AValue)) {}
-  Variant(std::vector<Variant> AItems) : FValue(std::move(AItems)) {}
+  Variant(int AValue) : Variant(static_cast<std::int64_t>(AValue)) {}
+  Variant(std::int64_t AValue) { Guardar(TKind::Integer, AValue); }
+  Variant(double AValue) { Guardar(TKind::Float, AValue); }
+  Variant(bool AValue) { Guardar(TKind::Boolean, AValue); }
+  Variant(const char* AValue) { GuardarTexto(AValue, std::strlen(AValue)); }
+  Variant(std::string AValue) { GuardarTexto(AValue.data(), AValue.size()); }
+  Variant(std::vector<Variant> AItems);
+  Variant(const Variant& AOther);
+  Variant(Variant&& AOther) noexcept : FKind(AOther.FKind), FTamanho(AOther.FTamanho) {
+    std::memcpy(FDados, AOther.FDados, KCurto);
+    AOther.FKind = TKind::Null;
+  }
+  Variant& operator=(const Variant& AOther);
+  Variant& operator=(Variant&& AOther) noexcept;
+  ~Variant() { if (FKind == TKind::Text || FKind == TKind::Array) Liberar(); }
   static Variant FromDateTime(TDateTime AValue);
   static Variant Null() { return Variant(); }
 
-  TKind Kind() const;
+  TKind Kind() const { return FKind; }
   bool IsNull() const { return Kind() == TKind::Null; }
   bool IsArray() const { return Kind() == TKind::Array; }
 
@@ -42,8 +51,31 @@ class NHOST_API Variant {
   static int Compare(const Variant& A, const Variant& B);
 
  private:
-  struct TDate { TDateTime Value; bool operator==(const TDate&) const = default; };
-  std::variant<std::monostate, std::int64_t, double, std::string, TDate, bool, std::vector<Variant>> FValue;
+  struct TTextoLongo;  // text too long to keep inline, shared by the copies of a value
+  static constexpr std::size_t KCurto = 14;  // bytes of payload, and the longest inline text
+  static constexpr std::uint8_t KLongo = 0xFF;
+
+  template <typename T>
+  void Guardar(TKind AKind, T AValor) {
+    static_assert(sizeof(T) <= KCurto);
+    std::memcpy(FDados, &AValor, sizeof(T));
+    FKind = AKind;
+  }
+  template <typename T>
+  T Ler() const {
+    T LValor;
+    std::memcpy(&LValor, FDados, sizeof(T));
+    return LValor;
+  }
+  void GuardarTexto(const char* ATexto, std::size_t ATamanho);
+  std::string_view Texto() const;
+  void Liberar() noexcept;
+
+  // A dataset row is its fields times a Variant, so a Variant is 16 bytes: the payload (a number,
+  // a short text, or a pointer to a long text or a list), the kind, and the short text's length.
+  alignas(8) char FDados[KCurto] = {};
+  TKind FKind = TKind::Null;
+  std::uint8_t FTamanho = 0;
 };
 
 // VarArrayOf({1, 2}): the Variant array of values passed by position.
