@@ -1,23 +1,150 @@
-// The in-memory client dataset. Rows live in FRows in insertion order and never move while the
-// dataset is open (a deleted row leaves a dead slot until compaction); FView holds the live
-// rows in key order, ties by insertion order, so key search is a binary search and a range is
-// a window [FLo, FHi) of it.
+// The in-memory client dataset. Rows live packed in FRows in insertion order and keep their
+// index while the dataset is open (a deleted row leaves a dead slot until compaction); FView
+// holds the live rows in key order, ties by insertion order, so key search is a binary search
+// and a range is a window [FLo, FHi) of it.
 #include "ClientDataSet.h"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace {
-// Blocks of 4, 8, ... 2048 rows, then of 4096: a small result stays small, a long one wastes at
-// most one block.
-constexpr std::size_t KFirstBlockRows = 4;
-constexpr std::size_t KGrowingBlocks = 10;
-constexpr std::size_t KGrowingRows = KFirstBlockRows * ((std::size_t{1} << KGrowingBlocks) - 1);
-constexpr std::size_t KLargeBlockRows = KFirstBlockRows << KGrowingBlocks;
+// A packed cell is a tag and its value: integers zigzag varints, whole dates and floats as
+// integers too (most dates carry no time), other numbers their 8 bytes, text its length and bytes.
+enum TTag : unsigned char { KNull, KInteger, KFloat, KWholeFloat, KText, KDate, KWholeDate, KFalse, KTrue, KArray };
 
-std::size_t BlockRows(std::size_t ABlock) {
-  return ABlock < KGrowingBlocks ? KFirstBlockRows << ABlock : KLargeBlockRows;
+constexpr std::size_t KFirstChunk = 256;
+constexpr std::size_t KLargestChunk = 64 * 1024;
+
+void PutVarint(std::vector<unsigned char>& AOut, std::uint64_t AValue) {
+  while (AValue >= 0x80) {
+    AOut.push_back(static_cast<unsigned char>(AValue | 0x80));
+    AValue >>= 7;
+  }
+  AOut.push_back(static_cast<unsigned char>(AValue));
+}
+
+std::uint64_t GetVarint(const unsigned char*& AIn) {
+  std::uint64_t V = 0;
+  for (int Shift = 0;; Shift += 7) {
+    const unsigned char B = *AIn++;
+    V |= static_cast<std::uint64_t>(B & 0x7F) << Shift;
+    if (!(B & 0x80)) return V;
+  }
+}
+
+std::uint64_t ZigZag(std::int64_t V) {
+  return (static_cast<std::uint64_t>(V) << 1) ^ static_cast<std::uint64_t>(V >> 63);
+}
+std::int64_t UnZigZag(std::uint64_t U) {
+  return static_cast<std::int64_t>(U >> 1) ^ -static_cast<std::int64_t>(U & 1);
+}
+
+// Whole within the range where a double holds every integer, and not a negative zero.
+bool Whole(double D, std::int64_t& AOut) {
+  if (!(D >= -9.0e15 && D <= 9.0e15)) return false;
+  const auto I = static_cast<std::int64_t>(D);
+  if (static_cast<double>(I) != D || (I == 0 && std::signbit(D))) return false;
+  AOut = I;
+  return true;
+}
+
+void PutDouble(std::vector<unsigned char>& AOut, double D) {
+  unsigned char B[sizeof D];
+  std::memcpy(B, &D, sizeof D);
+  AOut.insert(AOut.end(), B, B + sizeof D);
+}
+
+double GetDouble(const unsigned char*& AIn) {
+  double D;
+  std::memcpy(&D, AIn, sizeof D);
+  AIn += sizeof D;
+  return D;
+}
+
+void PutCell(std::vector<unsigned char>& AOut, const Variant& V) {
+  std::int64_t I = 0;
+  switch (V.Kind()) {
+    case Variant::TKind::Null: AOut.push_back(KNull); return;
+    case Variant::TKind::Integer:
+      AOut.push_back(KInteger);
+      PutVarint(AOut, ZigZag(V.AsInteger()));
+      return;
+    case Variant::TKind::Float:
+    case Variant::TKind::DateTime: {
+      const bool IsDate = V.Kind() == Variant::TKind::DateTime;
+      const double D = V.AsFloat();
+      if (Whole(D, I)) {
+        AOut.push_back(IsDate ? KWholeDate : KWholeFloat);
+        PutVarint(AOut, ZigZag(I));
+      } else {
+        AOut.push_back(IsDate ? KDate : KFloat);
+        PutDouble(AOut, D);
+      }
+      return;
+    }
+    case Variant::TKind::Boolean: AOut.push_back(V.AsBoolean() ? KTrue : KFalse); return;
+    case Variant::TKind::Text: {
+      const std::string S = V.AsString();
+      AOut.push_back(KText);
+      PutVarint(AOut, S.size());
+      AOut.insert(AOut.end(), S.begin(), S.end());
+      return;
+    }
+    case Variant::TKind::Array: {
+      const auto& Items = V.AsArray();
+      AOut.push_back(KArray);
+      PutVarint(AOut, Items.size());
+      for (const Variant& Item : Items) PutCell(AOut, Item);
+      return;
+    }
+  }
+}
+
+const unsigned char* SkipCell(const unsigned char* P) {
+  switch (*P++) {
+    case KInteger:
+    case KWholeFloat:
+    case KWholeDate: GetVarint(P); return P;
+    case KFloat:
+    case KDate: return P + sizeof(double);
+    case KText: {
+      const std::uint64_t N = GetVarint(P);
+      return P + N;
+    }
+    case KArray: {
+      std::uint64_t N = GetVarint(P);
+      while (N--) P = SkipCell(P);
+      return P;
+    }
+    default: return P;
+  }
+}
+
+Variant GetCell(const unsigned char*& P) {
+  switch (*P++) {
+    case KInteger: return Variant(UnZigZag(GetVarint(P)));
+    case KWholeFloat: return Variant(static_cast<double>(UnZigZag(GetVarint(P))));
+    case KWholeDate: return Variant::FromDateTime(static_cast<double>(UnZigZag(GetVarint(P))));
+    case KFloat: return Variant(GetDouble(P));
+    case KDate: return Variant::FromDateTime(GetDouble(P));
+    case KFalse: return Variant(false);
+    case KTrue: return Variant(true);
+    case KText: {
+      const auto N = static_cast<std::size_t>(GetVarint(P));
+      std::string S(reinterpret_cast<const char*>(P), N);
+      P += N;
+      return Variant(std::move(S));
+    }
+    case KArray: {
+      std::vector<Variant> Items(static_cast<std::size_t>(GetVarint(P)));
+      for (Variant& Item : Items) Item = GetCell(P);
+      return Variant(std::move(Items));
+    }
+    default: return Variant();
+  }
 }
 
 const std::vector<Variant>& Flatten(const std::vector<Variant>& AValues) {
@@ -28,49 +155,110 @@ const std::vector<Variant>& Flatten(const std::vector<Variant>& AValues) {
 }  // namespace
 
 void TnClientDataSet::TRowStore::Reset(std::size_t AFields) {
-  FBlocks.clear();
-  FLive.clear();
+  FChunks.clear();
+  FRowAt.clear();
+  FScratch.clear();
+  FScratch.shrink_to_fit();
+  FFree = nullptr;
+  FLeft = FUsed = FWasted = 0;
+  FNextChunk = KFirstChunk;
   FFields = AFields;
 }
 
-const Variant* TnClientDataSet::TRowStore::Row(std::size_t ARow) const {
-  std::size_t Block = 0, Offset = 0;
-  if (ARow < KGrowingRows) {
-    Block = static_cast<std::size_t>(std::bit_width(ARow / KFirstBlockRows + 1)) - 1;
-    Offset = ARow - KFirstBlockRows * ((std::size_t{1} << Block) - 1);
-  } else {
-    Block = KGrowingBlocks + (ARow - KGrowingRows) / KLargeBlockRows;
-    Offset = (ARow - KGrowingRows) % KLargeBlockRows;
+unsigned char* TnClientDataSet::TRowStore::Place(const Variant* AValues) {
+  FScratch.clear();
+  for (std::size_t C = 0; C < FFields; ++C) PutCell(FScratch, AValues[C]);
+  const std::size_t N = FScratch.size();
+  if (N > FLeft) {
+    const std::size_t Size = std::max(FNextChunk, N);
+    FChunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(Size));
+    FFree = FChunks.back().get();
+    FLeft = Size;
+    FNextChunk = std::min(FNextChunk * 2, KLargestChunk);
   }
-  return FBlocks[Block].get() + Offset * FFields;
+  unsigned char* P = FFree;
+  std::memcpy(P, FScratch.data(), N);
+  FFree += N;
+  FLeft -= N;
+  FUsed += N;
+  return P;
 }
 
-std::size_t TnClientDataSet::TRowStore::Append() {
-  const std::size_t Row = FLive.size();
-  std::size_t Capacity = 0;
-  for (std::size_t B = 0; B < FBlocks.size(); ++B) Capacity += BlockRows(B);
-  if (Row == Capacity) FBlocks.push_back(std::make_unique<Variant[]>(BlockRows(FBlocks.size()) * FFields));
-  FLive.push_back(true);
-  return Row;
+std::size_t TnClientDataSet::TRowStore::Append(const Variant* AValues) {
+  FRowAt.push_back(Place(AValues));
+  return FRowAt.size() - 1;
+}
+
+namespace {
+std::size_t RowBytes(const unsigned char* ARow, std::size_t AFields) {
+  const unsigned char* P = ARow;
+  for (std::size_t C = 0; C < AFields; ++C) P = SkipCell(P);
+  return static_cast<std::size_t>(P - ARow);
+}
+}  // namespace
+
+void TnClientDataSet::TRowStore::Store(std::size_t ARow, const Variant* AValues) {
+  if (FRowAt[ARow]) {
+    const std::size_t Old = RowBytes(FRowAt[ARow], FFields);
+    FUsed -= Old;
+    FWasted += Old;
+  }
+  FRowAt[ARow] = Place(AValues);
+  Repack();
 }
 
 void TnClientDataSet::TRowStore::Kill(std::size_t ARow) {
-  Variant* R = Row(ARow);
-  for (std::size_t C = 0; C < FFields; ++C) R[C] = Variant();
-  FLive[ARow] = false;
+  if (!FRowAt[ARow]) return;
+  const std::size_t Old = RowBytes(FRowAt[ARow], FFields);
+  FUsed -= Old;
+  FWasted += Old;
+  FRowAt[ARow] = nullptr;
+  Repack();
 }
 
-void TnClientDataSet::TRowStore::Truncate(std::size_t ASize) {
-  for (std::size_t R = ASize; R < FLive.size(); ++R) Kill(R);
-  FLive.resize(ASize);
-  std::size_t Start = 0, Keep = 0;
-  while (Keep < FBlocks.size() && Start < ASize) Start += BlockRows(Keep++);
-  FBlocks.resize(Keep);
+// Rows edited or deleted over and over would otherwise keep their old bytes for good.
+void TnClientDataSet::TRowStore::Repack() {
+  if (FWasted < KLargestChunk || FWasted < FUsed) return;
+  std::vector<std::unique_ptr<unsigned char[]>> Old = std::move(FChunks);
+  FChunks.clear();
+  FFree = nullptr;
+  FLeft = 0;
+  FWasted = 0;
+  if (FUsed == 0) return;
+  FChunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(FUsed));
+  unsigned char* P = FChunks.back().get();
+  for (unsigned char*& R : FRowAt) {
+    if (!R) continue;
+    const std::size_t N = RowBytes(R, FFields);
+    std::memcpy(P, R, N);
+    R = P;
+    P += N;
+  }
 }
 
-void TnClientDataSet::StoreRow(std::size_t ARow, TRow&& AValues) {
-  Variant* R = FRows.Row(ARow);
-  for (std::size_t C = 0; C < AValues.size(); ++C) R[C] = std::move(AValues[C]);
+void TnClientDataSet::TRowStore::Compact(std::vector<std::size_t>& ANewIndex) {
+  ANewIndex.assign(FRowAt.size(), 0);
+  std::size_t N = 0;
+  for (std::size_t I = 0; I < FRowAt.size(); ++I) {
+    if (!FRowAt[I]) continue;
+    ANewIndex[I] = N;
+    FRowAt[N++] = FRowAt[I];
+  }
+  FRowAt.resize(N);
+  FRowAt.shrink_to_fit();
+}
+
+Variant TnClientDataSet::TRowStore::Cell(const unsigned char* ARow, std::size_t AField) {
+  const unsigned char* P = ARow;
+  for (std::size_t C = 0; C < AField; ++C) P = SkipCell(P);
+  return GetCell(P);
+}
+
+void TnClientDataSet::TRowStore::Decode(const unsigned char* ARow, std::vector<Variant>& AOut) const {
+  AOut.clear();
+  AOut.reserve(FFields);
+  const unsigned char* P = ARow;
+  for (std::size_t C = 0; C < FFields; ++C) AOut.push_back(GetCell(P));
 }
 
 TnClientDataSet::TnClientDataSet(TObject*) {}
@@ -100,17 +288,19 @@ void TnClientDataSet::ResolveIndex() {
 }
 
 int TnClientDataSet::CompareRows(std::size_t A, std::size_t B) const {
-  const Variant* RA = FRows.Row(A);
-  const Variant* RB = FRows.Row(B);
+  const unsigned char* RA = FRows.Row(A);
+  const unsigned char* RB = FRows.Row(B);
   for (int F : FIndexFields)
-    if (int C = Variant::Compare(RA[static_cast<std::size_t>(F)], RB[static_cast<std::size_t>(F)])) return C;
+    if (int C = Variant::Compare(TRowStore::Cell(RA, static_cast<std::size_t>(F)),
+                                 TRowStore::Cell(RB, static_cast<std::size_t>(F))))
+      return C;
   return 0;
 }
 
 int TnClientDataSet::CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const {
-  const Variant* R = FRows.Row(ARow);
+  const unsigned char* R = FRows.Row(ARow);
   for (std::size_t K = 0; K < AValues.size() && K < FIndexFields.size(); ++K)
-    if (int C = Variant::Compare(R[static_cast<std::size_t>(FIndexFields[K])], AValues[K])) return C;
+    if (int C = Variant::Compare(TRowStore::Cell(R, static_cast<std::size_t>(FIndexFields[K])), AValues[K])) return C;
   return 0;
 }
 
@@ -157,27 +347,13 @@ void TnClientDataSet::ComputeRange() {
 
 void TnClientDataSet::Compact() {
   if (FDeletedCount < 1024 || FDeletedCount * 2 < FRows.Size()) return;
-  std::vector<std::size_t> NewIndex(FRows.Size(), 0);
-  std::size_t N = 0;
-  const std::size_t Fields = static_cast<std::size_t>(FieldCount());
-  for (std::size_t I = 0; I < FRows.Size(); ++I) {
-    if (!FRows.Live(I)) continue;
-    NewIndex[I] = N;
-    if (N != I) {
-      Variant* From = FRows.Row(I);
-      Variant* To = FRows.Row(N);
-      for (std::size_t C = 0; C < Fields; ++C) To[C] = std::move(From[C]);
-    }
-    ++N;
-  }
-  // Rows below N are all live now; the moved-from ones above it go.
-  FRows.Truncate(N);
-  for (std::size_t I = 0; I < N; ++I) FRows.Revive(I);
+  std::vector<std::size_t> NewIndex;
+  FRows.Compact(NewIndex);
   for (std::size_t& V : FView) V = NewIndex[V];
   FDeletedCount = 0;
 }
 
-const Variant* TnClientDataSet::CurrentRow() const {
+const unsigned char* TnClientDataSet::CurrentRow() const {
   if (!Active() || FLo >= FHi) return nullptr;
   return FRows.Row(FView[FCursor]);
 }
@@ -339,8 +515,7 @@ void TnClientDataSet::Edit() {
   if (!CurrentRow())
     throw EDatabaseError("Não é possível editar: o conjunto de dados " + DataSetName() + " não tem registro atual");
   FEditRow = FView[FCursor];
-  const Variant* Row = FRows.Row(FEditRow);
-  FBuffer.assign(Row, Row + FieldCount());
+  FRows.Decode(FRows.Row(FEditRow), FBuffer);
   SetState(TDataSetState::dsEdit);
 }
 
@@ -358,9 +533,11 @@ void TnClientDataSet::Post() {
     if (FieldDefs()[I].Required && FBuffer[static_cast<std::size_t>(I)].IsNull())
       throw EDatabaseError("O campo " + FieldDefs()[I].Name + " precisa de um valor");
   EnsureOrder();
-  std::size_t Row = 0;
-  Row = Inserting ? FRows.Append() : FEditRow;
-  StoreRow(Row, std::move(FBuffer));
+  std::size_t Row = FEditRow;
+  if (Inserting)
+    Row = FRows.Append(FBuffer.data());
+  else
+    FRows.Store(Row, FBuffer.data());
   FBuffer.clear();
   std::size_t Pos = 0;
   if (FIndexFields.empty()) {
@@ -421,8 +598,8 @@ Variant TnClientDataSet::GetFieldValue(int AIndex) const {
     throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return FBuffer[static_cast<std::size_t>(AIndex)];
-  const Variant* R = CurrentRow();
-  return R ? R[AIndex] : Variant();
+  const unsigned char* R = CurrentRow();
+  return R ? TRowStore::Cell(R, static_cast<std::size_t>(AIndex)) : Variant();
 }
 
 void TnClientDataSet::SetFieldValue(int AIndex, const Variant& AValue) {
@@ -440,8 +617,7 @@ void TnClientDataSet::LoadRow(std::vector<Variant> ARow) {
                          std::to_string(FieldCount()) + " campos (em " + DataSetName() + ")");
   ARow.resize(static_cast<std::size_t>(FieldCount()));
   const bool WasEmpty = FView.empty();
-  const std::size_t Row = FRows.Append();
-  StoreRow(Row, std::move(ARow));
+  const std::size_t Row = FRows.Append(ARow.data());
   FView.push_back(Row);
   if (FRangeActive) {  // the window is found again when the rows are put in key order
     FViewDirty = true;
@@ -467,7 +643,10 @@ void TnClientDataSet::ReplaceRows(std::vector<std::vector<Variant>> ARows) {
   }
   Cancel();
   FRows.Reset(N);
-  for (auto& R : ARows) StoreRow(FRows.Append(), std::move(R));
+  for (auto& R : ARows) {
+    FRows.Append(R.data());
+    std::vector<Variant>().swap(R);
+  }
   ARows.clear();
   FDeletedCount = 0;
   FRangeActive = false;

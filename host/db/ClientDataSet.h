@@ -60,7 +60,7 @@ class NHOST_API TnClientDataSet : public TDataSet {
 
  private:
   void RebuildView();
-  const Variant* CurrentRow() const;
+  const unsigned char* CurrentRow() const;
   void CheckActive() const;
   void CheckBrowse();  // posts a pending insert or edit, as navigation does
   void EnsureOrder();
@@ -72,28 +72,38 @@ class NHOST_API TnClientDataSet : public TDataSet {
   int CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const;
   std::vector<Variant> KeyValues(const std::vector<Variant>& AValues) const;
 
-  // Rows in insertion order, in blocks that never move: loading a long result copies no row again
-  // and never holds two copies of the storage while it grows.
+  // Rows in insertion order, each packed into a few bytes (a tag and the value per cell) in
+  // chunks that never move while rows are only added: a long result costs about the size of its
+  // data, and a cell becomes a Variant only when it is read.
   class TRowStore {
    public:
     void Reset(std::size_t AFields);
-    std::size_t Size() const { return FLive.size(); }
-    std::size_t Append();  // a new live row of nulls; its index
-    Variant* Row(std::size_t ARow) { return const_cast<Variant*>(std::as_const(*this).Row(ARow)); }
-    const Variant* Row(std::size_t ARow) const;
-    bool Live(std::size_t ARow) const { return FLive[ARow]; }
-    void Kill(std::size_t ARow);  // the values go, the slot stays
-    void Revive(std::size_t ARow) { FLive[ARow] = true; }
-    void Truncate(std::size_t ASize);
+    std::size_t Size() const { return FRowAt.size(); }
+    std::size_t Append(const Variant* AValues);  // a new live row; its index
+    void Store(std::size_t ARow, const Variant* AValues);
+    const unsigned char* Row(std::size_t ARow) const { return FRowAt[ARow]; }
+    bool Live(std::size_t ARow) const { return FRowAt[ARow] != nullptr; }
+    void Kill(std::size_t ARow);
+    // Moves the live rows down over the dead ones; ANewIndex gets each old row's new index.
+    void Compact(std::vector<std::size_t>& ANewIndex);
+    static Variant Cell(const unsigned char* ARow, std::size_t AField);
+    void Decode(const unsigned char* ARow, std::vector<Variant>& AOut) const;
 
    private:
+    unsigned char* Place(const Variant* AValues);
+    void Repack();
     std::size_t FFields = 0;
-    std::vector<std::unique_ptr<Variant[]>> FBlocks;
-    std::vector<bool> FLive;
+    std::vector<std::unique_ptr<unsigned char[]>> FChunks;
+    unsigned char* FFree = nullptr;
+    std::size_t FLeft = 0;
+    std::size_t FNextChunk = 0;
+    std::size_t FUsed = 0;    // bytes of live rows
+    std::size_t FWasted = 0;  // bytes of rows replaced or deleted, still in the chunks
+    std::vector<unsigned char*> FRowAt;  // null for a deleted row
+    std::vector<unsigned char> FScratch;  // a row being packed
   };
 
   using TRow = std::vector<Variant>;
-  void StoreRow(std::size_t ARow, TRow&& AValues);
   TRowStore FRows;
   std::vector<std::size_t> FView;      // live rows in key order; the range is FLo..FHi of it
   std::vector<int> FIndexFields;       // key fields

@@ -2,6 +2,8 @@
 // spread over many storage blocks keep their values through edits, deletes, compaction and reloads.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,47 @@ TEST(RowStorage, RowsOverManyBlocksKeepTheirValues) {
   EXPECT_TRUE(D.FieldByName("Valor").IsNull());
   D.Last();
   EXPECT_EQ(D.FieldByName("Nome").AsString(), Texto(0));
+}
+
+// Rows are kept packed; each kind of value, at its edges, must come back with the same kind and value.
+TEST(RowStorage, EveryKindOfValueComesBackAsItWent) {
+  const std::vector<Variant> KValores = {
+      Variant(), Variant(0), Variant(-1), Variant(std::int64_t{INT64_MIN}), Variant(std::int64_t{INT64_MAX}),
+      Variant(0.5), Variant(-3.0), Variant(-0.0), Variant(1e300), Variant(9.5e15),
+      Variant::FromDateTime(45000), Variant::FromDateTime(45000.25), Variant::FromDateTime(-2),
+      Variant(true), Variant(false), Variant(""), Variant("curto"), Variant(std::string("a\0b", 3)),
+      Variant(std::string(300, 'x')), VarArrayOf({1, "dois", VarArrayOf({3.5})})};
+  TnClientDataSet D;
+  D.FieldDefs().Add("Valor", TFieldType::ftString);
+  D.FieldDefs().Add("Ordem", TFieldType::ftInteger);
+  D.CreateDataSet();
+  for (std::size_t I = 0; I < KValores.size(); ++I) D.LoadRow({KValores[I], Variant(static_cast<int>(I))});
+  // Edited over and over, the old bytes of a row are reclaimed while the values stay.
+  for (int Vez = 0; Vez < 2000; ++Vez) {
+    D.First();
+    D.Edit();
+    D.SetFieldValue(0, Variant(std::string(100, static_cast<char>('a' + Vez % 26))));
+    D.Post();
+  }
+  D.First();
+  EXPECT_EQ(D.GetFieldValue(0).AsString(), std::string(100, static_cast<char>('a' + 1999 % 26)));
+  D.Edit();
+  D.SetFieldValue(0, KValores[0]);
+  D.Post();
+  D.SetIndexFieldNames("Ordem");
+  std::size_t I = 0;
+  for (D.First(); !D.Eof(); D.Next(), ++I) {
+    const Variant V = D.GetFieldValue(0);
+    ASSERT_EQ(V.Kind(), KValores[I].Kind()) << I;
+    EXPECT_EQ(Variant::Compare(V, KValores[I]), 0) << I;
+    if (V.Kind() == Variant::TKind::Text) {
+      EXPECT_EQ(V.AsString(), KValores[I].AsString());
+    }
+    if (V.Kind() == Variant::TKind::Float) {
+      EXPECT_EQ(std::signbit(V.AsFloat()), std::signbit(KValores[I].AsFloat()));
+    }
+  }
+  EXPECT_EQ(I, KValores.size());
 }
 
 }  // namespace
