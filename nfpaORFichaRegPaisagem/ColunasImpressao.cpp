@@ -103,11 +103,14 @@ void TnfpaORFichaRegPaisagem::ImprimirColunaAfastamento() {
   ds.First();
   while (!ds.Eof()) {
     const TDateTime afast = ds.FieldByName("DataAfast").AsDateTime();
-    const TDateTime termino = ds.FieldByName("DataTermino").AsDateTime();
+    TField& fTermino = ds.FieldByName("DataTermino");
+    const TDateTime termino = fTermino.AsDateTime();
     GravarCampoR(ds.FieldByName("DescrSit").AsString());
     GravarCampoR(FormatDateTime(FormatoDia, afast));
-    GravarCampoR(FormatDateTime(FormatoDia, termino));
-    GravarCampoR(FloatToStr(termino - afast + 1));
+    // A leave still running has no end yet: read as the zero date it would print 30/12/1899 and a
+    // count of minus forty-odd thousand days.
+    GravarCampoR(fTermino.IsNull() ? std::string() : FormatDateTime(FormatoDia, termino));
+    GravarCampoR(fTermino.IsNull() ? std::string() : FloatToStr(termino - afast + 1));
     GravarCampoR(ds.FieldByName("Observ").AsString());
     ds.Next();
   }

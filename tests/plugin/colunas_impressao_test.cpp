@@ -257,6 +257,19 @@ INSTANTIATE_TEST_SUITE_P(Casos, TSemColunas,
                                            TCasoSemColunas{"2", {8, 10}}),
                          [](const auto& I) { return std::string("Modelo") + I.param.Modelo; });
 
+TEST_F(TColunas, ALeaveStillOpenShowsNoEndAndNoDayCount) {
+  InserirFuncionario(1, 10);
+  Afastamento(10, "2024-01-02", "2024-01-05", 2, "Fechado");
+  Inserir("Afastamento", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 10}, {"DataAfast", "2024-03-01"},
+                          {"DataTermino", Variant()}, {"CodigoSit", 1}, {"Observ", "Em curso"}});
+  DefinirParam("pImprimirRodape", "4");
+  Rodar();
+  std::vector<std::string> E = Vazios();
+  Por(E, 111, {"Acidente de trabalho", "02/01/2024", "05/01/2024", "4", "Fechado"});
+  Por(E, 116, {"Doença", "01/03/2024", "", "", "Em curso"});
+  EXPECT_EQ(CamposR(10, 0), E);
+}
+
 TEST_F(TColunas, AReportDefiningOnlySomeFieldsGetsThoseAndNoError) {
   // Without R6 to R59 and R153 to R230: the second receipt and most of the position column have
   // nowhere to go.
