@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, then does it again under the sanitizers.
+# Installs what is missing, builds and runs every test, then does it again under the sanitizers;
+# then the stages in tools/stages.d (servers, browser, other platforms), each bounded in time.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
@@ -9,4 +10,11 @@ for preset in default sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$JOBS"
   ctest --preset "$preset" -j "$JOBS"
+done
+# Each stage runs against build/default, says plainly when what it needs cannot be had, and
+# exits non-zero on a failure.
+for stage in tools/stages.d/*.sh; do
+  [ -e "$stage" ] || continue
+  echo "== stage $(basename "$stage" .sh)"
+  bash "$stage"
 done
