@@ -81,7 +81,7 @@ CREATE TABLE Conselho (
 
 CREATE TABLE SINDICATO (
   CODIGOSIND INTEGER NOT NULL PRIMARY KEY,
-  NOMESIND   VARCHAR(60) NOT NULL
+  NOMESIND   VARCHAR(80) NOT NULL
 );
 
 -- ---------------------------------------------------------------------------------------------
@@ -411,7 +411,7 @@ CREATE TABLE Rescisao (
   CodigoFuncContr INTEGER NOT NULL,
   DataResc        DATE NOT NULL,
   CodigoCausa     INTEGER NOT NULL REFERENCES CausaRescisao,
-  TipoAfastCaged  VARCHAR(3) NOT NULL DEFAULT '',
+  TipoAfastCaged  VARCHAR(4) NOT NULL DEFAULT '',
   TipoRescisao    INTEGER NOT NULL DEFAULT 1,
   DataPgtoResc    DATE,
   AvisoPrevio     INTEGER NOT NULL DEFAULT 0,

@@ -33,6 +33,8 @@ class NHOST_API TConexao : public TObject {
   explicit TConexao(std::unique_ptr<ISqlBackend> ABackend);
   ~TConexao() override;
   static std::unique_ptr<TConexao> AbrirSQLite(const std::string& ACaminho, bool ACriar = false);
+  // ABanco is a PostgreSQL connection text (EhConexaoPostgres) or the path of a SQLite file.
+  static std::unique_ptr<TConexao> Abrir(const std::string& ABanco, bool ACriar = false);
 
   ISqlBackend& Backend() { return *FBackend; }
   TScriptLibrary& Scripts() { return FScripts; }
