@@ -203,6 +203,24 @@ std::string TipoDeclarado(Oid ATipo, int AModificador) {
   }
 }
 
+// An expression: a number is typed by its column type at once; anything else (a date included)
+// comes as text and is typed by its values, as SQLite types an expression.
+std::string TipoDeExpressao(Oid ATipo) {
+  switch (ATipo) {
+    case KOidInt2:
+    case KOidInt4:
+    case KOidInt8:
+      return "INTEGER";
+    case KOidNumeric:
+      return "NUMERIC";
+    case KOidFloat4:
+    case KOidFloat8:
+      return "DOUBLE PRECISION";
+    default:
+      return "";
+  }
+}
+
 std::string NumeroTexto(double AValor) {
   char LBuf[64];
   const auto R = std::to_chars(LBuf, LBuf + sizeof LBuf, AValor);
@@ -268,7 +286,8 @@ class TPgStatement final : public ISqlStatement {
       if (const auto It = ATexto.Grafias.find(LNome); It != ATexto.Grafias.end()) LNome = It->second;
       const Oid LTipo = PQftype(ADescricao, C);
       FTipos.push_back(LTipo);
-      FColumns.push_back({LNome, PQftable(ADescricao, C) != InvalidOid ? TipoDeclarado(LTipo, PQfmod(ADescricao, C)) : ""});
+      FColumns.push_back({LNome, PQftable(ADescricao, C) != InvalidOid ? TipoDeclarado(LTipo, PQfmod(ADescricao, C))
+                                                                       : TipoDeExpressao(LTipo)});
     }
   }
 
@@ -403,6 +422,13 @@ class TPostgresBackend final : public ISqlBackend {
     if (PQresultStatus(R) != PGRES_COMMAND_OK) {
       const char* LEstado = PQresultErrorField(R, PG_DIAG_SQLSTATE);
       const bool LIndeterminado = LEstado && std::strcmp(LEstado, "42P18") == 0;
+      const char* LPrimaria = PQresultErrorField(R, PG_DIAG_MESSAGE_PRIMARY);
+      if (LEstado && std::strcmp(LEstado, "42601") == 0 && LPrimaria && std::strstr(LPrimaria, "multiple commands")) {
+        // The wording SQLite's backend gives, so the caller hears the same on both.
+        PQclear(R);
+        if (LProtegido) FSessao->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
+        throw EDatabaseError("o texto SQL contém mais de um comando");
+      }
       if (!LIndeterminado) {
         if (LProtegido && !FSessao->Perdida()) {
           const std::string LMensagem = FSessao->Mensagem(R);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "SchemaFixture.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +23,7 @@ std::string LerSchema() {
 
 class FeriasTest : public ::testing::Test {
  protected:
-  FeriasTest() : FConexao(TConexao::AbrirSQLite(":memory:", true)), FAtiva(*FConexao) {
+  FeriasTest() : FConexao(AbrirBancoDeTeste()), FAtiva(*FConexao) {
     FConexao->SetTrace(&FTrace);
     FConexao->Backend().ExecuteScript(LerSchema());
     FConexao->Backend().ExecuteScript(R"(
