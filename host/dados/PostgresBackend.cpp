@@ -590,7 +590,9 @@ std::unique_ptr<ISqlBackend> AbrirBackendPostgres(const std::string& AConexao) {
   }
   if (PQsetClientEncoding(LSessao->Conn, "UTF8") != 0) LSessao->Falhar(nullptr);
   // Dates as ISO text, the form SQLite keeps them in; floats in their shortest exact form.
-  LSessao->Exec("SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 3");
+  // The statements look rows up by key, so one plan made once serves every employee: planning
+  // again for each run's values costs more than it could win.
+  LSessao->Exec("SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 3; SET plan_cache_mode = force_generic_plan");
   return std::make_unique<TPostgresBackend>(std::move(LSessao));
 }
 #endif
