@@ -6,7 +6,13 @@
 
 bool EhConexaoPostgres(const std::string& ABanco) {
   const std::string L = LowerCase(Trim(ABanco));
-  return L.rfind("postgresql://", 0) == 0 || L.rfind("postgres://", 0) == 0 || L.find('=') != std::string::npos;
+  if (L.rfind("postgresql://", 0) == 0 || L.rfind("postgres://", 0) == 0) return true;
+  // "keyword=value ...": a word and "=" first, so a file name holding "=" stays a path.
+  std::size_t I = 0;
+  while (I < L.size() && ((L[I] >= 'a' && L[I] <= 'z') || L[I] == '_')) ++I;
+  if (I == 0) return false;
+  while (I < L.size() && L[I] == ' ') ++I;
+  return I < L.size() && L[I] == '=';
 }
 
 #ifndef NHOST_COM_POSTGRES

@@ -33,6 +33,8 @@ TEST(PostgresConexao, ConnectionTextsAndPathsAreToldApart) {
       {"folha.db", false},
       {":memory:", false},
       {"C:\\folha\\demo.db", false},
+      {"/dados/copia=2024.db", false},
+      {"dbname = folha", true},
   };
   for (const auto& C : KCasos) EXPECT_EQ(EhConexaoPostgres(C.Banco), C.Servidor) << C.Banco;
 }

@@ -33,20 +33,23 @@ pg_iniciar() {
 }
 
 pg_psql() { "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "$PG_CONEXAO" "$@"; }
+pg_psql_em() { local banco="$1"; shift; "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$PG_DIR user=nhost dbname=$banco" "$@"; }
 
 # A fresh database owned by the password role; prints its connection text for the superuser.
 pg_novo_banco() {
-  pg_psql -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1 OWNER nhost_senha" >/dev/null
+  pg_psql -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1 OWNER nhost_senha" >/dev/null 2>&1
   echo "host=$PG_DIR user=nhost dbname=$1"
 }
 
 pg_parar_servidor() {
-  [ -n "$PG_DIR" ] && [ -d "$PG_DIR/dados" ] && pg_como "$PG_BIN/pg_ctl" -D "$PG_DIR/dados" -m immediate -w -t 30 stop >/dev/null 2>&1
+  if [ -n "$PG_DIR" ] && [ -f "$PG_DIR/dados/postmaster.pid" ]; then
+    pg_como "$PG_BIN/pg_ctl" -D "$PG_DIR/dados" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
+  fi
   return 0
 }
 
 pg_parar() {
   pg_parar_servidor
-  [ -n "$PG_DIR" ] && rm -rf "$PG_DIR"
+  if [ -n "$PG_DIR" ]; then rm -rf "$PG_DIR"; fi
   PG_DIR=""
 }
