@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 #include "../db/DB.h"
-#include "Trace.h"
+#include "../trace/Trace.h"
 
 namespace {
 // The live report objects; the entry point's type check asks here instead of reading memory.

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host/dados/SQL.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 
 using ::testing::HasSubstr;
 

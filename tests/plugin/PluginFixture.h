@@ -16,7 +16,7 @@
 #include "host/db/Variant.h"
 #include "host/report/Definicao.h"
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 
 class TnrwBaseDllClass;
 

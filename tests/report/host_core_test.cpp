@@ -14,7 +14,7 @@
 #include "host/report/BaseDll.h"
 #include "host/report/PowerParam.h"
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 
 namespace {
 
