@@ -22,6 +22,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/nhostConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/nhostConfig.cmake ${CMAKE_BINARY_DIR}/nhostConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nhost COMPONENT dev)
 
+file(RELATIVE_PATH NHOST_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" NHOST_PC_TO_PREFIX "${NHOST_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/nhost.pc.in ${CMAKE_BINARY_DIR}/nhost.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/nhost.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
