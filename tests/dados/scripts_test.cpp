@@ -114,10 +114,7 @@ TFieldType TipoEsperado(char A) {
   }
 }
 
-struct TLiberar {
-  void operator()(TDataSet* A) const { DestruirSQL(A); }
-};
-using TDataSetPtr = std::unique_ptr<TDataSet, TLiberar>;
+using TDataSetPtr = TSQLDataSetPtr;
 
 // The employee's parameters as the record passes them to the history scripts.
 std::unique_ptr<TParams> ParamsFuncionario(int AEmpresa, int AContrato) {

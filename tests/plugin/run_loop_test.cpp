@@ -61,7 +61,7 @@ TEST_F(TLaco, ThreeEmployeesEachEndTheirPageAfterTheProgressCall) {
   }
   EXPECT_EQ(Tipos, Seq({"8", "9", "progress 1/3", "pageend", "8", "9", "progress 2/3", "pageend", "8", "9",
                         "progress 3/3", "pageend"}));
-  EXPECT_EQ(Report().PageCount(), 3);
+  EXPECT_EQ(Pages().PageCount(), 3);
 }
 
 TEST_F(TLaco, AStopAtTheFirstOfThreeEndsTheRunNormallyWithoutAPageEnd) {
