@@ -221,7 +221,9 @@ TEST(PostgresDemo, TheDemoCopiedIntoTheServerHoldsTheSameRows) {
     std::unique_ptr<TDataSet> A(ExecutarSQL(LSql, Variant(), true, true, -1, "", &LOrigem.Conexao()));
     std::unique_ptr<TDataSet> B(ExecutarSQL(LSql, Variant(), true, true, -1, "", LDestino.get()));
     ASSERT_EQ(A->RecordCount(), B->RecordCount()) << T;
-    if (T == "Dependente" || T == "FuncSalario") EXPECT_GT(A->RecordCount(), 0) << T;
+    if (T == "Dependente" || T == "FuncSalario") {
+      EXPECT_GT(A->RecordCount(), 0) << T;
+    }
     EXPECT_EQ(Linhas(*A), Linhas(*B)) << T;
   }
   std::unique_ptr<TDataSet> LSal(

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The PostgreSQL backend against a throwaway server of its own (a temporary directory, a Unix socket
 # there only, an unprivileged owner when we run as root, stopped by the trap even on failure): the
-# data-services tests on PostgreSQL, the demo written with COPY, a full print on both backends with
+# data-services, plug-in and end-to-end tests on PostgreSQL, the demo written with COPY, a full print on both backends with
 # the same trace and the same PDF text in every layout, and the server's failures.
 set -euo pipefail
 RAIZ="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -51,6 +51,17 @@ else
   tail -n 40 "$TMP/dados.log" >&2
   falha "dados_tests no PostgreSQL"
 fi
+
+# The plug-in's behaviour cases and the program's end-to-end cases, from the same tables, on the server.
+for t in plugin_tests ficha_tests; do
+  if NHOST_TESTE_PG="$TESTES" timeout 600 "$BIN/$t" >"$TMP/$t.log" 2>&1; then
+    ok "$t no PostgreSQL ($(grep -o '[0-9]* tests from [0-9]* test suites ran' "$TMP/$t.log" | head -1))"
+  else
+    grep -A12 "Failure\|FAILED" "$TMP/$t.log" | head -n 40 >&2
+    falha "$t no PostgreSQL"
+  fi
+done
+grep -q "OK \] TFichaPrograma.TheServerPrintsWhatTheFilePrints" "$TMP/ficha_tests.log" || falha "ficha_tests não usou o PostgreSQL"
 
 # 2. The same demo in a SQLite file and, through COPY, in a server database.
 SQLITE="$TMP/demo.db"
