@@ -2,6 +2,7 @@
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 #include "Execucao.h"
 #include "Plugin.h"
+#include "Servidor.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
   App.add_flag("--version", Versao, "Mostra a versão do plug-in e sai");
   // For tests: asks the run to stop after that many records, as Ctrl-C would.
   App.add_option("--parar-apos", Op.PararEm)->group("");
+  // For a parent that shows the progress itself (ficha servidor runs each print as a child).
+  App.add_option("--progress-fd", Op.DescritorProgresso)->group("")->check(CLI::NonNegativeNumber);
   bool Estatisticas = false;
   App.add_flag("--estatisticas", Estatisticas, "Mostra no fim as contagens de comandos SQL preparados e executados");
 
@@ -101,6 +105,13 @@ int main(int argc, char** argv) {
   Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
   Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
+
+  CLI::App* Servidor = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
+  Servidor->group("Subcomandos");
+  Servidor->fallthrough();
+  TOpcoesServidor OpServidor;
+  Servidor->add_option("--endereco", OpServidor.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
+  Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->check(CLI::Range(0, 65535));
 
   try {
     App.parse(argc, argv);
@@ -150,7 +161,13 @@ int main(int argc, char** argv) {
         CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
       }
     }
+    if (*Servidor) {
+      OpServidor.Impressao = Op;
+      OpServidor.Programa = (PastaDoPrograma() / "ficha").string();
+      return ExecutarServidor(OpServidor);
+    }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
+    if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
     TResultadoImpressao R = ImprimirFichas(Op, stderr);
     if (Estatisticas)
       std::cerr << "estatisticas: fichas=" << R.Impressos << " paginas=" << R.Paginas << " preparados=" << R.Preparados
