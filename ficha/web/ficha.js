@@ -133,7 +133,7 @@ function seletor(c) {
 
 function criarCampo(def) {
   const id = `campo-${def.nome}`;
-  const caixa = el("div", { class: "campo", "data-nome": def.nome });
+  const caixa = el("div", { class: `campo editor-${def.editor}`, "data-nome": def.nome });
   const c = { def, caixa, controles: [], marcas: [], entrada: null, erro: el("span", { class: "erro", role: "alert" }) };
   if (def.editor === "checklist") {
     caixa.append(el("span", { class: "rotulo", text: def.rotulo }));
@@ -196,10 +196,9 @@ function montar(formulario) {
   const form = document.getElementById("formulario");
   form.replaceChildren();
   for (const g of formulario.grupos) {
-    const fs = el("fieldset", { class: g.campos.some((c) => c.editor === "checklist" && c.opcoes.length > 8) ? "largo" : "" },
-      el("legend", { text: g.rotulo }));
-    for (const def of g.campos) fs.append(criarCampo(def));
-    form.append(fs);
+    const campos = el("div", { class: "campos" });
+    for (const def of g.campos) campos.append(criarCampo(def));
+    form.append(el("fieldset", {}, el("legend", { text: g.rotulo }), campos));
   }
   form.addEventListener("submit", (ev) => ev.preventDefault());
   aplicar(formulario);
