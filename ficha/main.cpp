@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
       "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"
       "  ficha --db folha.db --empresas 1 --contratos \"10;12-20\" -o empresa1.pdf\n"
       "  ficha --historicos \"1;5;14\" --modelo mte-hist --ultimos-dois\n"
-      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n");
+      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n"
+      "  ficha servidor                          o formulário no navegador, em http://127.0.0.1:8080/\n");
   App.option_defaults()->group("Opções");
   App.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   App.failure_message([](const CLI::App*, const CLI::Error& E) {
