@@ -1,5 +1,6 @@
 // ficha: prints registration records from a payroll database to PDF (or the page model as JSON)
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
+#include <fcntl.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     if (!TiposContrib.empty()) Op.Parametros.emplace_back("pTipoGRCSCHeck", TiposContrib);
     if (!Observacoes.empty())
       Op.Parametros.emplace_back("pImprimeObserv", Mapear("--observacoes", Observacoes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
+    // A descriptor that is not open would be taken by the next file the print opens (the database).
+    if (Op.DescritorProgresso >= 0 && ::fcntl(Op.DescritorProgresso, F_GETFD) == -1)
+      throw CLI::ValidationError("--progress-fd", "o descritor " + std::to_string(Op.DescritorProgresso) + " não está aberto");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
       const auto Igual = P.find('=');

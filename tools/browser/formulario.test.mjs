@@ -123,7 +123,7 @@ test("duas abas imprimem duas empresas; uma é parada; o PDF é baixado", async 
 
   await a.waitForSelector("body[data-estado='concluida']", { timeout: 120000 });
   const feitos = Number((await a.locator("#contagem").textContent()).split(" ")[0]);
-  await a.screenshot({ path: path.join(SAIDA, "concluida.png"), fullPage: false });
+  await a.screenshot({ path: path.join(SAIDA, "concluida.png"), fullPage: true });
   const [baixado] = await Promise.all([a.waitForEvent("download"), a.getByRole("link", { name: "Baixar o PDF" }).click()]);
   const arquivoA = path.join(SAIDA, "fichas.pdf");
   await baixado.saveAs(arquivoA);
