@@ -77,8 +77,8 @@ function mostrarErro(nome, texto) {
   c.caixa.classList.toggle("com-erro", !!texto);
 }
 
-// What the server says about every field: enabled state, and the editor's text where the person
-// is not typing right now.
+// What the server says about every field: its enabled state. The editors' texts are the person's
+// own and are not written back, so a late answer never undoes a newer edit.
 function aplicar(formulario, nomeDoEvento) {
   for (const g of formulario.grupos) {
     for (const def of g.campos) {
@@ -87,7 +87,6 @@ function aplicar(formulario, nomeDoEvento) {
       c.caixa.classList.toggle("desabilitado", !def.habilitado);
       c.caixa.dataset.habilitado = def.habilitado ? "1" : "0";
       for (const controle of c.controles) controle.disabled = !def.habilitado;
-      if (!c.caixa.contains(document.activeElement) && valorDoCampo(c) !== def.texto) mostrarValor(c, def.texto);
     }
   }
   if (nomeDoEvento && formulario.erros) mostrarErro(nomeDoEvento, formulario.erros[nomeDoEvento]);
