@@ -434,7 +434,7 @@ void TServidor::Rotas() {
     Responder(R, 200, {{"fechada", true}});
   });
 
-  FHttp.Get(R"(/api/sessao/([0-9a-f]+)/pdf)", [this](const httplib::Request& Q, httplib::Response& R) {
+  FHttp.Get(R"(/api/sessao/([0-9a-f]+)/fichas\.pdf)", [this](const httplib::Request& Q, httplib::Response& R) {
     Com(Q, R, [&](TSessao& S) {
       if (!S.Impressao || !S.Impressao->Situacao().TemPdf) {
         Responder(R, 404, {{"erro", "Não há PDF desta página."}});

@@ -240,7 +240,7 @@ function mostrarProgresso(p) {
   links.hidden = !p.pdf;
   const visualizador = document.getElementById("visualizador");
   if (p.pdf) {
-    const url = `/api/sessao/${estado.sessao}/pdf?token=${estado.token}&impressao=${p.impressao}`;
+    const url = `/api/sessao/${estado.sessao}/fichas.pdf?token=${estado.token}&impressao=${p.impressao}`;
     document.getElementById("abrir").href = url;
     const baixar = document.getElementById("baixar");
     baixar.href = `${url}&baixar=1`;

@@ -132,7 +132,7 @@ class TAba {
     return P;
   }
   std::string Pdf(const fs::path& ADestino) {
-    auto R = Get("pdf");
+    auto R = Get("fichas.pdf");
     if (!R || R->status != 200) return "";
     std::ofstream(ADestino, std::ios::binary) << R->body;
     return R->get_header_value("Content-Type");
@@ -270,7 +270,7 @@ TEST_F(TServidorHttp, DuasAbasImprimemLadoALadoSemMisturar) {
   EXPECT_NE(TextoB.find(Nome2), std::string::npos);
   EXPECT_EQ(TextoB.find(Nome1), std::string::npos);
   // The same PDF, offered for download.
-  auto Baixar = A.Get("pdf?baixar=1");
+  auto Baixar = A.Get("fichas.pdf?baixar=1");
   ASSERT_TRUE(Baixar);
   EXPECT_EQ(Baixar->get_header_value("Content-Disposition"), "attachment; filename=\"fichas.pdf\"");
 }
@@ -301,7 +301,7 @@ TEST_F(TServidorHttp, PararGuardaOPdfParcial) {
   EXPECT_EQ(Aba.Pdf(Arq), "application/pdf");
   EXPECT_EQ(Sistema("qpdf --check '" + Arq.string() + "'"), 0);
   EXPECT_GT(PaginasDe(Arq), 0);
-  auto Baixar = Aba.Get("pdf?baixar=1");
+  auto Baixar = Aba.Get("fichas.pdf?baixar=1");
   ASSERT_TRUE(Baixar);
   EXPECT_EQ(Baixar->get_header_value("Content-Disposition"), "attachment; filename=\"fichas-parcial.pdf\"");
 }
