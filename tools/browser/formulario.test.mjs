@@ -87,8 +87,9 @@ test("uma lista de códigos inválida aparece ao lado do campo e nada é impress
   // The picker adds a company's code to the list.
   await definir(pagina, "pCodigoEmpresa", "");
   await pagina.locator(".campo[data-nome='pCodigoEmpresa'] input[type=search]").fill("Metal");
-  await pagina.locator(".campo[data-nome='pCodigoEmpresa'] li").filter({ hasText: "Metalúrgica" }).click();
   await pagina.waitForFunction(() => document.querySelectorAll(".campo[data-nome='pCodigoEmpresa'] li").length === 1);
+  await pagina.screenshot({ path: path.join(SAIDA, "formulario-busca.png"), clip: { x: 0, y: 0, width: 1100, height: 400 } });
+  await pagina.locator(".campo[data-nome='pCodigoEmpresa'] li").filter({ hasText: "Metalúrgica" }).click();
   await pagina.waitForFunction(() => document.getElementById("campo-pCodigoEmpresa").value === "2");
   assert.equal(await erro.textContent(), "");
   await pagina.close();
