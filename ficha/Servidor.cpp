@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
