@@ -326,6 +326,25 @@ TEST_F(TServidorHttp, CtrlCParaAsImpressoesEApagaOsTemporarios) {
   EXPECT_FALSE(fs::exists(Servidor->Pasta));
 }
 
+TEST_F(TServidorHttp, FalhaDaImpressaoApareceComAMensagemDoPrograma) {
+  // The prints open the database again; one that has gone makes the child fail with its line.
+  const fs::path Copia = Pasta / ("sumira-" + std::to_string(::getpid()) + ".db");
+  fs::copy_file(Banco, Copia, fs::copy_options::overwrite_existing);
+  TServidorTeste Outro(Copia);
+  ASSERT_GT(Outro.Porta, 0);
+  TAba Aba(Outro);
+  fs::remove(Copia);
+  auto R = Aba.Post("imprimir", json::object());
+  ASSERT_TRUE(R);
+  ASSERT_EQ(R->status, 202);
+  const json P = Aba.Aguardar();
+  EXPECT_EQ(P.at("estado"), "erro");
+  EXPECT_NE(P.at("mensagem").get<std::string>().find("banco de dados não encontrado"), std::string::npos) << P.dump();
+  EXPECT_EQ(P.at("pdf"), false);
+  EXPECT_EQ(Aba.Get("fichas.pdf")->status, 404);
+  EXPECT_EQ(Outro.Encerrar(), 0);
+}
+
 TEST_F(TServidorHttp, RecusaOutraOrigemOutroHostESemToken) {
   TAba Aba(*Servidor);
   httplib::Client C("127.0.0.1", Servidor->Porta);
