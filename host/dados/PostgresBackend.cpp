@@ -282,8 +282,13 @@ Variant Numerico(const char* ATexto, int ABytes) {
 class TPgStatement final : public ISqlStatement {
  public:
   TPgStatement(std::shared_ptr<TSessao> ASessao, std::string ANome, std::string ASql, TTextoServidor ATexto,
-               const PGresult* ADescricao)
-      : FSessao(std::move(ASessao)), FNome(std::move(ANome)), FSql(std::move(ASql)), FParamNames(std::move(ATexto.Nomes)) {
+               const PGresult* ADescricao, std::vector<Oid> ATiposParam)
+      : FSessao(std::move(ASessao)),
+        FNome(std::move(ANome)),
+        FSql(std::move(ASql)),
+        FSqlServidor(std::move(ATexto.Sql)),
+        FTiposParam(std::move(ATiposParam)),
+        FParamNames(std::move(ATexto.Nomes)) {
     FValores.resize(FParamNames.size());
     FNulos.assign(FParamNames.size(), true);
     const int LColunas = PQnfields(ADescricao);
@@ -300,9 +305,13 @@ class TPgStatement final : public ISqlStatement {
   ~TPgStatement() override {
     PQclear(FResultado);
     // A statement of a session already lost or inside a failed transaction goes with the session.
-    if (!FSessao->Perdida() && PQtransactionStatus(FSessao->Conn) != PQTRANS_INERROR)
+    if (!FSessao->Perdida() && PQtransactionStatus(FSessao->Conn) != PQTRANS_INERROR) {
+      FecharCursor();
       PQclear(PQexec(FSessao->Conn, ("DEALLOCATE " + FNome).c_str()));
+    }
   }
+
+  void SetStreaming(bool AStreaming) override { FStreaming = AStreaming; }
 
   const std::vector<std::string>& ParamNames() const override { return FParamNames; }
 
@@ -323,6 +332,19 @@ class TPgStatement final : public ISqlStatement {
     FLinha = -1;
     std::vector<const char*> LValores(FValores.size());
     for (std::size_t I = 0; I < FValores.size(); ++I) LValores[I] = FNulos[I] ? nullptr : FValores[I].c_str();
+    if (FStreaming && FSessao->EmTransacao()) {
+      // A cursor of the transaction: the rows come in batches, so memory stays flat however long
+      // the result. Outside a transaction there is no cursor and the result comes whole.
+      FecharCursor();
+      const std::string LDeclarar = "DECLARE " + Cursor() + " NO SCROLL CURSOR FOR " + FSqlServidor;
+      PGresult* D = PQexecParams(FSessao->Conn, LDeclarar.c_str(), static_cast<int>(LValores.size()),
+                                 FTiposParam.empty() ? nullptr : FTiposParam.data(), LValores.data(), nullptr, nullptr, 0);
+      if (PQresultStatus(D) != PGRES_COMMAND_OK) FSessao->Falhar(D);
+      PQclear(D);
+      FCursorAberto = true;
+      BuscarLote();
+      return;
+    }
     PGresult* R = PQexecPrepared(FSessao->Conn, FNome.c_str(), static_cast<int>(LValores.size()), LValores.data(),
                                  nullptr, nullptr, 0);
     const ExecStatusType S = PQresultStatus(R);
@@ -332,6 +354,7 @@ class TPgStatement final : public ISqlStatement {
 
   bool Fetch() override {
     if (!FResultado) return false;
+    if (FLinha + 1 >= PQntuples(FResultado) && FCursorAberto && PQntuples(FResultado) == KLote) BuscarLote();
     if (FLinha + 1 >= PQntuples(FResultado)) {
       FLinha = PQntuples(FResultado);
       return false;
@@ -376,9 +399,35 @@ class TPgStatement final : public ISqlStatement {
   const std::string& Sql() const override { return FSql; }
 
  private:
+  static constexpr int KLote = 500;  // rows a cursor brings per round trip
+
+  std::string Cursor() const { return "cur_" + FNome; }
+
+  void BuscarLote() {
+    PQclear(FResultado);
+    FResultado = nullptr;
+    FLinha = -1;
+    PGresult* R = PQexec(FSessao->Conn, ("FETCH " + std::to_string(KLote) + " FROM " + Cursor()).c_str());
+    if (PQresultStatus(R) != PGRES_TUPLES_OK) {
+      FCursorAberto = false;
+      FSessao->Falhar(R);
+    }
+    FResultado = R;
+  }
+
+  void FecharCursor() {
+    if (!FCursorAberto) return;
+    FCursorAberto = false;
+    if (FSessao->EmTransacao()) PQclear(PQexec(FSessao->Conn, ("CLOSE " + Cursor()).c_str()));
+  }
+
   std::shared_ptr<TSessao> FSessao;
   std::string FNome;
   std::string FSql;  // as the caller gave it, markers and all: the trace and messages show this
+  std::string FSqlServidor;  // with the server's "$n" markers
+  std::vector<Oid> FTiposParam;  // empty: the server infers them
+  bool FStreaming = false;
+  bool FCursorAberto = false;
   std::vector<std::string> FParamNames;
   std::vector<std::string> FValores;
   std::vector<bool> FNulos;
@@ -425,6 +474,7 @@ class TPostgresBackend final : public ISqlBackend {
     const bool LProtegido = FSessao->EmTransacao();
     if (LProtegido) FSessao->Exec("SAVEPOINT nhost_preparo");
     PGresult* R = PQprepare(FSessao->Conn, LNome.c_str(), LTexto.Sql.c_str(), static_cast<int>(LTexto.Nomes.size()), nullptr);
+    std::vector<Oid> LTiposParam;
     if (PQresultStatus(R) != PGRES_COMMAND_OK) {
       const char* LEstado = PQresultErrorField(R, PG_DIAG_SQLSTATE);
       const bool LIndeterminado = LEstado && std::strcmp(LEstado, "42P18") == 0;
@@ -448,8 +498,9 @@ class TPostgresBackend final : public ISqlBackend {
       // SQLite takes whatever is bound.
       PQclear(R);
       if (LProtegido) FSessao->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
-      const std::vector<Oid> LTextos(LTexto.Nomes.size(), KOidText);
-      R = PQprepare(FSessao->Conn, LNome.c_str(), LTexto.Sql.c_str(), static_cast<int>(LTextos.size()), LTextos.data());
+      LTiposParam.assign(LTexto.Nomes.size(), KOidText);
+      R = PQprepare(FSessao->Conn, LNome.c_str(), LTexto.Sql.c_str(), static_cast<int>(LTiposParam.size()),
+                    LTiposParam.data());
       if (PQresultStatus(R) != PGRES_COMMAND_OK) {
         if (LProtegido && !FSessao->Perdida()) {
           const std::string LMensagem = FSessao->Mensagem(R);
@@ -464,7 +515,7 @@ class TPostgresBackend final : public ISqlBackend {
     PGresult* D = PQdescribePrepared(FSessao->Conn, LNome.c_str());
     if (PQresultStatus(D) != PGRES_COMMAND_OK) FSessao->Falhar(D);
     if (LProtegido) FSessao->Exec("RELEASE SAVEPOINT nhost_preparo");
-    auto LStmt = std::make_unique<TPgStatement>(FSessao, LNome, ASql, std::move(LTexto), D);
+    auto LStmt = std::make_unique<TPgStatement>(FSessao, LNome, ASql, std::move(LTexto), D, std::move(LTiposParam));
     PQclear(D);
     return LStmt;
   }

@@ -10,6 +10,7 @@
 #include "host/dados/CopiaBanco.h"
 #include "host/dados/Demo.h"
 #include "host/dados/SQL.h"
+#include "host/dados/SQLCursor.h"
 
 using ::testing::HasSubstr;
 
@@ -156,6 +157,33 @@ TEST_F(PostgresTest, APrintReadsOneSnapshotWhateverCommitsMeanwhile) {
   FConexao->Backend().Rollback();
   RefreshSQL(L.get(), Variant());
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 3);
+}
+
+TEST_F(PostgresTest, TheForwardCursorReadsInBatchesInsideTheSnapshotAndWholeOutside) {
+  TParams LParams;
+  LParams.CreateParam(TFieldType::ftInteger, "Ate").SetAsInteger(1234);
+  for (bool LSnapshot : {true, false}) {
+    if (LSnapshot) FConexao->Backend().BeginSnapshot();
+    TSQLCursor L(*FConexao, "select g Numero, 'n' || g Texto from generate_series(1, :Ate) g order by g", &LParams);
+    EXPECT_EQ(L.RecordCount(), 1234) << LSnapshot;
+    std::unique_ptr<TDataSet> LCursores(
+        ExecutarSQL("select count(*) N from pg_cursors where name like 'cur_nhost_%'", Variant()));
+    EXPECT_EQ(LCursores->FieldByName("N").AsInteger(), LSnapshot ? 1 : 0);
+    long LSoma = 0;
+    int LLidas = 0;
+    for (; !L.Eof(); L.Next()) {
+      ++LLidas;
+      LSoma += L.FieldByName("Numero").AsInteger();
+      if (LLidas == 777) EXPECT_EQ(L.FieldByName("Texto").AsString(), "n777");
+    }
+    EXPECT_EQ(LLidas, 1234) << LSnapshot;
+    EXPECT_EQ(LSoma, 1234L * 1235 / 2) << LSnapshot;
+    L.First();  // starts over: the cursor is declared again
+    EXPECT_EQ(L.FieldByName("Numero").AsInteger(), 1) << LSnapshot;
+    L.Next();
+    EXPECT_EQ(L.FieldByName("Numero").AsInteger(), 2) << LSnapshot;
+    if (LSnapshot) FConexao->Backend().Commit();
+  }
 }
 
 TEST_F(PostgresTest, ARefusedStatementInsideTheSnapshotLeavesItUsable) {
