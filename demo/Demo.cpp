@@ -276,6 +276,7 @@ class TGerador {
       FFuncEstabil, FAfast, FPeriodoFerias, FRecibo, FGrcs, FAdicional, FFuncAnot, FRescisao, FProf;
   std::array<int, 5> FProximoCodigo{};  // last contract code per company
   int FTerminados = 0;                  // terminations so far, to cycle through the notice types
+  int FSemAviso = 0;                    // of them without notice, to cycle through their causes
   std::array<std::array<int, 40>, 5> FReajustes{};  // per company and year from 1995, drawn once
 };
 
@@ -545,7 +546,7 @@ void TGerador::Funcionario(int AIndice) {
   F.Professor = AIndice % 10 == 4;
   F.Longa = AIndice % 25 == 7;
   const bool LTermina = !F.Longa && (AIndice % 8 == 5 || R.Chance(4));
-  F.SemSindicato = AIndice % 5 == 0;
+  F.SemSindicato = AIndice % 5 == 1;
   if (F.Professor) F.Empresa = &Empresas()[2];
   else if (F.Longa) F.Empresa = &Empresas()[static_cast<std::size_t>(R.Entre(0, 1))];
   else F.Empresa = &R.Item(Empresas());
@@ -572,6 +573,7 @@ void TGerador::Funcionario(int AIndice) {
                             ? 10
                             : 50;
   F.Sexo = R.Chance(LMulheres) ? 2 : 1;
+  if (AIndice % 30 == 11) F.Sexo = 1;  // the father of ten (see Dependentes)
 
   // Admitted on a working day: any day of the year, but never a Sunday or a national holiday.
   F.Nasc = F.Longa ? R.DataEntre(1958, 1975) : R.DataEntre(1962, 2004);
@@ -591,7 +593,10 @@ void TGerador::Funcionario(int AIndice) {
     F.Fim = F.Resc;
   }
   const int LIdade = AnosEntre(F.Nasc, F.Fim);
-  const int LCivil = LIdade < 25 ? (R.Chance(85) ? 1 : 2) : R.Item(std::array<int, 10>{1, 2, 2, 2, 2, 3, 4, 5, 5, 6});
+  int LCivil = LIdade < 25 ? (R.Chance(85) ? 1 : 2) : R.Item(std::array<int, 10>{1, 2, 2, 2, 2, 3, 4, 5, 5, 6});
+  // Whose cycling relative (see Dependentes) is a spouse or partner is married or in a union.
+  if (AIndice % 22 + 1 == 2) LCivil = 2;
+  if (AIndice % 22 + 1 == 16) LCivil = 5;
   F.Casado = LCivil == 2;
   F.UniaoEstavel = LCivil == 5;
 
@@ -619,6 +624,7 @@ void TGerador::Funcionario(int AIndice) {
   Variant LTipo;
   std::string LRua, LNumero, LCompl, LBairro, LCep;
   Endereco(*F.Cidade, AIndice % 12 == 9 || R.Chance(3), LTipo, LRua, LNumero, LCompl, LBairro, LCep);
+  if (AIndice == 0 && LBairro.empty()) LBairro = F.Cidade->Bairros.front();  // the first record a user sees is whole
   F.PrimeiroNome = NomePessoa(F.Sexo, "");
   F.PrimeiroNome.pop_back();
   F.Nome = F.PrimeiroNome + " " + Juntar({F.SobrenomeMae, F.SobrenomePai});
@@ -681,7 +687,7 @@ void TGerador::Rescindir(TFunc& F) {
   static constexpr std::array<int, 7> KAvisos{0, 1, 2, 3, 4, 5, -1};
   F.Aviso = KAvisos[static_cast<std::size_t>(FTerminados++ % 7)];
   switch (F.Aviso) {
-    case 0: F.Causa = R.Item(std::array<int, 4>{2, 2, 4, 6}); break;
+    case 0: F.Causa = std::array<int, 4>{2, 4, 2, 6}[static_cast<std::size_t>(FSemAviso++ % 4)]; break;
     case 3: F.Causa = 3; break;
     case 1: F.Causa = R.Chance(50) ? 1 : 3; break;
     default: F.Causa = 1; break;
@@ -732,11 +738,12 @@ void TGerador::Historicos(TFunc& F) {
   for (int I = 0, N = F.Longa ? 4 : R.Entre(0, 2), D = F.Adm; I < N; ++I) {
     D = SomarMeses(D, R.Entre(10, 40));
     if (D > F.Fim) break;
-    if (R.Chance(50) || E.Estabs.size() == 1 || F.Longa) LSetor = R.Item(LSetores);
+    // Between establishments only where they share a metropolitan area (Porto Alegre and Canoas):
+    // elsewhere a transfer would move the employee's home, and the address on file is this city's.
+    if (R.Chance(50) || E.Codigo != 3) LSetor = R.Item(LSetores);
     else F.Estab = F.Estab % int(E.Estabs.size()) + 1;
     FFuncLocal({Inteiro(E.Codigo), Inteiro(K), Data(PrimeiroDoMes(D)), Inteiro(F.Estab), LSetor});
   }
-  // The city is the first workplace's: a transfer to another city keeps the address on file.
 
   Afastamentos(F);
   Ferias(F);
@@ -793,6 +800,17 @@ void TGerador::Carreira(TFunc& F) {
     return SalarioMinimo(AData) * E.Cargos[ACargo].FaixaDe / 100 / Divisor(F.TipoSalario);
   };
   const auto LMinimoDoDia = [&](int AData) { return MinimoDoTipo(F.TipoSalario, AData); };
+  // The agreement raises everyone at least to the category's floor (the band of its lowest
+  // position); a position with a floor in law (engineers, radiology technicians) to its own; the
+  // bands of the others bind only whom the company hires or promotes into them.
+  const auto LPisoDaCategoria = [&](int AData) {
+    const std::string_view LFamilia = E.Cargos[F.Cargo].Familia;
+    if (F.Professor || LFamilia == "ENG" || LFamilia == "RAD") return LPiso(F.Cargo, AData);
+    int LMenor = 1000;
+    for (const TCargoDemo& C : E.Cargos)
+      if (!C.Professor) LMenor = std::min(LMenor, C.FaixaDe);
+    return SalarioMinimo(AData) * LMenor / 100;
+  };
   // The admission salary: the lower half of the band, monthly amounts rounded to ten reais.
   const TCargoDemo& C0 = E.Cargos[F.Cargo];
   const int LFaixa = R.Entre(C0.FaixaDe, (C0.FaixaDe + C0.FaixaAte) / 2);
@@ -807,7 +825,10 @@ void TGerador::Carreira(TFunc& F) {
     int LEfeito = V.Data;
     switch (V.Motivo) {
       case KPromocao: {
-        LNovo = std::max(Arredondar(static_cast<double>(LValor) * (1.0 + R.Entre(8, 15) / 100.0)), LPiso(V.Cargo, V.Data));
+        // Towards the new band's floor, but a promotion is not a new hire: 30% at the most.
+        const std::int64_t LTeto = Arredondar(static_cast<double>(LValor) * 1.3);
+        LNovo = std::max(Arredondar(static_cast<double>(LValor) * (1.0 + R.Entre(8, 15) / 100.0)),
+                         std::min(LPiso(V.Cargo, V.Data), LTeto));
         F.Cargo = V.Cargo;
         FFuncCargo({Inteiro(E.Codigo), Inteiro(K), Data(V.Data), E.Cargos[F.Cargo].Codigo, Inteiro(KPromocao)});
         break;
@@ -815,7 +836,7 @@ void TGerador::Carreira(TFunc& F) {
       case KDissidio: {
         const int LMeses = std::min(12, (Civil(V.Data).Ano - Civil(F.Adm).Ano) * 12 + Civil(V.Data).Mes - Civil(F.Adm).Mes);
         const double LPct = Reajuste(E, Civil(V.Data).Ano) / 10000.0 * LMeses / 12.0;
-        LNovo = std::max(Arredondar(static_cast<double>(LValor) * (1.0 + LPct)), LPiso(F.Cargo, V.Data));
+        LNovo = std::max(Arredondar(static_cast<double>(LValor) * (1.0 + LPct)), LPisoDaCategoria(V.Data));
         // An agreement signed months after its base date is paid back to it.
         if (R.Chance(30)) LEfeito = SomarMeses(V.Data, R.Entre(1, 3));
         break;
@@ -912,7 +933,7 @@ void TGerador::Afastamentos(TFunc& F) {
       }
       case KMaternidade: {
         // The leave starts up to 28 days before the birth (CLT, art. 392, § 1º).
-        const int LParto = D + (R.Chance(50) ? 0 : R.Entre(1, 27));
+        const int LParto = std::min(KHoje, D + (R.Chance(50) ? 0 : R.Entre(1, 27)));
         const int LAte = D + 119;
         const bool LAberto = LAte >= KHoje;
         LGrava(D, LAte, KMaternidade, LAberto,
@@ -1231,6 +1252,14 @@ void TGerador::Dependentes(TFunc& F) {
              Inteiro(ASexo), R.Chance(40) ? Texto(Cpf(R.Digitos(9))) : Texto("")});
   };
   auto LAnos = [&](int AData, int AMin, int AMax) { return SomarMeses(AData, R.Entre(AMin * 12, AMax * 12)); };
+  // A child born while its mother worked here would have had its maternity leave: children of the
+  // employee not born in one are older than the contract, or not on file; 0 when none fits.
+  auto LNascFilho = [&](int ANasc) {
+    if (ANasc > KHoje) ANasc = KHoje - R.Entre(30, 3000);
+    if (F.Sexo != 2 || ANasc < F.Adm || ANasc > F.Fim) return ANasc;
+    const int L = F.Adm - R.Entre(60, 3000);
+    return L >= SomarMeses(F.Nasc, 18 * 12) ? L : 0;
+  };
   const int LSexoConjuge = R.Chance(95) ? 3 - F.Sexo : F.Sexo;
   // Children carry the mother's surname and then the father's.
   const std::string LSobrenomeFilhos = F.Sexo == 1 ? Juntar({F.SobrenomeConjuge, F.SobrenomePai})
@@ -1259,10 +1288,8 @@ void TGerador::Dependentes(TFunc& F) {
   for (int I = static_cast<int>(F.Nascimentos.size()); I < LFilhos; ++I) {
     const int LSexo = R.Entre(1, 2);
     const std::string LNome = NomePessoa(LSexo, LSobrenomeFilhos);
-    int LNasc = LAnos(F.Nasc, 20, 42);
-    // A child born while she worked here would have had its maternity leave: older children only.
-    if (F.Sexo == 2 && LNasc >= F.Adm && LNasc <= F.Fim) LNasc = std::max(SomarMeses(F.Nasc, 18 * 12), F.Adm - R.Entre(60, 3000));
-    LGrava(LNome, LNasc, 1, LSexo);
+    const int LNasc = LNascFilho(LAnos(F.Nasc, 20, 42));
+    if (LNasc != 0) LGrava(LNome, LNasc, 1, LSexo);
   }
   // One more relative whose code runs through 1..22 with the employee's index, so that every
   // relationship code occurs among any 22 consecutive employees.
@@ -1279,7 +1306,7 @@ void TGerador::Dependentes(TFunc& F) {
       {true, 18, 24},  {true, 5, 40},    {true, 5, 20},     {false, -6, 6}}};
   const TFaixa& LFaixa = KFaixas[static_cast<std::size_t>(LParentesco - 1)];
   int LNasc = LFaixa.DoHoje ? LAnos(KHoje, -LFaixa.Max, -LFaixa.Min) : LAnos(F.Nasc, LFaixa.Min, LFaixa.Max);
-  if (LParentesco == 1 && F.Sexo == 2 && LNasc >= F.Adm && LNasc <= F.Fim) LNasc = F.Adm - R.Entre(60, 3000);
+  if (LParentesco == 1 && (LNasc = LNascFilho(LNasc)) == 0) return;
   const int LSexo = LParentesco == 2 || LParentesco == 16 || LParentesco == 22 ? LSexoConjuge : R.Entre(1, 2);
   std::string LSobrenomes = LSobrenomeFilhos;
   if (LParentesco != 1 && LParentesco != 13) {

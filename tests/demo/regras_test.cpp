@@ -395,6 +395,23 @@ TEST_F(DemoRegras, NamesAddressesAndEducation) {
   }
 }
 
+// A spouse only for the married, a partner only in a stable union; a child born while its mother
+// worked here came with her maternity leave.
+TEST_F(DemoRegras, FamilyFitsTheCivilStatus) {
+  EXPECT_EQ(Linhas("select 1 from Dependente D join FuncContrato F using (CodigoEmpresa, CodigoFuncContr) where "
+                   "(D.Parentesco = '02' and F.CodigoEstadoCivil <> 2) or (D.Parentesco = '16' and "
+                   "F.CodigoEstadoCivil <> 5)").size(),
+            0u);
+  const std::vector<TLinha> LNascidos = Linhas(
+      "select D.CodigoEmpresa, D.CodigoFuncContr, D.DataNasc, (select count(*) from Afastamento A where "
+      "A.CodigoEmpresa = D.CodigoEmpresa and A.CodigoFuncContr = D.CodigoFuncContr and A.CodigoSit = 4 and "
+      "D.DataNasc between A.DataAfast and date(A.DataAfast, '+119 days')) from Dependente D join FuncContrato F "
+      "using (CodigoEmpresa, CodigoFuncContr) where F.Sexo = 2 and D.Parentesco = '01' and D.DataNasc between "
+      "F.DataAdm and coalesce(F.DataResc, '2024-12-31')");
+  EXPECT_FALSE(LNascidos.empty());
+  for (const TLinha& L : LNascidos) EXPECT_EQ(L[3], "1") << L[0] << "/" << L[1] << " child born " << L[2];
+}
+
 // Race and colour follow the census shares of the state: white the majority in the South, brown
 // the largest group in Minas Gerais, no group far from its share.
 TEST_F(DemoRegras, RaceAndColourInCensusProportions) {
