@@ -1208,7 +1208,10 @@ void TGerador::Anotacoes(TFunc& F) {
   for (int I = 0, N = F.Longa ? 4 : R.Entre(0, 2), D = F.Adm + 30; I < N; ++I) {
     D = ProximoDiaUtil(D + R.Entre(60, 700));
     if (D > F.Fim) break;
-    LGrava(D, 13, 7, R.Item(LCursos));
+    // First aid courses for school staff came with Lei nº 13.722/2018.
+    const char* LCurso = R.Item(LCursos);
+    if (D < DiaDe(2019, 4, 1) && std::string_view(LCurso).find("13.722") != std::string_view::npos) LCurso = LCursos.front();
+    LGrava(D, 13, 7, LCurso);
   }
   if (F.Fim - F.Adm > 365 && R.Chance(F.Longa ? 100 : 12)) {
     static constexpr std::array<const char*, 4> KElogios{
@@ -1323,7 +1326,8 @@ void TGerador::Rescisao(TFunc& F) {
   if (LCausa == 2 && R.Chance(50)) LCaged = " 32 ";  // as some imports leave it
   // The notice grows by three days a year of service up to 90 from 13/10/2011 (Lei nº 12.506/2011).
   const int LAnosCasa = AnosEntre(F.Adm, F.Resc);
-  const int LProporcional = F.Resc >= DiaDe(2011, 10, 13) ? std::min(30 + 3 * LAnosCasa, 90) : 30;
+  // It is the employee's right only: who resigns gives thirty days.
+  const int LProporcional = F.Resc >= DiaDe(2011, 10, 13) && LCausa != 3 ? std::min(30 + 3 * LAnosCasa, 90) : 30;
   int LTrab = 0, LInden = 0, LReav = 0, LAvisoData = F.Resc;
   switch (LAviso) {
     case 1: LTrab = 30; LAvisoData = F.Resc - 29; LInden = LProporcional - 30; break;
