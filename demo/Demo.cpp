@@ -971,8 +971,8 @@ void TGerador::Afastamentos(TFunc& F) {
       default: {
         const int LAte = std::min(D + R.Entre(2, 10), LUltimo);
         LGrava(D, LAte, KRemunerada, false,
-               R.Chance(50) ? "Licença remunerada concedida pela empresa por falecimento na família."
-                            : "Licença remunerada concedida pela empresa para tratar de assuntos familiares.");
+               E == 2 && R.Chance(50) ? "Licença remunerada durante a parada do setor para manutenção."
+                                      : "Licença remunerada concedida pela empresa a pedido do empregado, por motivos familiares.");
         D = LAte;
         break;
       }
@@ -1025,7 +1025,8 @@ void TGerador::Ferias(TFunc& F) {
     const int LInicio = SomarMeses(F.Adm, 12 * P);
     if (LInicio > F.Fim) break;
     const int LFim = SomarMeses(F.Adm, 12 * (P + 1)) - 1;
-    const int LFaltas = R.Chance(80) ? R.Entre(0, 3) : R.Entre(4, 16);
+    // Unjustified absences: most have none or one or two, a few lose days of vacation.
+    const int LFaltas = R.Chance(85) ? R.Entre(0, 2) : R.Chance(80) ? R.Entre(3, 8) : R.Entre(9, 16);
     FPeriodoFerias({Inteiro(E), Inteiro(K), Data(LInicio), Data(LFim), Inteiro(LFaltas),
                     Inteiro(LDias({KAuxilioDoenca, KAcidente}, LInicio, LFim)), Inteiro(LDias({KRemunerada}, LInicio, LFim)),
                     Inteiro(LDias({KMaternidade}, LInicio, LFim)), Inteiro(LDias({KMilitar}, LInicio, LFim))});

@@ -150,7 +150,8 @@ const std::array<const char*, 60> KSobrenomes{
     "Monteiro", "Kowalski", "Schmidt", "Müller", "Bortolini", "Zanella", "Tanaka", "Nakamura",
     "Wisniewski", "Rossi", "Bianchi", "Krüger", "Becker", "Schneider", "Colombo", "Ferrari", "Klein", "Weber"};
 
-// Street names found in every one of the cities above.
+// Street names common to Brazilian cities (dates and figures of national history), none of them
+// particular to one of the cities above.
 const std::array<const char*, 24> KRuas{
     "XV de Novembro", "Marechal Deodoro", "Sete de Setembro", "Brasil", "Getúlio Vargas", "Presidente Kennedy",
     "Tiradentes", "Dom Pedro II", "das Palmeiras", "João Pessoa", "Santos Dumont", "Barão do Rio Branco",

@@ -250,8 +250,9 @@ TEST_F(DemoRegras, PositionAndSalaryHistoriesAgree) {
   // Dissídio raises near inflation: between 0% and the INPC plus 2 points, never more.
   for (const TLinha& L : Linhas("select S.DataInicial, S.ValorSal, (select P.ValorSal from FuncSalario P where "
                                 "P.CodigoEmpresa = S.CodigoEmpresa and P.CodigoFuncContr = S.CodigoFuncContr and "
-                                "P.DataInicial < S.DataInicial order by P.DataInicial desc, P.Seq desc limit 1) from "
-                                "FuncSalario S where CodigoMotivo = 4")) {
+                                "(P.DataInicial < S.DataInicial or (P.DataInicial = S.DataInicial and P.Seq < S.Seq)) "
+                                "order by P.DataInicial desc, P.Seq desc limit 1) from FuncSalario S where "
+                                "CodigoMotivo = 4")) {
     const double LAumento = Num(L[1]) / Num(L[2]) - 1.0;
     const int LAno = demo::Civil(Dia(L[0])).Ano;
     EXPECT_GT(LAumento, 0.0) << L[0];
