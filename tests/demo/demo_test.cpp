@@ -15,10 +15,7 @@
 
 namespace {
 
-struct TLiberar {
-  void operator()(TDataSet* A) const { DestruirSQL(A); }
-};
-using TDataSetPtr = std::unique_ptr<TDataSet, TLiberar>;
+using TDataSetPtr = TSQLDataSetPtr;
 
 constexpr int KFuncionarios = 60;
 constexpr unsigned KSemente = 7;

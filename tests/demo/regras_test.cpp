@@ -20,10 +20,7 @@
 
 namespace {
 
-struct TLiberar {
-  void operator()(TDataSet* A) const { DestruirSQL(A); }
-};
-using TDataSetPtr = std::unique_ptr<TDataSet, TLiberar>;
+using TDataSetPtr = TSQLDataSetPtr;
 using TLinha = std::vector<std::string>;
 
 constexpr int KFuncionarios = 400;
