@@ -547,23 +547,44 @@ void TGerador::Funcionario(int AIndice) {
   F.Longa = AIndice % 25 == 7;
   const bool LTermina = !F.Longa && (AIndice % 8 == 5 || R.Chance(4));
   F.SemSindicato = AIndice % 5 == 1;
-  if (F.Professor) F.Empresa = &Empresas()[2];
-  else if (F.Longa) F.Empresa = &Empresas()[static_cast<std::size_t>(R.Entre(0, 1))];
-  else F.Empresa = &R.Item(Empresas());
+  // Teachers are the school's; of the others, the school has its staff and the three other
+  // companies their shares of the headcount.
+  if (F.Professor) {
+    F.Empresa = &Empresas()[2];
+  } else if (F.Longa) {
+    F.Empresa = &Empresas()[static_cast<std::size_t>(R.Entre(0, 1))];
+  } else {
+    const int LSorteio = R.Entre(0, 99);
+    F.Empresa = &Empresas()[LSorteio < 36 ? 0 : LSorteio < 66 ? 1 : LSorteio < 74 ? 2 : 3];
+  }
   const TEmpresaDemo& E = *F.Empresa;
   F.Codigo = ++FProximoCodigo[static_cast<std::size_t>(E.Codigo)];
 
   // The first position: people are hired into entry levels; long careers start at the bottom of
-  // the administrative family, professors teach (every 40th physical education, with its council).
+  // a family of four or five levels, professors teach (every 40th physical education, with its council).
   std::vector<std::size_t> LCargos;
   for (std::size_t I = 0; I < E.Cargos.size(); ++I) {
     const TCargoDemo& C = E.Cargos[I];
     if (!C.Entrada || C.Professor != F.Professor) continue;
     if (F.Professor && C.Conselho != 0) continue;
-    if (F.Longa && (std::string_view(C.Familia) != "ADM" || C.Nivel != 1)) continue;
+    if (F.Longa && (C.Nivel != 1 || (std::string_view(C.Familia) != "ADM" && std::string_view(C.Familia) != "CX" &&
+                                     std::string_view(C.Familia) != "PRD")))
+      continue;
     LCargos.push_back(I);
   }
-  F.Cargo = F.Professor && AIndice % 40 == 4 ? 3 : R.Item(LCargos);
+  if (F.Professor && AIndice % 40 == 4) {
+    F.Cargo = 3;
+  } else {
+    int LTotal = 0;
+    for (std::size_t I : LCargos) LTotal += std::max(1, E.Cargos[I].Peso);
+    int LSorteio = R.Entre(0, LTotal - 1);
+    F.Cargo = LCargos.front();
+    for (std::size_t I : LCargos)
+      if ((LSorteio -= std::max(1, E.Cargos[I].Peso)) < 0) {
+        F.Cargo = I;
+        break;
+      }
+  }
   const TCargoDemo& C = E.Cargos[F.Cargo];
   // Nursing is mostly women (COFEN, Perfil da Enfermagem no Brasil, 2013: 85%); elsewhere close to half.
   const std::string_view LFamilia = C.Familia;
@@ -710,7 +731,8 @@ void TGerador::Historicos(TFunc& F) {
 
   // Schedules: one to three, the last is the current one; office hours stay office hours.
   FFuncEscala({Inteiro(E.Codigo), Inteiro(K), Data(F.Adm), Inteiro(F.Escala)});
-  if (!F.Professor && F.Escala != 1)
+  const bool LHorarioDeEscritorio = F.Escala == 1;
+  if (!F.Professor && !LHorarioDeEscritorio)
     for (int I = 0, N = F.Longa ? 3 : R.Entre(0, 2), D = F.Adm; I < N; ++I) {
       D = SomarMeses(D, R.Entre(8, 36));
       if (D > F.Fim) break;
@@ -720,7 +742,7 @@ void TGerador::Historicos(TFunc& F) {
       F.Escala = LNova;
       FFuncEscala({Inteiro(E.Codigo), Inteiro(K), Data(PrimeiroDoMes(D)), Inteiro(F.Escala)});
     }
-  if (F.Longa && F.Escala == 1) {  // a long career also passed through another shift
+  if (F.Longa && LHorarioDeEscritorio && E.Escalas.front() != 1) {  // a long career also passed through another shift
     const int D = PrimeiroDoMes(SomarMeses(F.Adm, 30));
     FFuncEscala({Inteiro(E.Codigo), Inteiro(K), Data(D), Inteiro(E.Escalas.front())});
     FFuncEscala({Inteiro(E.Codigo), Inteiro(K), Data(SomarMeses(D, 24)), Inteiro(1)});
@@ -776,8 +798,12 @@ void TGerador::Carreira(TFunc& F) {
     if (LProximo == LCargo || C.MesesDe == 0 || F.Professor) break;
     D = PrimeiroDoMes(SomarMeses(D, R.Entre(C.MesesDe, C.MesesAte)));
     if (D > F.Fim) break;
-    // Not everyone climbs: a level may be where a career stays.
-    if (!F.Longa && !R.Chance(C.Nivel == 1 ? 75 : 55)) break;
+    // Not everyone climbs: the higher the level the fewer the places, and a post that leads others
+    // (its band far above the level below) is for few.
+    const TCargoDemo& LAcima = E.Cargos[LProximo];
+    const int LChance = LAcima.FaixaDe * 100 >= C.FaixaDe * 135 ? 15 : LAcima.Nivel == 2 ? 60 : LAcima.Nivel == 3 ? 40 : 25;
+    // A long career climbs at least to the third level.
+    if (!(F.Longa && LAcima.Nivel <= 3) && !R.Chance(LChance)) break;
     LEventos.push_back({D, KPromocao, LProximo});
     LCargo = LProximo;
   }

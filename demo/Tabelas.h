@@ -52,6 +52,7 @@ struct TCargoDemo {
   bool Comissao;           // sales: paid on commission over a guaranteed minimum
   int MesesDe, MesesAte;   // time in the level before a promotion
   bool Entrada;            // people are hired into it (entry levels and positions hired from outside)
+  int Peso;                // its share of the company's hires (a hospital hires more nursing technicians than doctors)
 };
 
 struct TEmpresaDemo {

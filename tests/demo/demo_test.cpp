@@ -172,7 +172,7 @@ TEST_F(DemoTest, LongCareersExceedTheCompactColumns) {
   };
   EXPECT_GT(LMaximo("FuncSalario"), 16);
   // Positions climb a family of a few levels: a long career has several, not a change a year.
-  EXPECT_GE(LMaximo("FuncCargo"), 4);
+  EXPECT_GE(LMaximo("FuncCargo"), 3);
   EXPECT_GT(LMaximo("GRCS"), 13);
   EXPECT_GT(LMaximo("ReciboFerias"), 12);
 }
