@@ -1297,7 +1297,10 @@ void TGerador::Dependentes(TFunc& F) {
   const bool LPais = F.Indice % 3 == 0 || R.Chance(20);
   if (LPais) {
     // Parents' birth dates are often not on file.
-    std::string LNome = NomePessoa(1, Juntar({OutroSobrenome({F.SobrenomePai}), F.SobrenomePai}));
+    // A father of the same first name would make the employee a "Júnior": not in the demo.
+    std::string LNome;
+    do LNome = NomePessoa(1, Juntar({OutroSobrenome({F.SobrenomePai}), F.SobrenomePai}));
+    while (LNome.rfind(F.PrimeiroNome + " ", 0) == 0);
     LGrava(LNome, R.Chance(30) ? 0 : LAnos(F.Nasc, -40, -20), 3, 1);
     if (R.Chance(85) || F.Indice % 3 == 0) {
       LNome = NomePessoa(2, Juntar({OutroSobrenome({F.SobrenomeMae}), F.SobrenomeMae}));

@@ -63,6 +63,8 @@ struct TEmpresaDemo {
   std::vector<std::pair<const char*, int>> Estabs;  // trade name, index into Cidades()
   std::vector<TCargoDemo> Cargos;
   std::vector<std::pair<const char*, const char*>> Setores;  // organisational units under Operações
+  // The schedules its people work, repeated by how common each is (the part-time one is nobody's:
+  // its pay would be a share of the salary).
   std::vector<int> Escalas;
   std::vector<int> Sindicatos;
   int MesDissidio;  // base month of the collective agreement
