@@ -782,7 +782,7 @@ void TGerador::Historicos(TFunc& F) {
 void TGerador::Carreira(TFunc& F) {
   const TEmpresaDemo& E = *F.Empresa;
   const int K = F.Codigo;
-  enum { KAdmissao = 1, KPromocao = 2, KMerito = 3, KDissidio = 4, KExperiencia = 9, KMinimo = 11 };
+  enum { KAdmissao = 1, KPromocao = 2, KMerito = 3, KDissidio = 4, KReenquadramento = 5, KExperiencia = 9, KMinimo = 11 };
   struct TEvento {
     int Data;
     int Motivo;
@@ -810,6 +810,9 @@ void TGerador::Carreira(TFunc& F) {
   for (int A = Civil(F.Adm).Ano; A <= Civil(F.Fim).Ano; ++A) {
     const int D = DiaDe(A, F.Professor ? 3 : E.MesDissidio, 1);
     if (D > F.Adm && D <= F.Fim) LEventos.push_back({D, KDissidio, 0});
+    // Every four years the company revises its salary table and brings whom the minimum wage's
+    // real gains left below the band of the position up to its floor.
+    if (D > F.Adm && D <= F.Fim && (A + E.Codigo) % 4 == 0 && !F.Professor) LEventos.push_back({D, KReenquadramento, 0});
     if (R.Chance(F.Longa ? 8 : 3)) {
       const int LMerito = DiaDe(A, R.Entre(1, 12), 1);
       if (LMerito > F.Adm + 180 && LMerito <= F.Fim) LEventos.push_back({LMerito, KMerito, 0});
@@ -818,8 +821,20 @@ void TGerador::Carreira(TFunc& F) {
   for (int D : MudancasDoSalarioMinimo())
     if (D > F.Adm && D <= F.Fim) LEventos.push_back({D, KMinimo, 0});
   if (!F.Professor && F.Adm + 90 <= F.Fim && R.Chance(25)) LEventos.push_back({F.Adm + 90, KExperiencia, 0});
-  std::stable_sort(LEventos.begin(), LEventos.end(), [](const TEvento& A, const TEvento& B) {
-    return A.Data != B.Data ? A.Data < B.Data : A.Motivo > B.Motivo;  // the agreement before a promotion of its day
+  // On one day: the new minimum, the end of the trial, the agreement, the revision of the table, a
+  // merit raise, and a promotion last (its raise counts from all the others).
+  const auto LOrdem = [](int AMotivo) {
+    switch (AMotivo) {
+      case KMinimo: return 0;
+      case KExperiencia: return 1;
+      case KDissidio: return 2;
+      case KReenquadramento: return 3;
+      case KMerito: return 4;
+      default: return 5;
+    }
+  };
+  std::stable_sort(LEventos.begin(), LEventos.end(), [&](const TEvento& A, const TEvento& B) {
+    return A.Data != B.Data ? A.Data < B.Data : LOrdem(A.Motivo) < LOrdem(B.Motivo);
   });
 
   const auto LPiso = [&](std::size_t ACargo, int AData) {
@@ -867,6 +882,10 @@ void TGerador::Carreira(TFunc& F) {
         if (R.Chance(30)) LEfeito = SomarMeses(V.Data, R.Entre(1, 3));
         break;
       }
+      case KReenquadramento:
+        if (LValor >= LPiso(F.Cargo, V.Data)) continue;
+        LNovo = LPiso(F.Cargo, V.Data);
+        break;
       case KMerito: LNovo = Arredondar(static_cast<double>(LValor) * (1.0 + R.Entre(3, 6) / 100.0)); break;
       case KExperiencia: LNovo = Arredondar(static_cast<double>(LValor) * (1.0 + R.Entre(3, 5) / 100.0)); break;
       case KMinimo:
