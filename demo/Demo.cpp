@@ -1300,7 +1300,11 @@ void TGerador::Dependentes(TFunc& F) {
     FDepend({Inteiro(E), Inteiro(F.Codigo), Inteiro(++LCodigo), ANome, DataOuNula(ANasc), Dois(AParentesco),
              Inteiro(ASexo), R.Chance(40) ? Texto(Cpf(R.Digitos(9))) : Texto("")});
   };
-  auto LAnos = [&](int AData, int AMin, int AMax) { return SomarMeses(AData, R.Entre(AMin * 12, AMax * 12)); };
+  // Some years from a date, on a day of their own (not everyone's birthday on the employee's).
+  auto LAnos = [&](int AData, int AMin, int AMax) {
+    const int LMeses = R.Entre(AMin * 12, AMax * 12);
+    return SomarMeses(AData, LMeses) + R.Entre(-14, 14);
+  };
   // A child born while its mother worked here would have had its maternity leave: children of the
   // employee not born in one are older than the contract, or not on file; 0 when none fits.
   auto LNascFilho = [&](int ANasc) {
