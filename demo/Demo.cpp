@@ -633,7 +633,8 @@ void TGerador::Funcionario(int AIndice) {
 
   // The contract row comes first (the histories refer to it) with the first position, workplace and
   // schedule; the histories then move them on and the row takes the values they end on.
-  const bool LHorarioAdministrativo = Administrativo(C) && LFamilia != "ENF" && LFamilia != "MED";
+  // Offices keep office hours; the wards, the shop floor and its managers do not.
+  const bool LHorarioAdministrativo = Administrativo(C) && LFamilia != "ENF" && LFamilia != "MED" && LFamilia != "LJ";
   F.Escala = F.Professor ? 6 : LHorarioAdministrativo ? 1 : R.Item(E.Escalas);
   F.Estab = R.Entre(1, int(E.Estabs.size()));
   F.Cidade = &Cidades()[static_cast<std::size_t>(E.Estabs[static_cast<std::size_t>(F.Estab - 1)].second)];
