@@ -753,9 +753,34 @@ void TGerador::Historicos(TFunc& F) {
   // the position (administration in its offices, the rest in operations).
   const TCargoDemo& C = E.Cargos[F.Cargo];
   std::vector<const char*> LSetores;
-  if (std::string_view(C.Familia) == "ADM") LSetores = {E.Codigo == 2 ? "01.01.002" : "01.01.001"};
-  else if (std::string_view(C.Familia) == "CTB") LSetores = {"01.01.002"};
-  else for (const auto& S : E.Setores) LSetores.push_back(S.first);
+  const std::string_view LFam = C.Familia;
+  const auto LUm = [&](std::initializer_list<std::string_view> AFamilias, std::vector<const char*> AUnidades) {
+    if (LSetores.empty() && std::find(AFamilias.begin(), AFamilias.end(), LFam) != AFamilias.end()) LSetores = AUnidades;
+  };
+  LUm({"ADM"}, {E.Codigo == 2 ? "01.01.002" : "01.01.001"});
+  LUm({"CTB"}, {"01.01.002"});
+  LUm({"SEG"}, {"01.01.001"});
+  if (E.Codigo == 1) {
+    LUm({"CX"}, {"01.02.001"});
+    LUm({"AC", "PD"}, {"01.02.002"});
+    LUm({"MOT"}, {"01.02.003"});
+  } else if (E.Codigo == 2) {
+    LUm({"PRD"}, {"01.02.001"});
+    LUm({"SOL"}, {"01.02.002"});
+    LUm({"MAN", "ELE", "ALM"}, {"01.02.003"});
+    LUm({"QUA", "ENG"}, {"01.02.004", "01.02.001"});
+  } else if (E.Codigo == 3) {
+    LUm({"PEI"}, {"01.02.001"});
+    LUm({"PEF"}, {"01.02.002"});
+    LUm({"PEM"}, {"01.02.003"});
+    LUm({"SEC", "COO", "BIB"}, {"01.02.004"});
+  } else {
+    LUm({"TEC", "ENF", "MED", "RAD", "MAQ", "FIS"}, {"01.02.001", "01.02.002"});
+    LUm({"FAR", "FAC"}, {"01.02.003"});
+    LUm({"NUT", "COP"}, {"01.02.004"});
+  }
+  if (LSetores.empty())
+    for (const auto& S : E.Setores) LSetores.push_back(S.first);
   const char* LSetor = R.Item(LSetores);
   FFuncLocal({Inteiro(E.Codigo), Inteiro(K), Data(F.Adm), Inteiro(F.Estab), LSetor});
   for (int I = 0, N = F.Longa ? 4 : R.Entre(0, 2), D = F.Adm; I < N; ++I) {
@@ -763,8 +788,14 @@ void TGerador::Historicos(TFunc& F) {
     if (D > F.Fim) break;
     // Between establishments only where they share a metropolitan area (Porto Alegre and Canoas):
     // elsewhere a transfer would move the employee's home, and the address on file is this city's.
-    if (R.Chance(50) || E.Codigo != 3) LSetor = R.Item(LSetores);
-    else F.Estab = F.Estab % int(E.Estabs.size()) + 1;
+    if (E.Codigo == 3 && R.Chance(50)) {
+      F.Estab = F.Estab % int(E.Estabs.size()) + 1;
+    } else {
+      if (LSetores.size() < 2) continue;  // a position of one unit stays in it
+      const char* LNovo = LSetor;
+      while (LNovo == LSetor) LNovo = R.Item(LSetores);
+      LSetor = LNovo;
+    }
     FFuncLocal({Inteiro(E.Codigo), Inteiro(K), Data(PrimeiroDoMes(D)), Inteiro(F.Estab), LSetor});
   }
 
