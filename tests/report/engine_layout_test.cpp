@@ -56,6 +56,10 @@ TEST(EngineLayout, OffersEverySectionTheRecordPrints) {
   }
   // The record's main section and its closing section share the first page.
   EXPECT_LE(L.FindSection(8)->Height + L.FindSection(9)->Height, L.BodyHeight());
+  // So do those of the labour-ministry layouts, with room for a wrapped line or two.
+  EXPECT_LE(L.FindSection(8)->Height + L.FindSection(10)->Height + 5, L.BodyHeight());
+  // Room at the left for binding or punching.
+  EXPECT_GE(L.MarginLeft, 20);
   for (const auto& [N, Band] : L.Sections) EXPECT_LE(Band.Height, L.BodyHeight()) << N;
 }
 
