@@ -237,13 +237,15 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     Box.LineWidth = E.LineWidth;
     Box.Fill = Num(AObj, "fill", -1, ACtx);
     const double CaptionSize = Num(AObj, "captionSize", ACtx.CaptionSize, ACtx);
-    const double CaptionH = CaptionSize * 25.4 / 72.0 * 1.25;
+    // One line of the caption face (its line height is about 1.17 em), so the value below it has
+    // room to stay clear of the cell's bottom rule.
+    const double CaptionH = CaptionSize * 25.4 / 72.0 * 1.17;
     TLayoutElement Caption;
     Caption.Kind = TElementKind::Label;
     Caption.Name = Str(AObj, "captionName", ACtx);
     Caption.Caption = Str(AObj, "caption", ACtx);
     Caption.X = Box.X;
-    Caption.Y = Box.Y + 0.2;
+    Caption.Y = Box.Y + 0.25;
     Caption.W = Box.W;
     Caption.H = CaptionH;
     Caption.Font = ACtx.Font;

@@ -87,15 +87,21 @@ void TLayoutPageEngine::PrintSection(int ASection, const TnrwReport& AReport) {
     std::vector<TMark> MovedMarks;
     double MovedHeight = 0;
     bool HeadingMoved = false;
+    // What goes on to the next sheet with the band: the rest of its group, with the heading when
+    // the heading stands right above the group; or a heading left alone at the foot of the sheet.
+    // Nothing moves when nothing else stands before it here (it would fit on no sheet then).
+    int From = -1;
     if (InGroup) {
-      // The group goes on to the next sheet whole, with its heading when the heading stands right
-      // above it, unless nothing else stands before it here (it would fit on no sheet then).
-      int From = FGroupStart;
+      From = FGroupStart;
+    } else if (IsDetail && !FMarks.empty() && FMarks.back().Section == FHeading && !FMarks.back().Repeat) {
+      From = static_cast<int>(FMarks.size());
+    }
+    if (From >= 0) {
       if (From > 0 && FMarks[From - 1].Section == FHeading && !FMarks[From - 1].Repeat) --From;
       bool OthersBefore = false;
       for (int I = 0; I < From; ++I) OthersBefore = OthersBefore || !FMarks[I].Repeat;
       if (OthersBefore) {
-        HeadingMoved = From < FGroupStart;
+        HeadingMoved = InGroup ? From < FGroupStart : true;
         Moved = FHold->TakeFrom(FMarks[From].Op);
         MovedMarks.assign(FMarks.begin() + From, FMarks.end());
         MovedHeight = FCursor - FMarks[From].Y;
@@ -122,7 +128,7 @@ void TLayoutPageEngine::PrintSection(int ASection, const TnrwReport& AReport) {
         FMarks.push_back(M);
         ++FBandsOnPage;
       }
-      FGroupStart = static_cast<int>(FMarks.size() - (MovedMarks.size() - (HeadingMoved ? 1 : 0)));
+      if (InGroup) FGroupStart = static_cast<int>(FMarks.size() - (MovedMarks.size() - (HeadingMoved ? 1 : 0)));
       FCursor += MovedHeight;
     }
   }
