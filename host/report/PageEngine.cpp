@@ -269,15 +269,13 @@ void TLayoutPageEngine::Grow(TPlaced& APlaced) {
   // Each wrapped text that needs more than its field pushes down what starts at or below the
   // field's bottom edge and stretches what spans that edge; fields sharing an edge (one row of the
   // grid) push by the most any of them needs.
-  struct TEdge {
-    double At, By;
-  };
-  std::vector<TEdge> Edges;
+  std::vector<TEdge>& Edges = FEdges;
+  Edges.clear();
   TTextFitter& Fitter = FHold->Fitter();
+  TTextRequest& Request = FMeasure;
   for (std::size_t I = 0; I < Band.Elements.size(); ++I) {
     const TLayoutElement& E = Band.Elements[I];
     if (!E.Wrap || APlaced.Texts[I].empty()) continue;
-    TTextRequest Request;
     Request.Text = APlaced.Texts[I];
     Request.W = E.W;
     Request.H = E.H;
@@ -331,7 +329,7 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
   FHold->BeginBand(AKind, Band.Section, AY, APlaced.Height);
   const double Left = FLayout.MarginLeft;
   TTextFitter& Fitter = FHold->Fitter();
-  TTextRequest Request;
+  TTextRequest& Request = FDraw;
   for (std::size_t I = 0; I < Band.Elements.size(); ++I) {
     const TLayoutElement& E = Band.Elements[I];
     const double Y = AY + APlaced.Y[I];
@@ -352,12 +350,12 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
         Request.Alignment = APlaced.Alignments[I];
         Request.MaxLines = E.MaxLines;
         Request.Grow = E.Wrap;
-        Request.Text = APlaced.Texts[I];
+        Request.Text.assign(APlaced.Texts[I]);
         if (AContinued && !E.ContinuedSuffix.empty()) Request.Text += E.ContinuedSuffix;
         if (E.Source == TFieldSource::RecordSheet && FLayout.RecordSection != 0) {
-          FHold->DeferredText(E.Name, Request);
+          FHold->DeferredText(E, Request);
         } else {
-          FHold->Text(E.Name, Request, Fitter.Fit(Request));
+          FHold->PlacedText(E, Request, Fitter.Fit(Request));
         }
         break;
       }
@@ -366,8 +364,7 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
 }
 
 void TLayoutPageEngine::PlaceBand(const TLayoutBand& ABand, const char* AKind, double AY, const TnrwReport* AReport) {
-  TPlaced Placed;
-  Resolve(ABand, AReport, Placed);
-  Grow(Placed);
-  Draw(Placed, AKind, AY, false);
+  Resolve(ABand, AReport, FFixed);
+  Grow(FFixed);
+  Draw(FFixed, AKind, AY, false);
 }

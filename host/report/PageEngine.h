@@ -104,4 +104,10 @@ class NHOST_API TLayoutPageEngine : public TPageEngine {
   int FHeading = 0;         // the heading whose details are being placed (0: none)
   TPlaced FHeadingPlaced;   // its texts as they were when it was placed
   TPlaced FScratch;         // reused for every band
+  TPlaced FFixed;           // page header and footer
+  struct TEdge {
+    double At, By;  // a growing row's bottom edge and how far it moves down
+  };
+  std::vector<TEdge> FEdges;
+  TTextRequest FMeasure, FDraw;
 };

@@ -3,13 +3,6 @@
 #include "RecordHold.h"
 #include <utility>
 
-namespace {
-void Shift(TTextRequest& ARequest, std::vector<TFittedLine>& ALines, double ADy) {
-  ARequest.Y += ADy;
-  for (TFittedLine& L : ALines) L.Y += ADy;
-}
-}  // namespace
-
 void TRecordHold::BeginPage(int ANumber, double AWidth, double AHeight) {
   TPage Page;
   Page.Number = ANumber;
@@ -17,50 +10,71 @@ void TRecordHold::BeginPage(int ANumber, double AWidth, double AHeight) {
   Page.Sheet = FNextSheet;
   Page.Width = AWidth;
   Page.Height = AHeight;
-  Page.Ops.reserve(512);
+  if (!FSpare.empty()) {
+    Page.Ops = std::move(FSpare.back());
+    FSpare.pop_back();
+  } else {
+    Page.Ops.reserve(512);
+  }
   FPages.push_back(std::move(Page));
 }
 
 void TRecordHold::BeginBand(const char* AKind, int ASection, double AY, double AHeight) {
-  TOp Op;
+  TOp& Op = Open().Ops.emplace_back();
   Op.Kind = TOpKind::Band;
   Op.BandKind = AKind;
   Op.Section = ASection;
   Op.A = AY;
   Op.B = AHeight;
-  FPages.back().Ops.push_back(std::move(Op));
+}
+
+void TRecordHold::Hold(const std::string& AObject, const TFontDef& AFont, const TTextRequest& ARequest, TOp& AOp) {
+  AOp.Object = &AObject;
+  AOp.Font = &AFont;
+  AOp.A = ARequest.X;
+  AOp.B = ARequest.Y;
+  AOp.C = ARequest.W;
+  AOp.D = ARequest.H;
+  AOp.Alignment = ARequest.Alignment;
+  AOp.MaxLines = ARequest.MaxLines;
+  AOp.Grow = ARequest.Grow;
+  AOp.Text = ARequest.Text;
+}
+
+void TRecordHold::PlacedText(const TLayoutElement& AElement, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
+  TOp& Op = Open().Ops.emplace_back();
+  Op.Kind = TOpKind::Text;
+  Hold(AElement.Name, AElement.Font, ARequest, Op);
+  Op.Lines = std::move(ALines);
 }
 
 void TRecordHold::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
-  TOp Op;
+  // From outside the engine nothing says how long the name and the font live: keep copies.
+  FOwned.push_back(std::make_unique<std::pair<std::string, TFontDef>>(AObject, ARequest.Font));
+  TOp& Op = Open().Ops.emplace_back();
   Op.Kind = TOpKind::Text;
-  Op.Object = AObject;
-  Op.Request = ARequest;
+  Hold(FOwned.back()->first, FOwned.back()->second, ARequest, Op);
   Op.Lines = ALines;
-  FPages.back().Ops.push_back(std::move(Op));
 }
 
-void TRecordHold::DeferredText(const std::string& AObject, const TTextRequest& ARequest) {
-  TOp Op;
+void TRecordHold::DeferredText(const TLayoutElement& AElement, const TTextRequest& ARequest) {
+  TOp& Op = Open().Ops.emplace_back();
   Op.Kind = TOpKind::Deferred;
-  Op.Object = AObject;
-  Op.Request = ARequest;
-  FPages.back().Ops.push_back(std::move(Op));
+  Hold(AElement.Name, AElement.Font, ARequest, Op);
 }
 
 void TRecordHold::Line(double AX1, double AY1, double AX2, double AY2, double AWidth) {
-  TOp Op;
+  TOp& Op = Open().Ops.emplace_back();
   Op.Kind = TOpKind::Line;
   Op.A = AX1;
   Op.B = AY1;
   Op.C = AX2;
   Op.D = AY2;
   Op.E = AWidth;
-  FPages.back().Ops.push_back(std::move(Op));
 }
 
 void TRecordHold::Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) {
-  TOp Op;
+  TOp& Op = Open().Ops.emplace_back();
   Op.Kind = TOpKind::Box;
   Op.A = AX;
   Op.B = AY;
@@ -68,7 +82,6 @@ void TRecordHold::Box(double AX, double AY, double AW, double AH, double AWidth,
   Op.D = AH;
   Op.E = AWidth;
   Op.F = AFill;
-  FPages.back().Ops.push_back(std::move(Op));
 }
 
 void TRecordHold::EndPage() {}
@@ -89,7 +102,10 @@ void TRecordHold::PutBack(std::vector<TOp>&& AOps, double ADy) {
     switch (Op.Kind) {
       case TOpKind::Band: Op.A += ADy; break;
       case TOpKind::Text:
-      case TOpKind::Deferred: Shift(Op.Request, Op.Lines, ADy); break;
+      case TOpKind::Deferred:
+        Op.B += ADy;
+        for (TFittedLine& L : Op.Lines) L.Y += ADy;
+        break;
       case TOpKind::Line: Op.B += ADy; Op.D += ADy; break;
       case TOpKind::Box: Op.B += ADy; break;
     }
@@ -112,12 +128,24 @@ void TRecordHold::Release() {
       for (TOp& Op : Page.Ops) {
         switch (Op.Kind) {
           case TOpKind::Band: FOut.BeginBand(Op.BandKind, Op.Section, Op.A, Op.B); break;
-          case TOpKind::Text: FOut.Text(Op.Object, Op.Request, Op.Lines); break;
+          case TOpKind::Text:
           case TOpKind::Deferred: {
-            for (std::size_t At; (At = Op.Request.Text.find(SheetsMark)) != std::string::npos;) {
-              Op.Request.Text.replace(At, 1, Count);
+            TTextRequest& R = FRequest;
+            R.Text.swap(Op.Text);
+            R.X = Op.A;
+            R.Y = Op.B;
+            R.W = Op.C;
+            R.H = Op.D;
+            R.Font = *Op.Font;
+            R.Alignment = Op.Alignment;
+            R.MaxLines = Op.MaxLines;
+            R.Grow = Op.Grow;
+            if (Op.Kind == TOpKind::Text) {
+              FOut.Text(*Op.Object, R, Op.Lines);
+            } else {
+              for (std::size_t At; (At = R.Text.find(SheetsMark)) != std::string::npos;) R.Text.replace(At, 1, Count);
+              FOut.Text(*Op.Object, R, FOut.Fitter().Fit(R));
             }
-            FOut.Text(Op.Object, Op.Request, FOut.Fitter().Fit(Op.Request));
             break;
           }
           case TOpKind::Line: FOut.Line(Op.A, Op.B, Op.C, Op.D, Op.E); break;
@@ -125,10 +153,13 @@ void TRecordHold::Release() {
         }
       }
       FOut.EndPage();
-      // Drawn: its memory goes now, not with the record.
+      // Drawn: the page's ops go now, not with the record; a few lists are kept for the next pages.
+      Page.Ops.clear();
+      if (FSpare.size() < 4) FSpare.push_back(std::move(Page.Ops));
       std::vector<TOp>().swap(Page.Ops);
     }
     First = End;
   }
   FPages.clear();
+  FOwned.clear();
 }

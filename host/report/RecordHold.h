@@ -3,6 +3,8 @@
 // is bounded by the longest record, never by the run.
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 #include "PageEngine.h"
@@ -19,8 +21,11 @@ class NHOST_API TRecordHold : public TPageSink {
     FNextRecord = ARecord;
     FNextSheet = ASheet;
   }
+  // The engine's way in for AElement's text: its name and font stay where the layout keeps them (it
+  // outlives the hold) and the fitted lines are taken over, so holding a text copies next to nothing.
+  void PlacedText(const TLayoutElement& AElement, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines);
   // A text whose SheetsMark becomes the record's sheet count when the pages are released.
-  void DeferredText(const std::string& AObject, const TTextRequest& ARequest);
+  void DeferredText(const TLayoutElement& AElement, const TTextRequest& ARequest);
   // Everything held goes to the real sink, in order; each page is told its record and sheets.
   void Release();
   std::size_t PagesHeld() const { return FPages.size(); }
@@ -45,9 +50,14 @@ class NHOST_API TRecordHold : public TPageSink {
     TOpKind Kind = TOpKind::Line;
     const char* BandKind = nullptr;  // the engine's literals
     int Section = 0;
-    double A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;  // band: y, height; line and box: their numbers
-    std::string Object;
-    TTextRequest Request;
+    // Band: y, height; line and box: their numbers; texts: the field's box.
+    double A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;
+    const std::string* Object = nullptr;
+    const TFontDef* Font = nullptr;
+    TAlignment Alignment = TAlignment::Left;
+    int MaxLines = 1;
+    bool Grow = false;
+    std::string Text;
     std::vector<TFittedLine> Lines;
   };
 
@@ -57,7 +67,13 @@ class NHOST_API TRecordHold : public TPageSink {
     double Width = 0, Height = 0;
     std::vector<TOp> Ops;
   };
+  TPage& Open() { return FPages.back(); }
+  void Hold(const std::string& AObject, const TFontDef& AFont, const TTextRequest& ARequest, TOp& AOp);
   TPageSink& FOut;
   std::vector<TPage> FPages;
+  // Names and fonts of texts that came through the sink interface, kept until released.
+  std::vector<std::unique_ptr<std::pair<std::string, TFontDef>>> FOwned;
+  std::vector<std::vector<TOp>> FSpare;  // op lists of released pages, reused
+  TTextRequest FRequest;                 // rebuilt for each text replayed
   int FNextRecord = 0, FNextSheet = 0;
 };

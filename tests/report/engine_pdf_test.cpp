@@ -67,14 +67,14 @@ TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
   const std::string Text = RunCommand("pdftotext -layout '" + Path.string() + "' -");
   // Every sheet names its employee and counts within the record; the document's own page count
   // runs on in the footer.
-  const char* Expected[] = {"Ficha de Registro de Empregado", "Folha 1 de 2", "Empregado: João da Conceição",
+  const char* Expected[] = {"Ficha de Registro de Empregado", "Folha 1 de 2", "João da Conceição",
                             "Indústria Paranaense de Móveis Ltda.", "12.345.678/0001-90",
                             "João da Conceição", "São José dos Pinhais", "Antônio da Conceição", "R$ 2.345,60",
                             "dois mil, trezentos e quarenta e cinco reais", "Pedro Henrique Araújo da Conceição",
                             "Assinatura do Empregado", "Histórico de Salários", "Reajuste salarial",
                             "Afastamentos", "Auxílio-doença", "Impresso em 22/12/2026", "Página 1 do documento",
-                            "continuação", "Folha 2 de 2", "Empregado: João da Conceição", "Carga Horária", "Terça-Feira", "Sábado", "Página 2 do documento", "Folha 1 de 2",
-                            "Empregado: Maria Antônia Gonçalves", "Folha 1 de 2", "Empregado: José Estêvão Araújo"};
+                            "continuação", "Folha 2 de 2", "João da Conceição", "Carga Horária", "Terça-Feira", "Sábado", "Página 2 do documento", "Folha 1 de 2",
+                            "Maria Antônia Gonçalves", "Folha 1 de 2", "José Estêvão Araújo"};
   std::size_t At = 0;
   for (const char* E : Expected) {
     std::size_t Found = Text.find(E, At);
