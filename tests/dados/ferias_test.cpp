@@ -148,3 +148,17 @@ TEST(FeriasSemTabela, MissingTablesRaiseWithTheRoutineName) {
 }
 
 }  // namespace
+
+TEST_F(FeriasTest, AKindWithoutANameShowsItsCode) {
+  // A receipt whose kind the table does not name (a foreign key the database did not enforce).
+  FConexao->Backend().ExecuteScript(R"(
+    PRAGMA foreign_keys = OFF;
+    INSERT INTO PeriodoFerias VALUES (1, 11, '2023-05-02', '2024-05-01', 0, 0, 0, 0, 0);
+    INSERT INTO ReciboFerias (CodigoEmpresa, CodigoFuncContr, DataInicial, Seq, DataInicialFerias, DataFinalFerias,
+                              DiasFerias, TipoFerias) VALUES (1, 11, '2023-05-02', 1, '2024-07-01', '2024-07-30', 30, 7);)");
+  TnClientDataSet* L = ListarFerias(1, 11, false);
+  ASSERT_EQ(L->RecordCount(), 1);
+  EXPECT_EQ(L->FieldByName("TipoFerias").AsString(), "7");
+  TDataSet* LDataSet = L;
+  DestruirSQL(LDataSet);
+}

@@ -172,8 +172,11 @@ TEST_F(EngineGrowth, ThePageFitAnswerCountsTheGrownBand) {
 TEST_F(EngineGrowth, SheetsCountWithinTheRecordAndNameTheEmployee) {
   Report.RepPrintSection(1);
   for (int I = 0; I < 6; ++I) Report.RepPrintSection(3);  // 10 + 60 | 60 | 60
+  // Held until the record ends: memory goes with the longest record, not with the run.
+  EXPECT_EQ(Pages().size(), 0u);
   Data->Next();
   Report.RepPrintSection(1);  // the next record starts a sheet of its own
+  EXPECT_EQ(Pages().size(), 3u);
   Engine->Finish(&Report);
   ASSERT_EQ(Pages().size(), 4u);
   const char* Names[] = {"Ana Conceição", "Ana Conceição", "Ana Conceição", "Íris Gonçalves"};

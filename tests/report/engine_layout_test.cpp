@@ -195,6 +195,10 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "align": "middle"}]}]})", "middle"},
       {R"({"sections": [{"section": 2}, {"section": 2}]})", "repetida"},
       {R"({"sections": 7})", "sections"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "show": "sometimes"}]}]})", "sometimes"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "wrap": "yes"}]}]})", "wrap"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "field", "system": "sheets"}]}]})", "sheets"},
+      {R"({"recordSection": 9, "sections": [{"section": 4, "height": 5}]})", "recordSection"},
   };
   for (const auto& C : Cases) {
     try {
