@@ -1,6 +1,8 @@
 // The record's layout: every section, label and field the record prints is offered, the closing
 // sections hold the compact columns of both arrangements, nothing overlaps and everything stays
 // on the page; plus the loader's expansion of compound elements and its error messages.
+#include <cmath>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -209,4 +211,34 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
     }
   }
   EXPECT_THROW(LoadLayout("/nonexistent/layout.json"), Exception);
+}
+
+TEST(EngineLayout, OneTypeScaleAndBoxesOfARowEndingTogether) {
+  const TLayout& L = RecordLayout();
+  std::vector<const TLayoutBand*> Bands = {&L.PageHeader, &L.PageFooter};
+  for (const auto& [N, Band] : L.Sections) Bands.push_back(&Band);
+  std::set<int> Details;
+  for (const auto& [N, Band] : L.Sections) {
+    if (Band.Next != 0) Details.insert(Band.Next);
+  }
+  for (const TLayoutBand* B : Bands) {
+    for (const auto& E : B->Elements) {
+      if (E.Kind != TElementKind::Label && E.Kind != TElementKind::Field) continue;
+      // Captions and labels one size under the values, titles one over.
+      EXPECT_TRUE(E.Font.Size == 6 || E.Font.Size == 7 || E.Font.Size == 8.5) << B->Section << " " << E.Font.Size;
+      EXPECT_EQ(E.Font.Family, "DejaVu Sans Condensed");
+      const bool Value = E.Kind == TElementKind::Field && E.Source == TFieldSource::Param &&
+                         (Details.count(B->Section) || E.SourceName[0] == 'R');
+      if (Value) EXPECT_GE(E.Font.Size, 7) << B->Section << " " << E.SourceName;
+    }
+  }
+  // The frames of the closing sections' columns that stand side by side end at one height.
+  for (int S : {9, 10}) {
+    std::map<double, std::set<double>> Bottoms;  // by top
+    for (const auto& E : L.FindSection(S)->Elements) {
+      if (E.Kind == TElementKind::Box && E.Fill < 0) Bottoms[E.Y].insert(std::round((E.Y + E.H) * 100));
+    }
+    EXPECT_FALSE(Bottoms.empty());
+    for (const auto& [Top, Ends] : Bottoms) EXPECT_EQ(Ends.size(), 1u) << S << " " << Top;
+  }
 }
