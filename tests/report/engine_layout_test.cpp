@@ -232,13 +232,22 @@ TEST(EngineLayout, OneTypeScaleAndBoxesOfARowEndingTogether) {
       if (Value) EXPECT_GE(E.Font.Size, 7) << B->Section << " " << E.SourceName;
     }
   }
-  // The frames of the closing sections' columns that stand side by side end at one height.
+  // The frames of the closing sections' columns end at one height: every frame with none below it
+  // ends where the lowest one does.
   for (int S : {9, 10}) {
-    std::map<double, std::set<double>> Bottoms;  // by top
+    std::vector<const TLayoutElement*> Frames;
     for (const auto& E : L.FindSection(S)->Elements) {
-      if (E.Kind == TElementKind::Box && E.Fill < 0) Bottoms[E.Y].insert(std::round((E.Y + E.H) * 100));
+      if (E.Kind == TElementKind::Box && E.Fill < 0) Frames.push_back(&E);
     }
-    EXPECT_FALSE(Bottoms.empty());
-    for (const auto& [Top, Ends] : Bottoms) EXPECT_EQ(Ends.size(), 1u) << S << " " << Top;
+    ASSERT_GE(Frames.size(), 3u) << S;
+    double Lowest = 0;
+    for (const auto* F : Frames) Lowest = std::max(Lowest, F->Y + F->H);
+    for (const auto* F : Frames) {
+      bool Below = false;
+      for (const auto* G : Frames) {
+        Below = Below || (G->Y >= F->Y + F->H - 0.01 && G->X < F->X + F->W && F->X < G->X + G->W);
+      }
+      if (!Below) EXPECT_NEAR(F->Y + F->H, Lowest, 0.01) << S << " x " << F->X;
+    }
   }
 }
