@@ -72,9 +72,11 @@ TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
                             "João da Conceição", "São José dos Pinhais", "Antônio da Conceição", "R$ 2.345,60",
                             "dois mil, trezentos e quarenta e cinco reais", "Pedro Henrique Araújo da Conceição",
                             "Assinatura do Empregado", "Histórico de Salários", "Reajuste salarial",
-                            "Afastamentos", "Auxílio-doença", "Impresso em 22/12/2026", "Página 1 do documento",
-                            "continuação", "Folha 2 de 2", "João da Conceição", "Carga Horária", "Terça-Feira", "Sábado", "Página 2 do documento", "Folha 1 de 2",
-                            "Maria Antônia Gonçalves", "Folha 1 de 2", "José Estêvão Araújo"};
+                            "Impresso em 22/12/2026", "Página 1 do documento", "continuação", "Folha 2 de 2",
+                            "João da Conceição", "Histórico de Salários (continuação)", "Reajuste salarial",
+                            "Afastamentos", "Auxílio-doença", "Carga Horária", "Terça-Feira", "Sábado",
+                            "Página 2 do documento", "Folha 1 de 2", "Maria Antônia Gonçalves", "Folha 1 de 2",
+                            "José Estêvão Araújo"};
   std::size_t At = 0;
   for (const char* E : Expected) {
     std::size_t Found = Text.find(E, At);
