@@ -8,7 +8,7 @@
 
 #include "SchemaFixture.h"
 #include "host/dados/CopiaBanco.h"
-#include "host/dados/Demo.h"
+#include "demo/Demo.h"
 #include "host/dados/SQL.h"
 #include "host/dados/SQLCursor.h"
 
@@ -174,7 +174,9 @@ TEST_F(PostgresTest, TheForwardCursorReadsInBatchesInsideTheSnapshotAndWholeOuts
     for (; !L.Eof(); L.Next()) {
       ++LLidas;
       LSoma += L.FieldByName("Numero").AsInteger();
-      if (LLidas == 777) EXPECT_EQ(L.FieldByName("Texto").AsString(), "n777");
+      if (LLidas == 777) {
+        EXPECT_EQ(L.FieldByName("Texto").AsString(), "n777");
+      }
     }
     EXPECT_EQ(LLidas, 1234) << LSnapshot;
     EXPECT_EQ(LSoma, 1234L * 1235 / 2) << LSnapshot;
