@@ -64,6 +64,12 @@ std::vector<std::string> TabelasDoSchema(const std::string& ASchema) {
 }
 
 void CopiarTabelas(ISqlBackend& AOrigem, ISqlBackend& ADestino, const std::vector<std::string>& ATabelas) {
+  // The schema itself may fill code tables; the copy brings them too, so what was there goes first,
+  // referring tables before the ones they refer to.
+  for (auto T = ATabelas.rbegin(); T != ATabelas.rend(); ++T) {
+    ExigirNome(*T);
+    ADestino.ExecuteScript("delete from " + *T);
+  }
   for (const std::string& LTabela : ATabelas) {
     ExigirNome(LTabela);
     const auto LLeitura = AOrigem.Prepare("select * from " + LTabela);

@@ -7,6 +7,6 @@
 
 // The tables a schema text creates, in the order it creates them (referenced tables first).
 NHOST_API std::vector<std::string> TabelasDoSchema(const std::string& ASchema);
-// Copies every row of ATabelas, in that order, from AOrigem into the same tables of ADestino,
-// which must exist there; runs inside the destination's open transaction.
+// Replaces the rows of ATabelas in ADestino (the tables must exist there) with every row of the same
+// tables of AOrigem, copied in the order given; runs inside the destination's open transaction.
 NHOST_API void CopiarTabelas(ISqlBackend& AOrigem, ISqlBackend& ADestino, const std::vector<std::string>& ATabelas);

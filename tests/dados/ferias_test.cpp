@@ -152,6 +152,7 @@ TEST(FeriasSemTabela, MissingTablesRaiseWithTheRoutineName) {
 }  // namespace
 
 TEST_F(FeriasTest, AKindWithoutANameShowsItsCode) {
+  if (TestandoPostgres()) GTEST_SKIP() << "o PostgreSQL sempre exige a chave estrangeira: o caso só existe no SQLite";
   // A receipt whose kind the table does not name (a foreign key the database did not enforce).
   FConexao->Backend().ExecuteScript(R"(
     PRAGMA foreign_keys = OFF;
