@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include "host/dados/Conexao.h"
+#include "host/report/PageModelJson.h"
 
 namespace fs = std::filesystem;
 
@@ -92,14 +93,18 @@ TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
 }
 
 TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
-  const fs::path Json = Pasta / "fichas.json";
+  const fs::path Json = Pasta / "fichas.jsonl";
   const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " --format json -o " + Aspas(Json.string()) + " --empresas 1-99");
   ASSERT_EQ(S.Codigo, 0) << S.Err;
-  const auto Modelo = nlohmann::json::parse(Ler(Json));
-  int Principais = 0;
-  for (const auto& Pagina : Modelo["pages"])
+  std::ifstream Arquivo(Json);
+  TPageModelReader Leitor(Arquivo);
+  int Principais = 0, Paginas = 0;
+  for (nlohmann::json Pagina; Leitor.Next(Pagina);) {
+    EXPECT_EQ(Pagina["number"], ++Paginas);
     for (const auto& Banda : Pagina["bands"]) Principais += Banda["kind"] == "section" && Banda["section"] == 8;
+  }
   EXPECT_EQ(Principais, 6);
+  EXPECT_FALSE(fs::exists(Json.string() + ".part"));
 }
 
 TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
@@ -130,6 +135,7 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
   const std::string Saida = " -o " + Aspas(Pdf.string());
   const TCaso Casos[] = {
       {"--db " + Aspas(Quebrado.string()), 1, "FUNCADICIONAL"},
+      {"--db " + Aspas(Quebrado.string()) + " --format json", 1, "FUNCADICIONAL"},
       {"--db " + Aspas((Pasta / "inexistente.db").string()), 1, "inexistente.db"},
       {"--db " + Aspas(Banco.string()) + " --param " + Aspas("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
       {"--db " + Aspas(Banco.string()) + " --param pNaoExiste=1", 1, "pNaoExiste"},
@@ -144,6 +150,7 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
     EXPECT_EQ(S.Codigo, C.Codigo) << C.Args << "\n" << S.Err;
     EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
     EXPECT_FALSE(fs::exists(Pdf)) << C.Args;
+    EXPECT_FALSE(fs::exists(Pdf.string() + ".part")) << C.Args;
     if (C.Codigo == 1) EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   }
   EXPECT_FALSE(fs::exists(Pasta / "inexistente.db"));

@@ -2,6 +2,7 @@
 // sections hold the compact columns of both arrangements, nothing overlaps and everything stays
 // on the page; plus the loader's expansion of compound elements and its error messages.
 #include <set>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include "engine_fixture.h"
@@ -133,13 +134,15 @@ TEST(EngineLayout, EveryPlacedTextOfARunStaysInsideItsField) {
   DefineLayoutParams(RecordLayout(), Report.GetParams());
   auto Data = Employees(2);
   Report.SetDataSet(Data.get());
-  TPageModelJson Model;
+  std::stringstream Out;
+  TPageModelJson Model(Out);
   TLayoutPageEngine Engine(RecordLayout(), Model);
   Report.SetEngine(&Engine);
   SampleRun(Report, *Data, true, 30);
   Engine.Finish(&Report);
   std::size_t Count = 0;
-  for (const auto& Page : Model.Model()["pages"]) {
+  TPageModelReader Reader(Out);
+  for (json Page; Reader.Next(Page);) {
     for (const auto& Band : Page["bands"]) {
       for (const auto& T : Band["texts"]) {
         const auto& F = T["field"];
