@@ -87,6 +87,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TPlugin Plugin(AOpcoes.Plugin);
 
   auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  // The run only reads: the set-up tables need not be held for every selected employee at once.
+  Conexao->SetServirEmPasso(true);
   Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
 
   std::unique_ptr<std::ofstream> ArquivoTrace;
