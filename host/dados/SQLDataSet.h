@@ -42,10 +42,10 @@ class NHOST_API TSQLDataSet final : public TnClientDataSet {
   // On a connection that serves in step (TConexao::SetServirEmPasso), a query without parameters
   // (a set-up table read once per run, like the dependents of every selected employee) is served
   // in step: rows are read from the statement as the caller's key searches move forward, and the
-  // rows behind the last key searched are let go. The caller gets
-  // exactly the rows, order and answers of a dataset that read everything: any use this does not
-  // cover (a search backwards, a count, a move back, an edit, rows out of key order) first reads
-  // the whole result again and goes on from the same row, as if it had always been there.
+  // rows behind the last key searched are let go. Only a result whose own order is the key order
+  // is served so. The caller gets exactly the rows, order and answers of a dataset that read
+  // everything: any use this does not cover (a search backwards, a count, a move back, an edit)
+  // first reads the whole result again and goes on from the same row.
   bool EmPasso() const { return FEmPasso; }
   std::size_t LinhasRetidas() const { return StoredRows(); }
 
