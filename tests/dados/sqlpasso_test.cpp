@@ -71,7 +71,9 @@ class SqlEmPasso : public ::testing::Test {
     EXPECT_EQ(A, B) << AOrdem;
     EXPECT_GT(A.size(), 3u);
     EXPECT_EQ(LEmPasso->EmPasso(), AEsperaEmPasso) << AOrdem;
-    if (AMaxRetidas > 0) EXPECT_LE(LEmPasso->LinhasRetidas(), AMaxRetidas) << AOrdem;
+    if (AMaxRetidas > 0) {
+      EXPECT_LE(LEmPasso->LinhasRetidas(), AMaxRetidas) << AOrdem;
+    }
   }
 
   std::unique_ptr<TConexao> FConexao;
