@@ -7,7 +7,7 @@
 #include "Plugin.h"
 #include "Progresso.h"
 #include "host/dados/Conexao.h"
-#include "host/dados/Demo.h"
+#include "demo/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definicao.h"
 #include "host/assembly/MainQuery.h"
@@ -135,7 +135,10 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TProgresso Progresso(AProgresso);
   Progresso.PararEm = AOpcoes.PararEm;
   Progresso.InstalarInterrupcao();
-  Relatorio.OnProgress = [&Progresso](int AFeitos, int ATotal) { return Progresso.Atualizar(AFeitos, ATotal); };
+  Relatorio.OnProgress = [&Progresso, Fd = AOpcoes.DescritorProgresso](int AFeitos, int ATotal) {
+    if (Fd >= 0) EnviarProgresso(Fd, AFeitos, ATotal);
+    return Progresso.Atualizar(AFeitos, ATotal);
+  };
 
   Plugin.Imprimir(Relatorio);
   Motor.Finish(&Relatorio);

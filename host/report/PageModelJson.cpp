@@ -29,8 +29,9 @@ void TPageModelJson::BeginBand(const char* AKind, int ASection, double AY, doubl
 json& TPageModelJson::CurrentBand() { return FPage["bands"].back(); }
 
 void TPageModelJson::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
-  for (const TFittedLine& L : ALines) {
-    json T = {{"text", L.Text}, {"x", R(L.X)}, {"y", R(L.Y)}, {"w", R(L.W)}, {"h", R(L.H)},
+  for (std::size_t I = 0; I < ALines.size(); ++I) {
+    const TFittedLine& L = ALines[I];
+    json T = {{"text", L.Text}, {"line", I}, {"x", R(L.X)}, {"y", R(L.Y)}, {"w", R(L.W)}, {"h", R(L.H)},
               {"cut", L.Cut}, {"size", ARequest.Font.Size}, {"bold", ARequest.Font.Bold},
               {"field", {{"x", R(ARequest.X)}, {"y", R(ARequest.Y)}, {"w", R(ARequest.W)}, {"h", R(ARequest.H)}}}};
     if (!AObject.empty()) T["object"] = AObject;
@@ -76,4 +77,10 @@ bool TPageModelReader::Next(json& APage) {
     return true;
   }
   return false;
+}
+
+void TPageModelJson::PageRecord(int ARecord, int ASheet, int ASheets) {
+  FPage["record"] = ARecord;
+  FPage["sheet"] = ASheet;
+  FPage["sheets"] = ASheets;
 }

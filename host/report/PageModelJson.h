@@ -11,9 +11,9 @@
 
 class NHOST_API TPageModelJson : public TPageSink {
  public:
-  // Each page: {"unit":"mm","number","width","height","bands":[{"kind","section","y","height",
-  //   "texts":[{"object","text","x","y","w","h","cut","size","bold","field":{"x","y","w","h"}}],
-  //   "lines":[[x1,y1,x2,y2]],"boxes":[[x,y,w,h]]}]}
+  // Each page: {"unit":"mm","number","width","height","record","sheet","sheets","bands":[{"kind",
+  //   "section","y","height","texts":[{"object","text","line","x","y","w","h","cut","size","bold",
+  //   "field":{"x","y","w","h"}}],"lines":[[x1,y1,x2,y2]],"boxes":[[x,y,w,h]]}]}
   // AOut is not owned and must outlive the sink; it receives a line at every EndPage.
   explicit TPageModelJson(std::ostream& AOut);
   ~TPageModelJson() override;
@@ -28,6 +28,7 @@ class NHOST_API TPageModelJson : public TPageSink {
   void Line(double AX1, double AY1, double AX2, double AY2, double AWidth) override;
   void Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) override;
   void EndPage() override;
+  void PageRecord(int ARecord, int ASheet, int ASheets) override;
   TTextFitter& Fitter() override { return *FFitter; }
 
  private:
