@@ -327,6 +327,8 @@ class TPgStatement final : public ISqlStatement {
   }
 
   void Execute() override {
+    // A cursor left from a run read in batches goes first, whichever way this run is read.
+    FecharCursor();
     PQclear(FResultado);
     FResultado = nullptr;
     FLinha = -1;
@@ -335,7 +337,6 @@ class TPgStatement final : public ISqlStatement {
     if (FStreaming && FSessao->EmTransacao()) {
       // A cursor of the transaction: the rows come in batches, so memory stays flat however long
       // the result. Outside a transaction there is no cursor and the result comes whole.
-      FecharCursor();
       const std::string LDeclarar = "DECLARE " + Cursor() + " NO SCROLL CURSOR FOR " + FSqlServidor;
       PGresult* D = PQexecParams(FSessao->Conn, LDeclarar.c_str(), static_cast<int>(LValores.size()),
                                  FTiposParam.empty() ? nullptr : FTiposParam.data(), LValores.data(), nullptr, nullptr, 0);

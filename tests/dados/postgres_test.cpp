@@ -11,6 +11,7 @@
 #include "demo/Demo.h"
 #include "host/dados/SQL.h"
 #include "host/dados/SQLCursor.h"
+#include "host/dados/SQLDataSet.h"
 
 using ::testing::HasSubstr;
 
@@ -186,6 +187,39 @@ TEST_F(PostgresTest, TheForwardCursorReadsInBatchesInsideTheSnapshotAndWholeOuts
     EXPECT_EQ(L.FieldByName("Numero").AsInteger(), 2) << LSnapshot;
     if (LSnapshot) FConexao->Backend().Commit();
   }
+}
+
+TEST_F(PostgresTest, ASetUpTableServedInStepComesInBatchesThroughACursorOfTheSnapshot) {
+  FConexao->Backend().ExecuteScript(
+      "CREATE TABLE Passo (E INTEGER, C INTEGER, Nome VARCHAR(20));"
+      "INSERT INTO Passo SELECT g, 1 + g % 2, 'n' || g FROM generate_series(1, 1234) g");
+  FConexao->SetServirEmPasso(true);
+  FConexao->Backend().BeginSnapshot();
+  std::unique_ptr<TDataSet> L(ExecutarSQL("select E, C, Nome from Passo order by E, C", Variant()));
+  auto* LPasso = dynamic_cast<TSQLDataSet*>(L.get());
+  ASSERT_NE(LPasso, nullptr);
+  LPasso->SetIndexFieldNames("E;C");
+  const auto Cursores = [] {
+    // With a value, so that this count is not itself served in step through a cursor.
+    std::unique_ptr<TDataSet> N(
+        ExecutarSQL("select count(*) N from pg_cursors where name like :Nome", VarArrayOf({"cur_nhost_%"})));
+    return N->FieldByName("N").AsInteger();
+  };
+  EXPECT_EQ(Cursores(), 1);
+  // Past several batches, holding only the rows from the key searched before to the one after.
+  for (int E = 1; E <= 1234; E += 97) {
+    ASSERT_TRUE(LPasso->FindKey({Variant(E), Variant(1 + E % 2)})) << E;
+    EXPECT_EQ(LPasso->FieldByName("Nome").AsString(), "n" + std::to_string(E));
+    EXPECT_LE(LPasso->LinhasRetidas(), 98u) << E;
+  }
+  EXPECT_TRUE(LPasso->EmPasso());
+  // A count needs everything: read whole, in one go, and the cursor is gone.
+  EXPECT_EQ(LPasso->RecordCount(), 1234);
+  EXPECT_FALSE(LPasso->EmPasso());
+  EXPECT_EQ(Cursores(), 0);
+  EXPECT_TRUE(LPasso->FindKey({Variant(5), Variant(2)}));
+  EXPECT_EQ(LPasso->FieldByName("Nome").AsString(), "n5");
+  FConexao->Backend().Commit();
 }
 
 TEST_F(PostgresTest, ARefusedStatementInsideTheSnapshotLeavesItUsable) {
