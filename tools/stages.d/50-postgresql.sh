@@ -35,11 +35,21 @@ falhas=0
 ok() { echo "  ok: $*"; }
 falha() { echo "  FALHA: $*" >&2; falhas=$((falhas + 1)); }
 
-if ! pkg-config --exists libpq; then
-  echo "postgresql: libpq ausente (pacote libpq-dev): o backend PostgreSQL não foi compilado" >&2
-  exit 1
+# What cannot be had is said plainly and, unless FICHA_EXIGIR_POSTGRESQL=1, does not fail ./test.sh.
+nao_rodou() {
+  echo "postgresql: NOT RUN - $*" >&2
+  [ "${FICHA_EXIGIR_POSTGRESQL:-0}" = 1 ] && exit 1
+  exit 0
+}
+[ -x "$FICHA" ] || { echo "postgresql: $FICHA is not built" >&2; exit 1; }
+if ! grep -q '^LIBPQ_FOUND:INTERNAL=1' "$RAIZ/build/default/CMakeCache.txt" ||
+   grep -q '^NHOST_POSTGRES:BOOL=OFF' "$RAIZ/build/default/CMakeCache.txt"; then
+  nao_rodou "build/default has no PostgreSQL backend (libpq-dev missing, or NHOST_POSTGRES=OFF)"
 fi
-pg_iniciar
+if [ -z "$PG_BIN" ] || [ ! -x "$PG_BIN/initdb" ]; then
+  nao_rodou "no PostgreSQL server programs (tools/deps.d/postgresql.list installs Debian's postgresql)"
+fi
+pg_iniciar || { echo "postgresql: the throwaway server did not start" >&2; exit 1; }
 echo "  servidor temporário em $PG_DIR"
 
 # 1. The data-services cases on the server (each test in a schema of its own).
