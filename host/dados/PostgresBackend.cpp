@@ -636,6 +636,8 @@ std::unique_ptr<ISqlBackend> AbrirBackendPostgres(const std::string& AConexao) {
     PGconn* C = LSessao->Conn;
     const std::string LMotivo = PrimeiraLinha(PQerrorMessage(C));
     const std::string LAlvo = Alvo(C);
+    // A setting libpq itself refuses (an unknown sslmode, a port that is no number): nothing was tried.
+    if (LMotivo.rfind("invalid ", 0) == 0) throw EDatabaseError("conexão PostgreSQL inválida: " + LMotivo);
     if (PQconnectionNeedsPassword(C))
       throw EDatabaseError("o servidor PostgreSQL pede uma senha e nenhuma foi dada (" + LAlvo +
                            "): use PGPASSWORD, ~/.pgpass ou um arquivo de serviço");

@@ -57,6 +57,27 @@ TEST(PostgresConexao, APasswordInTheConnectionTextIsRefusedAndNeverRepeated) {
   }
 }
 
+// The TLS settings are libpq's own: they reach it as written, and what it refuses is said as it says it.
+TEST(PostgresConexao, TlsSettingsReachTheClientLibraryAsWritten) {
+  const struct {
+    const char* Conexao;
+    const char* Esperado;
+  } KCasos[] = {
+      {"host=/nao/existe dbname=folha sslmode=nenhum", "invalid sslmode value: \"nenhum\""},
+      {"postgresql:///folha?host=/nao/existe&sslmode=nenhum", "invalid sslmode value: \"nenhum\""},
+  };
+  for (const auto& C : KCasos) {
+    try {
+      AbrirBackendPostgres(C.Conexao);
+      ADD_FAILURE() << "conectou: " << C.Conexao;
+    } catch (const EDatabaseError& E) {
+      EXPECT_THAT(E.Message(), HasSubstr("conexão PostgreSQL inválida")) << C.Conexao;
+      EXPECT_THAT(E.Message(), HasSubstr(C.Esperado)) << C.Conexao;
+      EXPECT_EQ(E.Message().find('\n'), std::string::npos) << C.Conexao;
+    }
+  }
+}
+
 TEST(PostgresConexao, UnreachableServerIsOneLineNamingIt) {
   try {
     AbrirBackendPostgres("host=/nao/existe/nhost dbname=folha user=folha connect_timeout=2");
