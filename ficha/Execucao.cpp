@@ -16,6 +16,8 @@
 #include "host/report/PdfWriter.h"
 #include "host/report/Report.h"
 #include "host/report/Trace.h"
+#include "Saidas.h"
+#include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -32,18 +34,20 @@ std::string LerArquivo(const std::string& ACaminho) {
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
   if (fs::exists(ACaminho)) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
-  const std::string Temporario = ACaminho + ".tmp";
-  fs::remove(Temporario);
+  const std::string Schema = LerArquivo(ASchema);
+  // SQLite writes the temporary file itself; it and its journal go away on an error or a signal.
+  TArquivoSaida Saida(ACaminho, TArquivoSaida::TModo::SoNome);
+  Saida.AdicionarCompanheiro(Saida.Caminho() + "-journal");
   try {
     {
-      auto Conexao = TConexao::AbrirSQLite(Temporario, true);
-      GerarBancoDemo(*Conexao, LerArquivo(ASchema), AFuncionarios, ASemente);
+      auto Conexao = TConexao::AbrirSQLite(Saida.Caminho(), true);
+      GerarBancoDemo(*Conexao, Schema, AFuncionarios, ASemente);
     }
-    fs::rename(Temporario, ACaminho);
-  } catch (...) {
-    std::error_code E;
-    fs::remove(Temporario, E);
+    Saida.Concluir();
+  } catch (const EInOutError&) {
     throw;
+  } catch (const Exception& E) {
+    throw Exception("Não foi possível criar o banco de demonstração \"" + ACaminho + "\": " + E.Message());
   }
 }
 
@@ -56,29 +60,40 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOpcoes.Plugin);
 
-  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
-  Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
-
-  std::unique_ptr<std::ofstream> ArquivoTrace;
-  std::unique_ptr<TTrace> Trace;
-  if (!AOpcoes.Trace.empty()) {
-    ArquivoTrace = std::make_unique<std::ofstream>(AOpcoes.Trace, std::ios::binary | std::ios::trunc);
-    if (!*ArquivoTrace) throw Exception("não foi possível criar o arquivo de rastro " + AOpcoes.Trace);
-    Trace = std::make_unique<TTrace>(ArquivoTrace.get(), false);
-  }
-
   const TDefinicaoRelatorio Definicao = CarregarDefinicao(CaminhoDefinicao);
+  // Before anything is written: an output that is an input, or two outputs that are one file,
+  // would destroy the database or lose one of them.
+  VerificarSaidas({{"-o", AOpcoes.Saida}, {"--trace", AOpcoes.Trace}},
+                  {{"--db", AOpcoes.Banco}, {"--relatorio", CaminhoDefinicao}, {"o layout", Definicao.ArquivoLayout},
+                   {"--plugin", AOpcoes.Plugin}});
+
+  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false, true);
+  Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
+  DefinirAvisoDeDados([AProgresso](const std::string& AAviso) { std::fprintf(AProgresso, "ficha: aviso: %s\n", AAviso.c_str()); });
+  struct TSemAviso {
+    ~TSemAviso() { DefinirAvisoDeDados(nullptr); }
+  } SemAviso;
+
   TnrwReport Relatorio;
   CriarParametros(Definicao, Relatorio.GetParams());
   for (const auto& [Nome, Valor] : AOpcoes.Parametros) {
     if (Relatorio.GetParams().ParamUnCheck(Nome) == nullptr)
-      throw Exception("o relatório não tem o parâmetro " + Nome);
+      throw Exception("o relatório não tem o parâmetro " + Citar(Nome));
     Relatorio.GetParams().SetValues(Nome, Valor);
   }
 
   TConexaoAtiva Ativa(*Conexao);
   std::unique_ptr<TDataSet> Funcionarios = AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao);
+  // A document of page headers only would look like a print; nothing is written instead.
+  if (Funcionarios->RecordCount() == 0) throw Exception("nenhum funcionário selecionado: nada a imprimir");
   Relatorio.SetDataSet(Funcionarios.get());
+
+  std::unique_ptr<TArquivoSaida> ArquivoTrace;
+  std::unique_ptr<TTrace> Trace;
+  if (!AOpcoes.Trace.empty()) {
+    ArquivoTrace = std::make_unique<TArquivoSaida>(AOpcoes.Trace);
+    Trace = std::make_unique<TTrace>(&ArquivoTrace->Fluxo(), false);
+  }
   // The trace holds the plug-in's calls only, so it starts after the host's own main query.
   Conexao->SetTrace(Trace.get());
 
@@ -109,6 +124,7 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   } else {
     Json->Save(AOpcoes.Saida);
   }
+  if (ArquivoTrace) ArquivoTrace->Concluir();
   Progresso.Finalizar();
 
   TResultadoImpressao R;

@@ -1,6 +1,7 @@
 // The one small interface between the data services and a database engine. SQLite is the embedded
 // backend; a server backend implements the same two classes and nothing else changes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,5 +42,10 @@ class NHOST_API ISqlBackend {
   virtual std::string Nome() const = 0;
 };
 
-// SQLite: a file, or ":memory:". ACriar false refuses a file that does not exist.
-NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar);
+// SQLite: a file, or ":memory:". ACriar false refuses a file that does not exist; ASomenteLeitura
+// opens the file for reading only (a print never writes to the payroll database).
+NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar,
+                                                          bool ASomenteLeitura = false);
+// Receives one line for each text value that was not valid UTF-8 and was repaired (its table,
+// field and record); none set: the repair is silent.
+NHOST_API void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso);

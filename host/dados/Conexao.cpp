@@ -63,8 +63,8 @@ TConexao::~TConexao() {
   FCache.clear();
 }
 
-std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, bool ACriar) {
-  return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar));
+std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, bool ACriar, bool ASomenteLeitura) {
+  return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar, ASomenteLeitura));
 }
 
 std::shared_ptr<ISqlStatement> TConexao::Preparar(const std::string& ASql, bool AUsarCache) {

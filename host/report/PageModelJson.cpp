@@ -2,9 +2,7 @@
 // position, and the files stay readable and stable between runs.
 #include "PageModelJson.h"
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include "../rtl/ArquivoSaida.h"
 
 using nlohmann::json;
 
@@ -50,21 +48,8 @@ void TPageModelJson::Box(double AX, double AY, double AW, double AH, double, dou
 void TPageModelJson::EndPage() {}
 
 void TPageModelJson::Save(const std::string& APath) const {
-  const std::string Temp = APath + ".part";
-  {
-    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
-    Out << FModel.dump(1) << '\n';
-    if (!Out.flush()) {
-      Out.close();
-      std::error_code Ignored;
-      std::filesystem::remove(Temp, Ignored);
-      throw Exception("Não foi possível gravar \"" + APath + "\"");
-    }
-  }
-  std::error_code Error;
-  std::filesystem::rename(Temp, APath, Error);
-  if (Error) {
-    std::filesystem::remove(Temp, Error);
-    throw Exception("Não foi possível gravar \"" + APath + "\"");
-  }
+  TArquivoSaida Out(APath);
+  Out.Gravar(FModel.dump(1, ' ', false, json::error_handler_t::replace));
+  Out.Gravar("\n", 1);
+  Out.Concluir();
 }

@@ -15,7 +15,7 @@ class NHOST_API TPageModelJson : public TPageSink {
   //   "texts":[{"object","text","x","y","w","h","cut","size","bold","field":{"x","y","w","h"}}],
   //   "lines":[[x1,y1,x2,y2]],"boxes":[[x,y,w,h]]}]}]}
   const nlohmann::json& Model() const { return FModel; }
-  // Writes the model to APath through a temporary file renamed into place; Exception on failure.
+  // Writes the model to APath through a TArquivoSaida; EInOutError naming the cause on failure.
   void Save(const std::string& APath) const;
 
   void BeginPage(int ANumber, double AWidth, double AHeight) override;

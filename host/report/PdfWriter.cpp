@@ -2,9 +2,8 @@
 // cairo's writer, so nothing of a finished page stays in memory. The fitter shares the surface's
 // Pango context: the measures that decided a cut are the ones the PDF is drawn with.
 #include "PdfWriter.h"
+#include "../rtl/ArquivoSaida.h"
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
@@ -28,14 +27,21 @@ struct TPdfWriter::TImpl {
   ~TImpl() { Release(); }
 };
 
+namespace {
+// cairo cannot take an exception through its callback; the output keeps the error for Commit.
+cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigned int ALength) {
+  return static_cast<TArquivoSaida*>(AClosure)->GravarSemExcecao(AData, ALength) ? CAIRO_STATUS_SUCCESS
+                                                                                   : CAIRO_STATUS_WRITE_ERROR;
+}
+}  // namespace
+
 TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor)
-    : FImpl(std::make_unique<TImpl>()), FPath(APath), FTempPath(APath + ".part") {
-  FImpl->Surface = cairo_pdf_surface_create(FTempPath.c_str(), Pt(297), Pt(210));
+    : FImpl(std::make_unique<TImpl>()), FOut(std::make_unique<TArquivoSaida>(APath)), FPath(APath) {
+  FImpl->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, FOut.get(), Pt(297), Pt(210));
   if (cairo_surface_status(FImpl->Surface) != CAIRO_STATUS_SUCCESS) {
     std::string Reason = cairo_status_to_string(cairo_surface_status(FImpl->Surface));
     FImpl->Release();
-    std::error_code Ignored;
-    std::filesystem::remove(FTempPath, Ignored);
+    FOut->Descartar();
     throw Exception("Não foi possível criar o arquivo \"" + FPath + "\": " + Reason);
   }
   cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_TITLE, ATitle.c_str());
@@ -50,12 +56,13 @@ TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, cons
 
 TPdfWriter::~TPdfWriter() { Abort(); }
 
+const std::string& TPdfWriter::TemporaryPath() const { return FOut->Caminho(); }
+
 void TPdfWriter::Abort() {
   if (FDone) return;
   FDone = true;
   FImpl->Release();
-  std::error_code Ignored;
-  std::filesystem::remove(FTempPath, Ignored);
+  FOut->Descartar();
 }
 
 void TPdfWriter::Commit() {
@@ -63,19 +70,15 @@ void TPdfWriter::Commit() {
   cairo_surface_finish(FImpl->Surface);
   cairo_status_t Status = cairo_surface_status(FImpl->Surface);
   if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FImpl->Cr);
-  if (Status != CAIRO_STATUS_SUCCESS) {
+  // A write error is better told by the output, which knows the system's reason.
+  if (Status != CAIRO_STATUS_SUCCESS && !FOut->Falhou()) {
     std::string Reason = cairo_status_to_string(Status);
     Abort();
     throw Exception("Falha ao gravar \"" + FPath + "\": " + Reason);
   }
   FImpl->Release();
   FDone = true;
-  std::error_code Error;
-  std::filesystem::rename(FTempPath, FPath, Error);
-  if (Error) {
-    std::filesystem::remove(FTempPath, Error);
-    throw Exception("Não foi possível gravar \"" + FPath + "\"");
-  }
+  FOut->Concluir();
 }
 
 TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }

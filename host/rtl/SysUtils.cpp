@@ -156,3 +156,29 @@ double StrToFloat(std::string_view S) {
   if (!TryStrToFloat(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número");
   return R;
 }
+
+std::string Citar(std::string_view S, std::size_t AMax) {
+  std::string R = "\"";
+  std::size_t Caracteres = 0;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    const unsigned char C = static_cast<unsigned char>(S[I]);
+    if ((C & 0xC0) == 0x80) {  // a continuation byte belongs to the character already counted
+      R += S[I];
+      continue;
+    }
+    if (Caracteres == AMax) {
+      R += "…";
+      break;
+    }
+    ++Caracteres;
+    if (C == '\n') R += "\\n";
+    else if (C == '\r') R += "\\r";
+    else if (C == '\t') R += "\\t";
+    else if (C == '"' || C == '\\') (R += '\\') += S[I];
+    else if (C < 0x20 || C == 0x7F) {
+      static const char Hex[] = "0123456789ABCDEF";
+      ((R += "\\x") += Hex[C >> 4]) += Hex[C & 15];
+    } else R += S[I];
+  }
+  return R + "\"";
+}

@@ -205,7 +205,7 @@ TEST_F(EnginePaging, SavedModelReadsBackAndLeavesNoTemporaryFile) {
   Model.Save(Path);
   std::ifstream In(Path);
   EXPECT_EQ(json::parse(In), Model.Model());
-  EXPECT_FALSE(std::filesystem::exists(Path + ".part"));
+  EXPECT_EQ(enginefx::TemporariesBeside(Path), 0);
   EXPECT_THROW(Model.Save("/nonexistent-dir/model.json"), Exception);
 }
 
