@@ -119,6 +119,9 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
 
   Plugin.Imprimir(Relatorio);
   Motor.Finish(&Relatorio);
+  // The trace is complete and on disk before the document takes its name: a run that fails
+  // keeps neither.
+  if (ArquivoTrace) ArquivoTrace->Fechar();
   if (Pdf) {
     Pdf->Commit();
   } else {

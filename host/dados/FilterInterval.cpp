@@ -86,7 +86,7 @@ bool NomeDeCampo(std::string_view S) {
 std::string FilterInterval(const std::vector<std::string>& ACampos, const std::string& ALista,
                            const std::vector<int>& ATipos, bool AIncluirAnd, int ATipoLista) {
   if (ACampos.empty() || !NomeDeCampo(ACampos[0]))
-    throw EConvertError("Nome de campo inválido para o filtro: \"" + (ACampos.empty() ? std::string() : ACampos[0]) + "\"");
+    throw EConvertError("Nome de campo inválido para o filtro: " + Citar(ACampos.empty() ? std::string() : ACampos[0]));
   const std::string& Campo = ACampos[0];
   if (ATipos.empty() || ATipos[0] != 1)
     throw EConvertError("Tipo de campo não suportado no filtro de " + Campo + ": só códigos inteiros (1)");
@@ -103,11 +103,9 @@ std::string FilterInterval(const std::vector<std::string>& ACampos, const std::s
         Faixas.push_back(F);
         return;
       case TLeitura::Invertido:
-        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": \"" + std::string(Aparar(AItem)) +
-                            "\"");
+        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": " + Citar(Aparar(AItem)));
       case TLeitura::Invalido:
-        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": \"" + std::string(Aparar(AItem)) +
-                            "\"");
+        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": " + Citar(Aparar(AItem)));
     }
   });
   if (Faixas.empty()) return std::string();

@@ -164,10 +164,15 @@ class TSQLiteStatement final : public ISqlStatement {
     std::string LTexto = "texto que não é UTF-8 válido lido como Latin-1: tabela " +
                          std::string(LTabela ? LTabela : "(expressão)") + ", campo " +
                          (LCampo ? LCampo : sqlite3_column_name(FStmt, AIndex)) + ", registro " + std::to_string(FLinha);
-    // The record is easier to find by its key than by its position in the result.
-    if (sqlite3_column_count(FStmt) > 0 && AIndex != 0 && sqlite3_column_type(FStmt, 0) == SQLITE_INTEGER)
-      LTexto += " (" + std::string(sqlite3_column_name(FStmt, 0)) + " = " +
-                std::to_string(sqlite3_column_int64(FStmt, 0)) + ")";
+    // The record is easier to find by its key (the leading whole-number columns) than by its
+    // position in the result.
+    std::string LChave;
+    for (int I = 0; I < 2 && I < sqlite3_column_count(FStmt) && I != AIndex; ++I) {
+      if (sqlite3_column_type(FStmt, I) != SQLITE_INTEGER) break;
+      LChave += (LChave.empty() ? "" : ", ") + std::string(sqlite3_column_name(FStmt, I)) + " = " +
+                std::to_string(sqlite3_column_int64(FStmt, I));
+    }
+    if (!LChave.empty()) LTexto += " (" + LChave + ")";
     if (AvisoDeDados()) AvisoDeDados()(LTexto);
   }
 

@@ -55,7 +55,7 @@ int AbrirExclusivo(const std::string& P) { return _open(P.c_str(), _O_WRONLY | _
 int AbrirDireto(const std::string& P) { return _open(P.c_str(), _O_WRONLY | _O_BINARY); }
 int Escrever(int AFd, const char* P, std::size_t N) { return _write(AFd, P, static_cast<unsigned>(N)); }
 int Sincronizar(int AFd) { return _commit(AFd); }
-int Fechar(int AFd) { return _close(AFd); }
+int FecharFd(int AFd) { return _close(AFd); }
 int Renomear(const std::string& De, const std::string& Para) {
   if (MoveFileExA(De.c_str(), Para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
   errno = EACCES;
@@ -70,7 +70,7 @@ int AbrirExclusivo(const std::string& P) {
 int AbrirDireto(const std::string& P) { return ::open(P.c_str(), O_WRONLY | O_CLOEXEC); }
 ssize_t Escrever(int AFd, const char* P, std::size_t N) { return ::write(AFd, P, N); }
 int Sincronizar(int AFd) { return ::fsync(AFd); }
-int Fechar(int AFd) { return ::close(AFd); }
+int FecharFd(int AFd) { return ::close(AFd); }
 int Renomear(const std::string& De, const std::string& Para) { return std::rename(De.c_str(), Para.c_str()); }
 // The rename is only durable once the directory entry is.
 void SincronizarPasta(const std::string& APasta) {
@@ -173,7 +173,7 @@ TArquivoSaida::TArquivoSaida(const std::string& ADestino, TModo AModo) : FDestin
       }
     }
     if (AModo == TModo::SoNome) {
-      Fechar(FFd);
+      FecharFd(FFd);
       FFd = -1;
     }
   }
@@ -244,11 +244,12 @@ std::ostream& TArquivoSaida::Fluxo() {
   return *FStream;
 }
 
-void TArquivoSaida::Concluir() {
-  if (FConcluido) return;
+void TArquivoSaida::Fechar() {
+  if (FFechado) return;
   try {
     LancarSeFalhou();
     if (FStream) FStream->flush();
+    LancarSeFalhou();
     if (FFd < 0 && !FDireto) {
       // SoNome: the other writer has closed the file; sync it through a descriptor of our own.
 #ifdef _WIN32
@@ -264,7 +265,18 @@ void TArquivoSaida::Concluir() {
       Falhar("Falha ao gravar", errno);
     const int Fd = FFd;
     FFd = -1;
-    if (FFecharFd && Fechar(Fd) != 0) Falhar("Falha ao gravar", errno);
+    if (FFecharFd && FecharFd(Fd) != 0) Falhar("Falha ao gravar", errno);
+    FFechado = true;
+  } catch (...) {
+    Descartar();
+    throw;
+  }
+}
+
+void TArquivoSaida::Concluir() {
+  if (FConcluido) return;
+  Fechar();
+  try {
     if (!FDireto) {
       if (Renomear(FTemporario, FDestino) != 0) Falhar("Não foi possível gravar", errno);
       Desregistrar(FTemporario);
@@ -279,7 +291,7 @@ void TArquivoSaida::Concluir() {
 }
 
 void TArquivoSaida::Descartar() noexcept {
-  if (FFd >= 0 && FFecharFd) Fechar(FFd);
+  if (FFd >= 0 && FFecharFd) FecharFd(FFd);
   FFd = -1;
   FBuffer.clear();
   if (!FConcluido && !FTemporario.empty()) {

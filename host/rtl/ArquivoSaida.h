@@ -36,7 +36,10 @@ class NHOST_API TArquivoSaida {
   bool GravarSemExcecao(const void* ADados, std::size_t ABytes) noexcept;
   // A std::ostream over Gravar; a failed write sets its badbit and the error is kept for Concluir.
   std::ostream& Fluxo();
-  // Flushes, syncs, closes and renames the temporary file over the destination; EInOutError
+  // Flushes, syncs and closes: everything that can still fail for the data; EInOutError (the
+  // temporary file removed) on a failure. Lets several outputs be checked before any is renamed.
+  void Fechar();
+  // Fechar if not done, then renames the temporary file over the destination; EInOutError
   // (the temporary file removed) on any failure, including one an earlier write kept.
   void Concluir();
   // Removes the temporary file (idempotent).
@@ -61,6 +64,7 @@ class NHOST_API TArquivoSaida {
   int FFd = -1;
   bool FDireto = false;
   bool FFecharFd = true;
+  bool FFechado = false;
   bool FConcluido = false;
   int FErrno = 0;
   std::string FErro;
