@@ -70,9 +70,9 @@ void TnfpaORFichaRegPaisagem::ImprimirColunaFerias() {
     if (ds.FieldByName("DiasAbono").AsInteger() > 0) {
       if (inicioFerias == ds.FieldByName("DataAbono").AsDateTime()) {
         inicio = IncDay(ds.FieldByName("DataFimAbono").AsDateTime(), 1);
-        fim = IncDay(inicio, diasFerias - 1);
+        fim = inicio + (static_cast<double>(diasFerias) - 1.0);  // no int overflow at the limits
       } else {
-        fim = IncDay(inicioFerias, diasFerias - 1);
+        fim = inicioFerias + (static_cast<double>(diasFerias) - 1.0);
       }
     }
     GravarCampoR(ds.FieldByName("DataInicial").EditText());

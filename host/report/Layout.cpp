@@ -1,6 +1,9 @@
 // Layout loading: JSON to the band model, with the compound elements expanded. Errors name the
 // section and the element, so a fault in a hand-edited layout is found without a debugger.
 #include "Layout.h"
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -48,7 +51,18 @@ double Num(const json& AObj, const char* AKey, double ADefault, const TContext& 
   auto It = AObj.find(AKey);
   if (It == AObj.end()) return ADefault;
   if (!It->is_number()) Fail(ACtx, std::string("\"") + AKey + "\" deve ser um número");
-  return It->get<double>();
+  const double V = It->get<double>();
+  if (!std::isfinite(V) || std::fabs(V) > 1e9) Fail(ACtx, std::string("\"") + AKey + "\" fora do alcance");
+  return V;
+}
+
+// A whole number checked against its range before it is narrowed.
+long Int(const json& AObj, const char* AKey, long ADefault, long AMin, long AMax, const TContext& ACtx) {
+  const double V = Num(AObj, AKey, static_cast<double>(ADefault), ACtx);
+  if (V != std::floor(V) || V < static_cast<double>(AMin) || V > static_cast<double>(AMax))
+    Fail(ACtx, std::string("\"") + AKey + "\" deve ser um número inteiro de " + std::to_string(AMin) + " a " +
+                   std::to_string(AMax));
+  return static_cast<long>(V);
 }
 
 std::string Str(const json& AObj, const char* AKey, const TContext& ACtx, const std::string& ADefault = "") {
@@ -80,8 +94,16 @@ std::string Substitute(const std::string& AText, long AValue) {
   for (auto It = Begin; It != std::sregex_iterator(); ++It) {
     const auto& M = *It;
     Result.append(AText, Last, static_cast<std::size_t>(M.position()) - Last);
-    long Offset = M[1].matched ? std::stol(M[1].str()) : 0;
-    Result += std::to_string(AValue + Offset);
+    long long Offset = 0;
+    if (M[1].matched) {
+      const std::string T = M[1].str();
+      const char* Inicio = T.c_str() + (T[0] == '+' ? 1 : 0);
+      const auto [Fim, Erro] = std::from_chars(Inicio, T.c_str() + T.size(), Offset);
+      // Rows and offsets are small; anything near the limits of a long is a broken layout.
+      if (Erro != std::errc() || Fim != T.c_str() + T.size() || Offset > 1000000000LL || Offset < -1000000000LL)
+        throw EConvertError("Layout inválido: deslocamento fora do alcance em " + Citar(M.str()));
+    }
+    Result += std::to_string(static_cast<long long>(AValue) + Offset);
     Last = static_cast<std::size_t>(M.position() + M.length());
   }
   Result.append(AText, Last);
@@ -178,7 +200,7 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     E.Y += ADy;
     E.Name = Str(AObj, "name", ACtx);
     ReadAlignment(AObj, E, ACtx);
-    E.MaxLines = static_cast<int>(Num(AObj, "lines", 1, ACtx));
+    E.MaxLines = static_cast<int>(Int(AObj, "lines", 1, 1, 1000, ACtx));
     if (E.MaxLines < 1) Fail(ACtx, "\"lines\" deve ser pelo menos 1");
     if (Type == "label") {
       E.Kind = TElementKind::Label;
@@ -238,7 +260,7 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     Value.Caption = Str(AObj, "prefix", ACtx);
     Value.Suffix = Str(AObj, "suffix", ACtx);
     Value.Format = Str(AObj, "format", ACtx);
-    Value.MaxLines = static_cast<int>(Num(AObj, "lines", 1, ACtx));
+    Value.MaxLines = static_cast<int>(Int(AObj, "lines", 1, 1, 1000, ACtx));
     if (Value.MaxLines < 1) Fail(ACtx, "\"lines\" deve ser pelo menos 1");
     ReadAlignment(AObj, Value, ACtx);
     ReadSource(AObj, Value, ACtx);
@@ -246,9 +268,9 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     AOut.push_back(std::move(Caption));
     AOut.push_back(std::move(Value));
   } else if (Type == "repeat") {
-    const long Count = static_cast<long>(Num(AObj, "count", 0, ACtx));
-    const long Start = static_cast<long>(Num(AObj, "start", 0, ACtx));
-    const long Step = static_cast<long>(Num(AObj, "step", 1, ACtx));
+    const long Count = Int(AObj, "count", 0, 0, 1000, ACtx);
+    const long Start = Int(AObj, "start", 0, -1000000, 1000000, ACtx);
+    const long Step = Int(AObj, "step", 1, -1000, 1000, ACtx);
     const double Dx = Num(AObj, "dx", 0, ACtx);
     const double Dy = Num(AObj, "dy", 0, ACtx);
     if (Count < 0 || Count > 1000) Fail(ACtx, "\"count\" fora de 0..1000");
@@ -271,7 +293,7 @@ TLayoutBand ReadBand(const json& AObj, int ASection, const TContext& ACtx) {
   Band.Section = ASection;
   Band.Height = Num(AObj, "height", 0, ACtx);
   if (Band.Height < 0) Fail(ACtx, "altura negativa");
-  Band.Next = static_cast<int>(Num(AObj, "next", 0, ACtx));
+  Band.Next = static_cast<int>(Int(AObj, "next", 0, 0, 1000, ACtx));
   TContext Ctx = ACtx;
   Ctx.Font = ReadFont(AObj, ACtx.Font, ACtx);
   if (auto It = AObj.find("elements"); It != AObj.end()) ExpandList(*It, 0, 0, Ctx, Band.Elements);
@@ -317,7 +339,12 @@ TLayout LayoutFromJson(const json& AJson) {
     if (!B.is_object() || !B.contains("section") || !B["section"].is_number_integer()) {
       Fail(C, "cada seção precisa de \"section\" com o seu número");
     }
-    const int Number = B["section"].get<int>();
+    const std::int64_t Numero = B["section"].get<std::int64_t>();
+    if (Numero <= 0 || Numero > 100000) {
+      C.Where = "seção";
+      Fail(C, "número de seção deve ser de 1 a 100000");
+    }
+    const int Number = static_cast<int>(Numero);
     C.Where = "seção " + std::to_string(Number);
     if (Number <= 0) Fail(C, "número de seção deve ser positivo");
     if (Layout.Sections.count(Number) != 0) Fail(C, "seção repetida");
