@@ -46,6 +46,8 @@ class NHOST_API ISqlBackend {
 // opens the file for reading only (a print never writes to the payroll database).
 NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar,
                                                           bool ASomenteLeitura = false);
-// Receives one line for each text value that was not valid UTF-8 and was repaired (its table,
-// field and record); none set: the repair is silent.
+// Receives one line for each value read that was not as stored should be and was repaired (text
+// that is not UTF-8, a date that is not a date), naming where it was; none set: silent.
 NHOST_API void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso);
+// What a backend or the data services call with such a line.
+NHOST_API void AvisarDados(const std::string& AAviso);

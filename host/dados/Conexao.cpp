@@ -90,3 +90,16 @@ TConexao* ConexaoAtualOuNula() { return GConexaoAtual; }
 TConexaoAtiva::TConexaoAtiva(TConexao& AConexao) : FAnterior(GConexaoAtual) { GConexaoAtual = &AConexao; }
 
 TConexaoAtiva::~TConexaoAtiva() { GConexaoAtual = FAnterior; }
+
+namespace {
+std::function<void(const std::string&)>& AvisoDeDados() {
+  static std::function<void(const std::string&)> GAviso;
+  return GAviso;
+}
+}  // namespace
+
+void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso) { AvisoDeDados() = std::move(AAviso); }
+
+void AvisarDados(const std::string& AAviso) {
+  if (AvisoDeDados()) AvisoDeDados()(AAviso);
+}

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int KTempoOcupadoMs = 5000;  // a second process (a demo generator) may hold the file briefly
 
-std::function<void(const std::string&)>& AvisoDeDados() {
-  static std::function<void(const std::string&)> GAviso;
-  return GAviso;
-}
-
 // SQLite's own text for a full disk ("database or disk is full") is kept, but the cause comes first.
 std::string MensagemDoBanco(sqlite3* ADb) {
   const std::string Texto = sqlite3_errmsg(ADb);
@@ -173,7 +168,7 @@ class TSQLiteStatement final : public ISqlStatement {
                 std::to_string(sqlite3_column_int64(FStmt, I));
     }
     if (!LChave.empty()) LTexto += " (" + LChave + ")";
-    if (AvisoDeDados()) AvisoDeDados()(LTexto);
+    AvisarDados(LTexto);
   }
 
   // A statement that has run must be reset before new values are bound or it is run again.
@@ -298,8 +293,6 @@ class TSQLiteBackend final : public ISqlBackend {
 };
 
 }  // namespace
-
-void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso) { AvisoDeDados() = std::move(AAviso); }
 
 std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar, bool ASomenteLeitura) {
   const bool LMemoria = ACaminho == ":memory:";

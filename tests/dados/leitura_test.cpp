@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 #include "host/dados/Conexao.h"
+#include "host/dados/SQL.h"
+#include "host/db/DB.h"
 
 namespace {
 
@@ -42,6 +44,27 @@ TEST(Leitura, AReadOnlyConnectionCannotWrite) {
     EXPECT_THROW(C->Backend().ExecuteScript("INSERT INTO T VALUES (2)"), EDatabaseError);
   }
   std::filesystem::remove(Caminho);
+}
+
+// One broken date in one record reads as empty with a warning naming field and record; the
+// rest of the result, and so the print, goes on.
+TEST(Leitura, ABadDateReadsAsEmptyWithAWarning) {
+  auto C = TConexao::AbrirSQLite(":memory:", true);
+  TConexaoAtiva Ativa(*C);
+  C->Backend().ExecuteScript(
+      "CREATE TABLE Aviso (Codigo INTEGER, Contrato INTEGER, DataAviso DATE);"
+      "INSERT INTO Aviso VALUES (1, 10, '2021-03-01'), (1, 11, '31/02/20x\n1'), (1, 12, NULL);");
+  std::vector<std::string> Avisos;
+  DefinirAvisoDeDados([&](const std::string& A) { Avisos.push_back(A); });
+  TDataSet* D = ExecutarSQL("SELECT Codigo, Contrato, DataAviso FROM Aviso ORDER BY Contrato", Variant(), true, false);
+  DefinirAvisoDeDados(nullptr);
+  std::vector<std::string> Datas;
+  for (; !D->Eof(); D->Next()) Datas.push_back(D->FieldByName("DataAviso").IsNull() ? "-" : D->FieldByName("DataAviso").AsString());
+  DestruirSQL(D);
+  EXPECT_EQ(Datas, (std::vector<std::string>{"01/03/2021", "-", "-"}));
+  ASSERT_EQ(Avisos.size(), 1u);
+  EXPECT_NE(Avisos[0].find("campo DataAviso, registro 2 (Codigo = 1, Contrato = 11): \"31/02/20x\\n1\""), std::string::npos)
+      << Avisos[0];
 }
 
 }  // namespace
