@@ -13,7 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   try {
     switch (AData[sizeof Valor] % 4) {
       case 0: nFormatStr(Mascara, Variant(Valor)); break;
-      case 1: nFormatStr(Mascara, Variant(static_cast<std::int64_t>(Valor))); break;
+      case 1: {
+        std::int64_t Inteiro = 0;
+        std::memcpy(&Inteiro, AData, sizeof Inteiro);
+        nFormatStr(Mascara, Variant(Inteiro));
+        break;
+      }
       case 2: nFormatStr(Mascara, Variant::FromDateTime(Valor)); break;
       default: nFormatStr(Mascara, Variant(Mascara)); break;
     }
