@@ -33,7 +33,13 @@ void VerificarSaidas(const std::vector<std::pair<std::string, std::string>>& ASa
                      const std::vector<std::pair<std::string, std::string>>& AEntradas) {
   for (std::size_t I = 0; I < ASaidas.size(); ++I) {
     const auto& S = ASaidas[I];
-    if (S.second.empty() || S.second == "-") continue;
+    if (S.second.empty()) continue;
+    if (S.second == "-") {
+      for (std::size_t J = I + 1; J < ASaidas.size(); ++J)
+        if (ASaidas[J].second == "-")
+          throw Exception("as saídas " + Descrever(S) + " e " + Descrever(ASaidas[J]) + " são ambas a saída padrão");
+      continue;
+    }
     for (const auto& Entrada : AEntradas)
       if (!Entrada.second.empty() && MesmoArquivo(S.second, Entrada.second))
         throw Exception("a saída " + Descrever(S) + " é o mesmo arquivo que a entrada " + Descrever(Entrada) +

@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
 
   App.add_option("--db", Op.Banco, "Banco de dados SQLite da folha (padrão: o banco de demonstração, criado no primeiro uso)");
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
-  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.json com --format json)");
-  App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento)");
+  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.json com --format json; - para a saída padrão)");
+  App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
   App.add_option("--format", Op.Formato, "Formato da saída: pdf ou json")->check(CLI::IsMember({"pdf", "json"}));
   App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
   App.add_option("--relatorio", Op.Definicao, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");

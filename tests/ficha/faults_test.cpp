@@ -109,12 +109,12 @@ TEST_F(TFalhas, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
       {"-o " + Q(Pasta / "x.pdf") + " --trace " + Q(Pasta / "." / "x.pdf"), "mesmo arquivo"},
       {"-o " + Q(Layout), "layout"},
       {"-o " + Q(FICHA_PLUGIN_PATH), "--plugin"},
+      {"-o - --trace -", "saída padrão"},
   };
   for (const TCaso& C : Casos) {
     const TSaida S = Rodar("--db " + Q(Banco) + " " + C.Args);
     EXPECT_EQ(S.Codigo, 1) << C.Args << "\n" << S.Err;
     EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
-    EXPECT_NE(S.Err.find("mesmo arquivo"), std::string::npos) << S.Err;
   }
   EXPECT_EQ(Ler(Banco), Original);
   EXPECT_EQ(Ler(Layout), LayoutOriginal);
