@@ -1,5 +1,6 @@
 // The print: everything the run owns is scoped here, so a failure anywhere drops the output file.
 #include "Execucao.h"
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 std::string LerArquivo(const std::string& ACaminho) {
   std::ifstream Arq(ACaminho, std::ios::binary);
-  if (!Arq) throw Exception("não foi possível ler " + ACaminho);
+  if (!Arq) throw Exception("Não foi possível ler \"" + ACaminho + "\": " + MotivoDoSistema(errno));
   std::ostringstream S;
   S << Arq.rdbuf();
   return S.str();

@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
               << R.Paginas << " páginas)\n";
     return 0;
   } catch (const std::exception& E) {
-    std::cerr << "ficha: erro: " << E.what() << '\n';
+    // Whatever the message carries (a path, a value from the database), it stays one line.
+    std::cerr << "ficha: erro: " << UmaLinha(E.what()) << '\n';
     return 1;
   }
 }

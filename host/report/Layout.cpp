@@ -1,6 +1,7 @@
 // Layout loading: JSON to the band model, with the compound elements expanded. Errors name the
 // section and the element, so a fault in a hand-edited layout is found without a debugger.
 #include "Layout.h"
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <nlohmann/json.hpp>
+#include "../rtl/ArquivoSaida.h"
 
 using nlohmann::json;
 
@@ -356,7 +358,7 @@ TLayout LayoutFromJson(const json& AJson) {
 
 TLayout LoadLayout(const std::string& APath) {
   std::ifstream In(APath, std::ios::binary);
-  if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\"");
+  if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\": " + MotivoDoSistema(errno));
   json J;
   try {
     J = json::parse(In);

@@ -124,7 +124,7 @@ bool TryStrToInt(std::string_view S, std::int64_t& AValue) {
 
 std::int64_t StrToInt(std::string_view S) {
   std::int64_t R = 0;
-  if (!TryStrToInt(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número inteiro");
+  if (!TryStrToInt(S, R)) throw EConvertError(Citar(S) + " não é um número inteiro");
   return R;
 }
 
@@ -153,12 +153,13 @@ bool TryStrToFloat(std::string_view S, double& AValue) {
 
 double StrToFloat(std::string_view S) {
   double R = 0;
-  if (!TryStrToFloat(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número");
+  if (!TryStrToFloat(S, R)) throw EConvertError(Citar(S) + " não é um número");
   return R;
 }
 
-std::string Citar(std::string_view S, std::size_t AMax) {
-  std::string R = "\"";
+namespace {
+std::string Escapar(std::string_view S, std::size_t AMax, bool AAspas) {
+  std::string R;
   std::size_t Caracteres = 0;
   for (std::size_t I = 0; I < S.size(); ++I) {
     const unsigned char C = static_cast<unsigned char>(S[I]);
@@ -174,11 +175,16 @@ std::string Citar(std::string_view S, std::size_t AMax) {
     if (C == '\n') R += "\\n";
     else if (C == '\r') R += "\\r";
     else if (C == '\t') R += "\\t";
-    else if (C == '"' || C == '\\') (R += '\\') += S[I];
+    else if (AAspas && (C == '"' || C == '\\')) (R += '\\') += S[I];
     else if (C < 0x20 || C == 0x7F) {
       static const char Hex[] = "0123456789ABCDEF";
       ((R += "\\x") += Hex[C >> 4]) += Hex[C & 15];
     } else R += S[I];
   }
-  return R + "\"";
+  return R;
 }
+}  // namespace
+
+std::string Citar(std::string_view S, std::size_t AMax) { return "\"" + Escapar(S, AMax, true) + "\""; }
+
+std::string UmaLinha(std::string_view S, std::size_t AMax) { return Escapar(S, AMax, false); }

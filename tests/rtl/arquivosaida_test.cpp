@@ -99,6 +99,8 @@ TEST(Citar, EscapesControlCharactersAndCutsLongInput) {
   EXPECT_EQ(Citar(std::string(200, 'x')), "\"" + std::string(80, 'x') + "…\"");
   // Characters, not bytes: an accented text is cut at a character boundary.
   EXPECT_EQ(Citar("ção" + std::string(100, 'a'), 4), "\"çãoa…\"");
+  EXPECT_EQ(UmaLinha("arquivo \"x\"\nlinha 2"), "arquivo \"x\"\\nlinha 2");
+  EXPECT_EQ(UmaLinha(std::string(1000, 'y')).size(), 400u + std::string("…").size());
 }
 
 }  // namespace
