@@ -11,12 +11,13 @@
 #include "host/dados/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definicao.h"
+#include "host/assembly/MainQuery.h"
 #include "host/report/Layout.h"
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
 #include "host/report/PdfWriter.h"
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 #include "Saidas.h"
 #include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/SysUtils.h"
@@ -116,7 +117,10 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TProgresso Progresso(AProgresso);
   Progresso.PararEm = AOpcoes.PararEm;
   Progresso.InstalarInterrupcao();
-  Relatorio.OnProgress = [&Progresso](int AFeitos, int ATotal) { return Progresso.Atualizar(AFeitos, ATotal); };
+  Relatorio.OnProgress = [&Progresso, Fd = AOpcoes.DescritorProgresso](int AFeitos, int ATotal) {
+    if (Fd >= 0) EnviarProgresso(Fd, AFeitos, ATotal);
+    return Progresso.Atualizar(AFeitos, ATotal);
+  };
 
   Plugin.Imprimir(Relatorio);
   Motor.Finish(&Relatorio);

@@ -1,8 +1,11 @@
 // ficha: prints registration records from a payroll database to PDF (or the page model as JSON)
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
+#include <fcntl.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include <vector>
 #include "Execucao.h"
 #include "Plugin.h"
+#include "Servidor.h"
 #include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/SysUtils.h"
 
@@ -20,11 +24,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The plug-in and the demo database live beside the program.
 fs::path PastaDoPrograma() {
   std::error_code Erro;
   fs::path Exe = fs::read_symlink("/proc/self/exe", Erro);
   return Erro ? fs::current_path() : Exe.parent_path();
+}
+
+// The build tree keeps the plug-in beside the program; an installation keeps it in its own folder.
+fs::path PluginPadrao() {
+  const fs::path Ao_lado = PastaDoPrograma() / "nfpaORFichaRegPaisagem.so";
+  if (fs::exists(Ao_lado)) return Ao_lado;
+  return (PastaDoPrograma() / FICHA_REL_PLUGINDIR / "nfpaORFichaRegPaisagem.so").lexically_normal();
+}
+
+// The demo database is written where the user may write: beside the program in a build tree,
+// else in the user's data folder (an installed program's folder belongs to root).
+fs::path BancoDemoPadrao() {
+  const fs::path Ao_lado = PastaDoPrograma() / "demo.db";
+  if (fs::exists(Ao_lado) || access(PastaDoPrograma().c_str(), W_OK) == 0) return Ao_lado;
+  const char* Xdg = std::getenv("XDG_DATA_HOME");
+  const char* Home = std::getenv("HOME");
+  fs::path Base = Xdg != nullptr && *Xdg != '\0' ? fs::path(Xdg)
+                  : Home != nullptr && *Home != '\0' ? fs::path(Home) / ".local" / "share"
+                                                      : fs::temp_directory_path();
+  fs::create_directories(Base / "ficha");
+  return Base / "ficha" / "demo.db";
 }
 
 std::string Mapear(const std::string& AOpcao, const std::string& AValor, const std::map<std::string, std::string>& ATabela) {
@@ -69,7 +93,8 @@ int main(int argc, char** argv) {
       "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"
       "  ficha --db folha.db --empresas 1 --contratos \"10;12-20\" -o empresa1.pdf\n"
       "  ficha --historicos \"1;5;14\" --modelo mte-hist --ultimos-dois\n"
-      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n");
+      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n"
+      "  ficha servidor                          o formulário no navegador, em http://127.0.0.1:8080/\n");
   App.option_defaults()->group("Opções");
   App.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   App.failure_message([](const CLI::App*, const CLI::Error& E) {
@@ -85,8 +110,8 @@ int main(int argc, char** argv) {
   App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
 
   TOpcoesImpressao Op;
-  Op.PastaFontes = FICHA_SOURCE_DIR;
-  Op.Plugin = (PastaDoPrograma() / "nfpaORFichaRegPaisagem.so").string();
+  Op.PastaFontes = (PastaDoPrograma() / FICHA_REL_DATADIR).lexically_normal().string();
+  Op.Plugin = PluginPadrao().string();
   bool Versao = false;
   std::string Empresas, Contratos, Historicos, Modelo, Parentes, Sindical, TiposContrib, Observacoes;
   bool UltimosDois = false;
@@ -111,11 +136,14 @@ int main(int argc, char** argv) {
   App.add_option("--sindical", Sindical, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", TiposContrib, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Observacoes, "Imprime a observação das anotações: sim ou nao");
-  App.add_flag("--version", Versao, "Mostra a versão do plug-in e sai");
-  // For tests: asks the run to stop after that many records, as Ctrl-C would.
+  App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
+  // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
+  // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.PararEm)->group("");
+  // For a parent that shows the progress itself (ficha servidor runs each print as a child).
+  App.add_option("--progress-fd", Op.DescritorProgresso)->group("")->check(CLI::NonNegativeNumber);
   bool Estatisticas = false;
-  App.add_flag("--estatisticas", Estatisticas, "Mostra no fim as contagens de comandos SQL preparados e executados");
+  App.add_flag("--estatisticas", Estatisticas)->group("");
 
   CLI::App* Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
   Demo->group("Subcomandos");
@@ -125,6 +153,13 @@ int main(int argc, char** argv) {
   Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
   Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
+
+  CLI::App* Servidor = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
+  Servidor->group("Subcomandos");
+  Servidor->fallthrough();
+  TOpcoesServidor OpServidor;
+  Servidor->add_option("--endereco", OpServidor.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
+  Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->check(CLI::Range(0, 65535));
 
   try {
     App.parse(argc, argv);
@@ -145,6 +180,9 @@ int main(int argc, char** argv) {
     if (!TiposContrib.empty()) Op.Parametros.emplace_back("pTipoGRCSCHeck", TiposContrib);
     if (!Observacoes.empty())
       Op.Parametros.emplace_back("pImprimeObserv", Mapear("--observacoes", Observacoes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
+    // A descriptor that is not open would be taken by the next file the print opens (the database).
+    if (Op.DescritorProgresso >= 0 && ::fcntl(Op.DescritorProgresso, F_GETFD) == -1)
+      throw CLI::ValidationError("--progress-fd", "o descritor " + std::to_string(Op.DescritorProgresso) + " não está aberto");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
       const auto Igual = P.find('=');
@@ -161,8 +199,9 @@ int main(int argc, char** argv) {
     // SIGINT too until the print installs its own stop: a demo database is never kept half made.
     InstalarLimpezaEmSinais(true);
     if (Versao) {
+      std::cout << "ficha " << FICHA_VERSION << '\n';
       TPlugin Plugin(Op.Plugin);
-      std::cout << "ficha " << Plugin.Versao() << '\n';
+      std::cout << "plug-in " << fs::path(Op.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
       return 0;
     }
     if (*Demo) {
@@ -171,13 +210,19 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Op.Banco.empty()) {
-      Op.Banco = (PastaDoPrograma() / "demo.db").string();
+      Op.Banco = BancoDemoPadrao().string();
       if (!fs::exists(Op.Banco)) {
         std::cerr << "Criando o banco de demonstração em " << Op.Banco << "...\n";
         CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
       }
     }
+    if (*Servidor) {
+      OpServidor.Impressao = Op;
+      OpServidor.Programa = (PastaDoPrograma() / "ficha").string();
+      return ExecutarServidor(OpServidor);
+    }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
+    if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
     TResultadoImpressao R = ImprimirFichas(Op, stderr);
     if (Estatisticas)
       std::cerr << "estatisticas: fichas=" << R.Impressos << " paginas=" << R.Paginas << " preparados=" << R.Preparados

@@ -92,8 +92,16 @@ class TFalhas : public ::testing::Test {
 // Every way of naming one file twice is refused before anything is written, and nothing changes.
 TEST_F(TFalhas, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
   const std::string Original = Ler(Banco);
-  const fs::path Layout = fs::path(FICHA_SOURCE_DIR) / "reports" / "FichaRegPaisagem.layout.json";
-  const std::string LayoutOriginal = Ler(Layout);
+  // Copies of the definition, its layout and the plug-in, named as inputs: a refusal that failed
+  // would only spoil the copies.
+  const fs::path Relatorios = Pasta / "reports", Plugin = Pasta / "plugin.so";
+  fs::create_directories(Relatorios);
+  for (const char* Nome : {"FichaRegPaisagem.report.json", "FichaRegPaisagem.layout.json"})
+    fs::copy_file(fs::path(FICHA_SOURCE_DIR) / "reports" / Nome, Relatorios / Nome, fs::copy_options::overwrite_existing);
+  fs::copy_file(FICHA_PLUGIN_PATH, Plugin, fs::copy_options::overwrite_existing);
+  const fs::path Layout = Relatorios / "FichaRegPaisagem.layout.json";
+  const std::string LayoutOriginal = Ler(Layout), PluginOriginal = Ler(Plugin);
+  const std::string Entradas = " --relatorio " + Q(Relatorios / "FichaRegPaisagem.report.json") + " --plugin " + Q(Plugin);
   fs::create_hard_link(Banco, Pasta / "ligado.db");
   fs::create_symlink(Banco, Pasta / "atalho.pdf");
   const fs::path Rel = fs::relative(Banco, fs::current_path());
@@ -108,16 +116,17 @@ TEST_F(TFalhas, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
       {"-o " + Q(Pasta / "x.pdf") + " --trace " + Q(Banco), "--trace"},
       {"-o " + Q(Pasta / "x.pdf") + " --trace " + Q(Pasta / "." / "x.pdf"), "mesmo arquivo"},
       {"-o " + Q(Layout), "layout"},
-      {"-o " + Q(FICHA_PLUGIN_PATH), "--plugin"},
+      {"-o " + Q(Plugin), "--plugin"},
       {"-o - --trace -", "saída padrão"},
   };
   for (const TCaso& C : Casos) {
-    const TSaida S = Rodar("--db " + Q(Banco) + " " + C.Args);
+    const TSaida S = Rodar("--db " + Q(Banco) + Entradas + " " + C.Args);
     EXPECT_EQ(S.Codigo, 1) << C.Args << "\n" << S.Err;
     EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
   }
   EXPECT_EQ(Ler(Banco), Original);
   EXPECT_EQ(Ler(Layout), LayoutOriginal);
+  EXPECT_EQ(Ler(Plugin), PluginOriginal);
   EXPECT_FALSE(fs::exists(Pasta / "x.pdf"));
   EXPECT_EQ(Temporarios(), 0);
   fs::remove(Pasta / "ligado.db");
