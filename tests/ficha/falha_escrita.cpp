@@ -1,7 +1,7 @@
 // Write-fault shim for the fault tests, loaded with LD_PRELOAD into the ficha program. Writes to
 // files whose path contains FALHA_ESCRITA_PADRAO are counted; past FALHA_ESCRITA_APOS bytes they
 // fail with ENOSPC, as on a full disk. With FALHA_ESCRITA_PAUSA set to a file name, the first such
-// write creates that file and waits, so a test can signal the program in the middle of its output.
+// write creates that file and waits (once), so a test can signal the program in the middle of its output.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -30,7 +30,9 @@ static int casa(int fd) {
 static ssize_t permitir(int fd, size_t n) {
   if (!casa(fd)) return (ssize_t)n;
   const char *pausa = getenv("FALHA_ESCRITA_PAUSA");
-  if (pausa != NULL && *pausa != '\0') {
+  static int pausou = 0;
+  if (pausa != NULL && *pausa != '\0' && !pausou) {
+    pausou = 1;
     int m = open(pausa, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (m >= 0) close(m);
     sleep(60);

@@ -229,6 +229,37 @@ TEST_F(TFalhas, SignalsInTheMiddleLeaveNothingBehind) {
   fs::remove(Pasta / "s.pdf");
 }
 
+// Ctrl-C in the middle keeps what was printed: the partial document and its trace are finished,
+// take their names and are said to be partial.
+TEST_F(TFalhas, InterruptInTheMiddleKeepsAValidPartialDocument) {
+  const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl", Marca = Pasta / "pausou";
+  fs::remove(Marca);
+  const fs::path Err = Pasta / "parcial.err";
+  const pid_t Filho = ::fork();
+  ASSERT_GE(Filho, 0);
+  if (Filho == 0) {
+    const std::string Cmd = "exec env " + ComShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marca)) +
+                            FICHA_EXE_PATH + " --db " + Q(Banco) + " -o " + Q(Pdf) + " --trace " + Q(Trace) +
+                            " >/dev/null 2>" + Q(Err);
+    ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int I = 0; I < 600 && !fs::exists(Marca); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(Marca));
+  ::kill(Filho, SIGINT);
+  int Status = 0;
+  ::waitpid(Filho, &Status, 0);
+  const std::string Mensagens = Ler(Err);
+  EXPECT_EQ(Codigo(Status), 130) << Mensagens;
+  EXPECT_NE(Mensagens.find("parcial"), std::string::npos) << Mensagens;
+  EXPECT_EQ(Mensagens.find("6 de 6 fichas impressas"), std::string::npos) << Mensagens;
+  EXPECT_TRUE(PdfValido(Pdf));
+  EXPECT_GT(fs::file_size(Trace), 0u);
+  EXPECT_EQ(Temporarios(), 0);
+  fs::remove(Pdf);
+  fs::remove(Trace);
+}
+
 // A full disk early or late in any output: exit 1 naming the file and "disco cheio", nothing left.
 TEST_F(TFalhas, AFullDiskIsReportedAndLeavesNothing) {
   const fs::path Pdf = Pasta / "cheio.pdf", Json = Pasta / "cheio.json", Trace = Pasta / "cheio.jsonl",
