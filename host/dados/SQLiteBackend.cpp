@@ -292,6 +292,25 @@ class TSQLiteBackend final : public ISqlBackend {
   sqlite3* FDb;
 };
 
+// Whether the schema can be read: a read-only WAL database in a read-only folder cannot.
+bool PodeLer(sqlite3* ADb) {
+  sqlite3_extended_result_codes(ADb, 1);
+  const int LRc = sqlite3_exec(ADb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  return !((LRc & 0xff) == SQLITE_READONLY || (LRc & 0xff) == SQLITE_CANTOPEN);
+}
+
+std::string CodificarUri(const std::string& ACaminho) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string R;
+  for (unsigned char C : ACaminho) {
+    const bool Livre = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
+                       C == '/' || C == '-' || C == '_' || C == '.' || C == '~';
+    if (Livre) R += static_cast<char>(C);
+    else ((R += '%') += Hex[C >> 4]) += Hex[C & 15];
+  }
+  return R;
+}
+
 }  // namespace
 
 std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar, bool ASomenteLeitura) {
@@ -309,6 +328,23 @@ std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, boo
     std::string LMensagem = LDb ? sqlite3_errmsg(LDb) : sqlite3_errstr(LRc);
     sqlite3_close_v2(LDb);
     throw EDatabaseError("não foi possível abrir o banco de dados " + ACaminho + ": " + LMensagem);
+  }
+  if (ASomenteLeitura && !LMemoria && !PodeLer(LDb)) {
+    // A WAL database needs its -shm file even to be read; in a folder we may not write to it
+    // cannot be made. With no -wal file beside it, the main file holds every committed change, so
+    // it is read as it stands.
+    std::error_code LErro;
+    if (!std::filesystem::exists(ACaminho + "-wal", LErro)) {
+      sqlite3_close_v2(LDb);
+      LDb = nullptr;
+      const std::string LUri = "file:" + CodificarUri(ACaminho) + "?immutable=1";
+      const int LRc2 = sqlite3_open_v2(LUri.c_str(), &LDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      if (LRc2 != SQLITE_OK) {
+        std::string LMensagem = LDb ? sqlite3_errmsg(LDb) : sqlite3_errstr(LRc2);
+        sqlite3_close_v2(LDb);
+        throw EDatabaseError("não foi possível abrir o banco de dados " + ACaminho + ": " + LMensagem);
+      }
+    }
   }
   auto LBackend = std::make_unique<TSQLiteBackend>(LDb);
   sqlite3_busy_timeout(LDb, KTempoOcupadoMs);

@@ -325,6 +325,24 @@ TEST_F(TFalhas, TheDatabaseIsOnlyRead) {
   const TSaida S = Rodar("--db " + Q(Wal) + " -o " + Q(Pasta / "wal.pdf"));
   EXPECT_EQ(S.Codigo, 0) << S.Err;
   EXPECT_EQ(Ler(Wal), Antes);
+  // A WAL database in a folder the user may not write to (its -shm cannot be made): root can
+  // write anywhere, so the run takes an unprivileged user.
+  if (::getuid() != 0 || Sistema("command -v setpriv") != 0) GTEST_SKIP() << "needs root and setpriv";
+  const fs::path SoLeitura = Pasta / "so-leitura", Saidas = Pasta / "saidas";
+  fs::create_directories(SoLeitura);
+  fs::create_directories(Saidas);
+  fs::copy_file(Wal, SoLeitura / "wal.db", fs::copy_options::overwrite_existing);
+  fs::permissions(Pasta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(SoLeitura / "wal.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(SoLeitura, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Saidas, fs::perms::all);
+  const TSaida N = Rodar("--db " + Q(SoLeitura / "wal.db") + " -o " + Q(Saidas / "wal.pdf"),
+                         "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  EXPECT_EQ(N.Codigo, 0) << N.Err;
+  EXPECT_TRUE(PdfValido(Saidas / "wal.pdf"));
+  fs::permissions(SoLeitura, fs::perms::owner_all);
 }
 
 TEST_F(TFalhas, ErrorsAreOneShortLineWithTheirCause) {
