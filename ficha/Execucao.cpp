@@ -32,6 +32,7 @@ std::string LerArquivo(const std::string& ACaminho) {
   S << Arq.rdbuf();
   return S.str();
 }
+
 }  // namespace
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
@@ -70,6 +71,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
                    {"--plugin", AOpcoes.Plugin}});
 
   auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false, true);
+  // The run only reads: the set-up tables need not be held for every selected employee at once.
+  Conexao->SetServirEmPasso(true);
   Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
   DefinirAvisoDeDados([AProgresso](const std::string& AAviso) { std::fprintf(AProgresso, "ficha: aviso: %s\n", AAviso.c_str()); });
   struct TSemAviso {
@@ -101,10 +104,12 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
 
   const TLayout Layout = CarregarLayoutDefinicao(Definicao);
   std::unique_ptr<TPdfWriter> Pdf;
+  std::unique_ptr<TArquivoSaida> ArquivoJson;
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
   if (AOpcoes.Formato == "json") {
-    Json = std::make_unique<TPageModelJson>();
+    ArquivoJson = std::make_unique<TArquivoSaida>(AOpcoes.Saida);
+    Json = std::make_unique<TPageModelJson>(ArquivoJson->Fluxo());
     Sink = Json.get();
   } else {
     Pdf = std::make_unique<TPdfWriter>(AOpcoes.Saida, Definicao.Titulo, Definicao.Autor);
@@ -122,15 +127,23 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
     return Progresso.Atualizar(AFeitos, ATotal);
   };
 
-  Plugin.Imprimir(Relatorio);
-  Motor.Finish(&Relatorio);
+  try {
+    Plugin.Imprimir(Relatorio);
+    Motor.Finish(&Relatorio);
+  } catch (const Exception&) {
+    // The page model stops the run at its first failed write; the file says why.
+    if (ArquivoJson) ArquivoJson->LancarSeFalhou();
+    if (ArquivoTrace) ArquivoTrace->LancarSeFalhou();
+    throw;
+  }
   // The trace is complete and on disk before the document takes its name: a run that fails
   // keeps neither.
   if (ArquivoTrace) ArquivoTrace->Fechar();
   if (Pdf) {
     Pdf->Commit();
   } else {
-    Json->Save(AOpcoes.Saida);
+    // Concluir flushes and names the file and the reason of any failed write.
+    ArquivoJson->Concluir();
   }
   if (ArquivoTrace) ArquivoTrace->Concluir();
   Progresso.Finalizar();

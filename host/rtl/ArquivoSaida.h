@@ -52,11 +52,13 @@ class NHOST_API TArquivoSaida {
   const std::string& Caminho() const { return FDireto ? FDestino : FTemporario; }
   bool Direto() const { return FDireto; }
   bool Falhou() const { return FErrno != 0; }
+  // EInOutError naming the file and the system's reason when a write has failed; a writer's own
+  // message (a stream's badbit) says neither.
+  void LancarSeFalhou() const;
 
  private:
   void Esvaziar();
   [[noreturn]] void Falhar(const std::string& AAcao, int AErrno);
-  void LancarSeFalhou() const;
 
   struct TBuffer;
   std::string FDestino, FTemporario;
