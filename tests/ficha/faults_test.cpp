@@ -345,6 +345,32 @@ TEST_F(TFalhas, TheDatabaseIsOnlyRead) {
   fs::permissions(SoLeitura, fs::perms::owner_all);
 }
 
+// A folder the user may not write to: the system's reason, not the PDF library's. Root writes
+// anywhere, so as root the run takes an unprivileged user.
+TEST_F(TFalhas, AFolderWeMayNotWriteToGivesTheSystemsReason) {
+  std::string Como;
+  if (::getuid() == 0) {
+    if (Sistema("command -v setpriv") != 0) GTEST_SKIP() << "needs setpriv as root";
+    Como = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const fs::path Fechada = Pasta / "fechada";
+  fs::create_directories(Fechada);
+  fs::permissions(Pasta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Fechada, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  for (const std::string Formato : {"pdf", "json"}) {
+    const TSaida S = Rodar("--db " + Q(Banco) + " --format " + Formato + " -o " + Q(Fechada / "x"), Como);
+    EXPECT_EQ(S.Codigo, 1) << Formato << "\n" << S.Err;
+    EXPECT_NE(S.Err.find("permissão negada"), std::string::npos) << S.Err;
+    EXPECT_NE(S.Err.find("fechada/x"), std::string::npos) << S.Err;
+    EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+  }
+  fs::permissions(Fechada, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(Fechada));
+  fs::remove(Fechada);
+}
+
 TEST_F(TFalhas, ErrorsAreOneShortLineWithTheirCause) {
   const std::string Longo = "1;" + std::string(100000, 'x') + "\n\x01;2";
   Escrever(Pasta / "lista.txt", Longo);
