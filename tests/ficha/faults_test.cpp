@@ -160,6 +160,11 @@ TEST_F(TFalhas, FifoPipeAndDevicesAreWrittenDirectly) {
   EXPECT_EQ(Sistema("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Banco) + " -o - | cat > " + Q(Canal) + " )"), 0);
   EXPECT_TRUE(PdfValido(Canal));
   EXPECT_EQ(Paginas(Canal), Paginas(Lido));
+  // /dev/stdout names the stream it stands for, a file here: the link in /dev is not replaced.
+  const fs::path Redirecionado = Pasta / "redirecionado.pdf";
+  EXPECT_EQ(Sistema("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Banco) + " -o /dev/stdout > " + Q(Redirecionado) + " )"), 0);
+  EXPECT_TRUE(PdfValido(Redirecionado));
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
   // A device stays a device; /dev/full tells its disk is full.
   const TSaida Cheio = Rodar("--db " + Q(Banco) + " -o /dev/full");
   EXPECT_EQ(Cheio.Codigo, 1);
