@@ -282,6 +282,8 @@ TEST_F(TFalhas, AFullDiskIsReportedAndLeavesNothing) {
       {Db + "-o " + Q(Pdf), ".cheio.pdf.", Tamanho - 300, Pdf},
       {Db + "--format json -o " + Q(Json), ".cheio.json.", 5000, Json},
       {Db + "-o " + Q(Pasta / "c.pdf") + " --trace " + Q(Trace), ".cheio.jsonl.", 20000, Trace},
+      {Db + "-o " + Q(Pasta / "c2.pdf") + " --trace " + Q(Pasta / "c2.jsonl"), ".c2.pdf.", Tamanho - 300,
+       Pasta / "c2.pdf"},
       {"demo --funcionarios 30 -o " + Q(Demo), ".cheio.db.", 0, Demo},
       {"demo --funcionarios 30 -o " + Q(Demo), ".cheio.db.", 150000, Demo},
   };
@@ -297,6 +299,7 @@ TEST_F(TFalhas, AFullDiskIsReportedAndLeavesNothing) {
     else EXPECT_FALSE(fs::exists(C.Saida)) << C.Args;
   }
   EXPECT_FALSE(fs::exists(Pasta / "c.pdf")) << "a failed run keeps none of its outputs";
+  EXPECT_FALSE(fs::exists(Pasta / "c2.jsonl")) << "a failed run keeps none of its outputs";
 }
 
 // A legacy 8-bit name is read as Latin-1 with one warning naming where it is; the print goes on.
@@ -385,7 +388,7 @@ TEST_F(TFalhas, ErrorsAreOneShortLineWithTheirCause) {
   } Casos[] = {
       {"--db " + Q(Banco) + " --empresas \"$(cat " + Q(Pasta / "lista.txt") + ")\"", "…", 1},
       {"--db " + Q(Banco) + " -o " + Q(Pasta / "nao" / "existe.pdf"), "pasta não encontrada", 1},
-      {"--db " + Q(Banco) + " --empresas 999", "nenhum funcionário selecionado", 1},
+      {"--db " + Q(Banco) + " --empresas 999 -o " + Q(Pasta / "nada.pdf"), "nenhum funcionário selecionado", 1},
       {"--db " + Q(Banco) + " --historicos \"1;5;99\"", "\"99\"", 2},
   };
   for (const TCaso& C : Casos) {
@@ -397,6 +400,7 @@ TEST_F(TFalhas, ErrorsAreOneShortLineWithTheirCause) {
       EXPECT_LT(S.Err.size(), 400u);
     }
   }
+  EXPECT_FALSE(fs::exists(Pasta / "nada.pdf")) << "no employee selected: nothing written";
 }
 
 }  // namespace
