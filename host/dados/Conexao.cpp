@@ -63,13 +63,13 @@ TConexao::~TConexao() {
   FCache.clear();
 }
 
-std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, bool ACriar) {
-  return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar));
+std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, bool ACriar, bool ASomenteLeitura) {
+  return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar, ASomenteLeitura));
 }
 
-std::unique_ptr<TConexao> TConexao::Abrir(const std::string& ABanco, bool ACriar) {
+std::unique_ptr<TConexao> TConexao::Abrir(const std::string& ABanco, bool ACriar, bool ASomenteLeitura) {
   if (EhConexaoPostgres(ABanco)) return std::make_unique<TConexao>(AbrirBackendPostgres(ABanco));
-  return AbrirSQLite(ABanco, ACriar);
+  return AbrirSQLite(ABanco, ACriar, ASomenteLeitura);
 }
 
 std::shared_ptr<ISqlStatement> TConexao::Preparar(const std::string& ASql, bool AUsarCache) {
@@ -95,3 +95,16 @@ TConexao* ConexaoAtualOuNula() { return GConexaoAtual; }
 TConexaoAtiva::TConexaoAtiva(TConexao& AConexao) : FAnterior(GConexaoAtual) { GConexaoAtual = &AConexao; }
 
 TConexaoAtiva::~TConexaoAtiva() { GConexaoAtual = FAnterior; }
+
+namespace {
+std::function<void(const std::string&)>& AvisoDeDados() {
+  static std::function<void(const std::string&)> GAviso;
+  return GAviso;
+}
+}  // namespace
+
+void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso) { AvisoDeDados() = std::move(AAviso); }
+
+void AvisarDados(const std::string& AAviso) {
+  if (AvisoDeDados()) AvisoDeDados()(AAviso);
+}

@@ -1,6 +1,7 @@
 // Root object, exceptions, locale settings and the text and integer helpers of the class library.
 // Number patterns live in FormatFloat.cpp, dates in DateUtils.cpp.
 #include "SysUtils.h"
+#include <algorithm>
 
 #include <cxxabi.h>
 
@@ -11,6 +12,28 @@
 #include <typeinfo>
 
 TObject::~TObject() = default;
+
+TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
+  if (FOwner) FOwner->FComponents.push_back(this);
+}
+
+TComponent::~TComponent() {
+  while (!FComponents.empty()) {
+    TComponent* Owned = FComponents.back();
+    FComponents.pop_back();
+    Owned->FOwner = nullptr;
+    delete Owned;
+  }
+  if (FOwner) {
+    auto& List = FOwner->FComponents;
+    List.erase(std::remove(List.begin(), List.end(), this), List.end());
+  }
+}
+
+TComponent* TComponent::Components(int AIndex) const {
+  if (AIndex < 0 || AIndex >= ComponentCount()) throw Exception("Components: índice fora da lista: " + std::to_string(AIndex));
+  return FComponents[static_cast<std::size_t>(AIndex)];
+}
 
 std::string TObject::ClassName() const {
   const char* Mangled = typeid(*this).name();
@@ -124,7 +147,7 @@ bool TryStrToInt(std::string_view S, std::int64_t& AValue) {
 
 std::int64_t StrToInt(std::string_view S) {
   std::int64_t R = 0;
-  if (!TryStrToInt(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número inteiro");
+  if (!TryStrToInt(S, R)) throw EConvertError(Citar(S) + " não é um número inteiro");
   return R;
 }
 
@@ -153,6 +176,38 @@ bool TryStrToFloat(std::string_view S, double& AValue) {
 
 double StrToFloat(std::string_view S) {
   double R = 0;
-  if (!TryStrToFloat(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número");
+  if (!TryStrToFloat(S, R)) throw EConvertError(Citar(S) + " não é um número");
   return R;
 }
+
+namespace {
+std::string Escapar(std::string_view S, std::size_t AMax, bool AAspas) {
+  std::string R;
+  std::size_t Caracteres = 0;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    const unsigned char C = static_cast<unsigned char>(S[I]);
+    if ((C & 0xC0) == 0x80) {  // a continuation byte belongs to the character already counted
+      R += S[I];
+      continue;
+    }
+    if (Caracteres == AMax) {
+      R += "…";
+      break;
+    }
+    ++Caracteres;
+    if (C == '\n') R += "\\n";
+    else if (C == '\r') R += "\\r";
+    else if (C == '\t') R += "\\t";
+    else if (AAspas && (C == '"' || C == '\\')) (R += '\\') += S[I];
+    else if (C < 0x20 || C == 0x7F) {
+      static const char Hex[] = "0123456789ABCDEF";
+      ((R += "\\x") += Hex[C >> 4]) += Hex[C & 15];
+    } else R += S[I];
+  }
+  return R;
+}
+}  // namespace
+
+std::string Citar(std::string_view S, std::size_t AMax) { return "\"" + Escapar(S, AMax, true) + "\""; }
+
+std::string UmaLinha(std::string_view S, std::size_t AMax) { return Escapar(S, AMax, false); }

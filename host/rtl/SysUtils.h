@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "nhost_export.h"
 
 class NHOST_API TObject {
@@ -12,6 +13,25 @@ class NHOST_API TObject {
   virtual ~TObject();
   // The class name of the most derived type, without namespaces (for messages and the trace).
   std::string ClassName() const;
+};
+
+// An object that an owner may hold: the owner frees what it owns when it is freed itself (newest
+// first), and an owned object freed earlier leaves its owner's list. Whoever creates a component
+// without an owner frees it.
+class NHOST_API TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner = nullptr);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return FOwner; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int AIndex) const;
+
+ private:
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
 };
 
 // Base of every error the host, the data services and the class library raise; passes through
@@ -53,6 +73,11 @@ NHOST_API std::string LowerCase(std::string_view S);
 // First ACount characters (UTF-8 code points, not bytes); the whole text when shorter.
 NHOST_API std::string LeftStr(std::string_view S, std::size_t ACount);
 NHOST_API std::size_t Utf8Length(std::string_view S);
+// User input echoed in a message: in double quotes, control characters escaped (\n, \t, \xNN) and
+// cut to AMax characters with "…", so the message stays one readable line.
+NHOST_API std::string Citar(std::string_view S, std::size_t AMax = 80);
+// A whole message made one line: control characters escaped, cut to AMax characters.
+NHOST_API std::string UmaLinha(std::string_view S, std::size_t AMax = 400);
 
 NHOST_API std::string IntToStr(std::int64_t AValue);
 // Upper-case hexadecimal, zero-padded on the left to at least ADigits digits.
