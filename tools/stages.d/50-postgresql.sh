@@ -143,6 +143,19 @@ else
   falha "PGPASSWORD: $(cat "$TMP/err")"
 fi
 
+# The password file and a service file, the other libpq ways: no password in the connection text.
+printf '*:*:*:nhost_senha:%s\n' "$PG_SENHA" >"$TMP/pgpass"
+chmod 600 "$TMP/pgpass"
+printf '[folha]\nhost=%s\nuser=nhost_senha\ndbname=demo\n' "$PG_DIR" >"$TMP/servicos.conf"
+if PGPASSFILE="$TMP/pgpass" "$FICHA" --db "host=$PG_DIR user=nhost_senha dbname=demo" --contratos "1-3" \
+     -o "$TMP/pgpass.pdf" 2>"$TMP/err" &&
+   PGPASSFILE="$TMP/pgpass" PGSERVICEFILE="$TMP/servicos.conf" "$FICHA" --db "service=folha" --contratos "1-3" \
+     -o "$TMP/servico.pdf" 2>>"$TMP/err"; then
+  ok "senha do arquivo de senhas e conexão de um arquivo de serviço"
+else
+  falha "arquivo de senhas / de serviço: $(cat "$TMP/err")"
+fi
+
 # A dropped table.
 QUEBRADO="$(pg_novo_banco quebrado)"
 "$FICHA" demo --db "$QUEBRADO" --funcionarios 10 2>/dev/null
