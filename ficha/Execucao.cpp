@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "Paralelo.h"
 #include "Plugin.h"
 #include "Progresso.h"
 #include "host/dados/Conexao.h"
@@ -77,12 +78,15 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   }
 
   TConexaoAtiva Ativa(*Conexao);
-  std::unique_ptr<TDataSet> Funcionarios = AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao);
+  const TFaixaOrdem Fatia = AOpcoes.Fatia.empty() ? TFaixaOrdem{} : LerFatia(AOpcoes.Fatia);
+  std::unique_ptr<TDataSet> Funcionarios =
+      AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao, AOpcoes.Fatia.empty() ? nullptr : &Fatia);
   Relatorio.SetDataSet(Funcionarios.get());
   // The trace holds the plug-in's calls only, so it starts after the host's own main query.
   Conexao->SetTrace(Trace.get());
 
-  const TLayout Layout = CarregarLayoutDefinicao(Definicao);
+  TLayout Layout = CarregarLayoutDefinicao(Definicao);
+  if (AOpcoes.SemFolhaContinua) RetirarFolhaContinua(Layout);
   std::unique_ptr<TPdfWriter> Pdf;
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
@@ -100,7 +104,10 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TProgresso Progresso(AProgresso);
   Progresso.PararEm = AOpcoes.PararEm;
   Progresso.InstalarInterrupcao();
-  Relatorio.OnProgress = [&Progresso](int AFeitos, int ATotal) { return Progresso.Atualizar(AFeitos, ATotal); };
+  Relatorio.OnProgress = [&Progresso, Fd = AOpcoes.ProgressoFd](int AFeitos, int ATotal) {
+    if (Fd >= 0) EscreverProgresso(Fd, AFeitos, ATotal);
+    return Progresso.Atualizar(AFeitos, ATotal);
+  };
 
   Plugin.Imprimir(Relatorio);
   Motor.Finish(&Relatorio);

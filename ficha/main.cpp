@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "Execucao.h"
+#include "Paralelo.h"
 #include "Plugin.h"
 #include "host/rtl/SysUtils.h"
 
@@ -90,6 +91,17 @@ int main(int argc, char** argv) {
   App.add_flag("--version", Versao, "Mostra a versão do plug-in e sai");
   // For tests: asks the run to stop after that many records, as Ctrl-C would.
   App.add_option("--parar-apos", Op.PararEm)->group("");
+  int Processos = 0;
+  App.add_option("--processos", Processos,
+                 "Processos que imprimem ao mesmo tempo, cada um uma faixa contígua das fichas, juntadas na "
+                 "ordem no fim (padrão: o número de núcleos; 1: um só). Com mais de um, cada faixa começa em "
+                 "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
+                 "não trazem a numeração contínua do documento")
+      ->check(CLI::Range(1, 256));
+  // For the child processes of a split run (and of the web form's runs).
+  App.add_option("--progress-fd", Op.ProgressoFd)->group("");
+  App.add_option("--fatia", Op.Fatia)->group("");
+  App.add_flag("--sem-folha-continua", Op.SemFolhaContinua)->group("");
   bool Estatisticas = false;
   App.add_flag("--estatisticas", Estatisticas, "Mostra no fim as contagens de comandos SQL preparados e executados");
 
@@ -151,10 +163,16 @@ int main(int argc, char** argv) {
       }
     }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
-    TResultadoImpressao R = ImprimirFichas(Op, stderr);
+    TResultadoImpressao R = Processos == 1 || !Op.Fatia.empty()
+                                ? ImprimirFichas(Op, stderr)
+                                : ImprimirEmParalelo(Op, Processos == 0 ? ProcessosPadrao() : Processos, stderr);
     if (Estatisticas)
       std::cerr << "estatisticas: fichas=" << R.Impressos << " paginas=" << R.Paginas << " preparados=" << R.Preparados
-                << " executados=" << R.Executados << '\n';
+                << " executados=" << R.Executados << (R.Detalhes.empty() ? "" : " ") << R.Detalhes << '\n';
+    if (R.Interrompido && !R.Mensagem.empty()) {
+      std::cerr << R.Mensagem << '\n';
+      return 130;
+    }
     if (R.Interrompido) {
       std::cerr << "Impressão interrompida: " << R.Impressos << " de " << R.Total
                 << " fichas impressas; o arquivo " << Op.Saida << " está incompleto (parcial).\n";

@@ -149,9 +149,48 @@ std::string MontarSQLPrincipal(const TDefinicaoRelatorio& ADefinicao, const Tnpq
   return Sql;
 }
 
+std::vector<std::string> ColunasDaOrdem(const TDefinicaoRelatorio& ADefinicao) {
+  std::vector<std::string> Colunas;
+  const std::string& S = ADefinicao.Consulta.OrderBy;
+  if (Trim(S).empty()) return Colunas;
+  std::size_t Inicio = 0;
+  while (Inicio <= S.size()) {
+    std::size_t Fim = S.find(',', Inicio);
+    if (Fim == std::string::npos) Fim = S.size();
+    const std::string Item = Trim(std::string_view(S).substr(Inicio, Fim - Inicio));
+    const std::size_t Espaco = Item.find(' ');
+    // A descending column would need the comparison turned for it alone; such orders stay whole.
+    if (Espaco != std::string::npos && !SameText(Trim(std::string_view(Item).substr(Espaco)), "asc")) return {};
+    if (!EhColuna(Item.substr(0, Espaco))) return {};
+    Colunas.push_back(Item.substr(0, Espaco));
+    Inicio = Fim + 1;
+  }
+  return Colunas;
+}
+
 std::unique_ptr<TDataSet> AbrirConsultaPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
-                                                 TConexao& AConexao) {
-  const std::string Sql = MontarSQLPrincipal(ADefinicao, AParams, AConexao);
+                                                 TConexao& AConexao, const TFaixaOrdem* AFaixa) {
+  std::string Sql = MontarSQLPrincipal(ADefinicao, AParams, AConexao);
+  TParams Limites;
+  if (AFaixa != nullptr) {
+    const std::vector<std::string> Colunas = ColunasDaOrdem(ADefinicao);
+    if (Colunas.empty() || AFaixa->De.size() != Colunas.size() || AFaixa->Ate.size() != Colunas.size())
+      throw EConvertError("a faixa não corresponde à ordem da consulta principal (" + ADefinicao.Consulta.OrderBy + ")");
+    // Row values compare column by column in the order's own sense, so the stretch is exactly the
+    // rows the whole query gives between its two ends.
+    std::string Lista, De, Ate;
+    for (std::size_t I = 0; I < Colunas.size(); ++I) {
+      const std::string Sep = I == 0 ? "" : ", ";
+      Lista += Sep + Colunas[I];
+      De += Sep + ":FaixaDe" + std::to_string(I);
+      Ate += Sep + ":FaixaAte" + std::to_string(I);
+      Limites.CreateParam(TFieldType::ftUnknown, "FaixaDe" + std::to_string(I)).SetValue(AFaixa->De[I]);
+      Limites.CreateParam(TFieldType::ftUnknown, "FaixaAte" + std::to_string(I)).SetValue(AFaixa->Ate[I]);
+    }
+    const std::string Condicao = " and (" + Lista + ") >= (" + De + ") and (" + Lista + ") <= (" + Ate + ") ";
+    const std::size_t Ordem = ADefinicao.Consulta.OrderBy.empty() ? std::string::npos : Sql.rfind(" order by ");
+    Sql.insert(Ordem == std::string::npos ? Sql.size() : Ordem, Condicao);
+  }
   // Read as the print goes: a run over every employee must not hold them all in memory.
-  return std::make_unique<TSQLCursor>(AConexao, Sql, nullptr, ADefinicao.Consulta.Script);
+  return std::make_unique<TSQLCursor>(AConexao, Sql, AFaixa != nullptr ? &Limites : nullptr, ADefinicao.Consulta.Script);
 }

@@ -105,7 +105,7 @@ TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
 TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
   const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl";
   const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " -o " + Aspas(Pdf.string()) + " --trace " +
-                         Aspas(Trace.string()) + " --parar-apos 2");
+                         Aspas(Trace.string()) + " --parar-apos 2 --processos 1");
   EXPECT_EQ(S.Codigo, 130) << S.Err;
   EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
   EXPECT_NE(S.Err.find("parcial"), std::string::npos) << S.Err;

@@ -1,0 +1,496 @@
+// The parent of a split run owns nothing of the print itself: it reads the order's keys once,
+// starts the children, watches their pipes and joins what they wrote. Children are this program
+// run again with a hidden slice option, so each slice is one ordinary call of the plug-in.
+#include "Paralelo.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+#include "JuntarPdf.h"
+#include "Plugin.h"
+#include "Progresso.h"
+#include "host/dados/Conexao.h"
+#include "host/report/Report.h"
+#include "host/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+using TChave = std::vector<Variant>;
+
+json ParaJson(const Variant& AValor) {
+  if (AValor.Kind() == Variant::TKind::Integer) return AValor.AsInteger();
+  return AValor.AsString();
+}
+
+std::string ChaveTexto(const TChave& AChave) {
+  std::string S = "(";
+  for (std::size_t I = 0; I < AChave.size(); ++I) S += (I ? ", " : "") + AChave[I].AsString();
+  return S + ")";
+}
+
+bool MesmaChave(const TChave& A, const TChave& B) {
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (A[I].Kind() != B[I].Kind() || A[I].AsString() != B[I].AsString()) return false;
+  return true;
+}
+
+// The employees in the order of the main query, each by the values of the order's columns. Empty
+// when a key is not an integer or a text (it could not travel to a child exactly).
+struct TSelecao {
+  std::vector<std::string> Colunas;
+  std::vector<TChave> Chaves;
+  bool Divisivel = false;
+};
+
+TSelecao LerSelecao(const TOpcoesImpressao& AOpcoes) {
+  TSelecao S;
+  if (!fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
+  const fs::path Fontes(AOpcoes.PastaFontes);
+  const TDefinicaoRelatorio Definicao = CarregarDefinicao(
+      AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao);
+  S.Colunas = ColunasDaOrdem(Definicao);
+  if (S.Colunas.empty()) return S;
+  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
+  TnrwReport Relatorio;
+  CriarParametros(Definicao, Relatorio.GetParams());
+  for (const auto& [Nome, Valor] : AOpcoes.Parametros) {
+    if (Relatorio.GetParams().ParamUnCheck(Nome) == nullptr) throw Exception("o relatório não tem o parâmetro " + Nome);
+    Relatorio.GetParams().SetValues(Nome, Valor);
+  }
+  TConexaoAtiva Ativa(*Conexao);
+  std::unique_ptr<TDataSet> Dados = AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao);
+  std::vector<TField*> Campos;
+  for (const std::string& Coluna : S.Colunas) {
+    const auto Ponto = Coluna.rfind('.');
+    TField* Campo = Dados->FindField(Ponto == std::string::npos ? Coluna : Coluna.substr(Ponto + 1));
+    if (Campo == nullptr) return S;
+    Campos.push_back(Campo);
+  }
+  S.Chaves.reserve(static_cast<std::size_t>(Dados->RecordCount()));
+  for (; !Dados->Eof(); Dados->Next()) {
+    TChave Chave;
+    for (TField* Campo : Campos) {
+      Variant V = Campo->Value();
+      if (V.Kind() != Variant::TKind::Integer && V.Kind() != Variant::TKind::Text) return S;
+      Chave.push_back(std::move(V));
+    }
+    S.Chaves.push_back(std::move(Chave));
+  }
+  S.Divisivel = true;
+  return S;
+}
+
+// Equal shares of records: the demo's and real companies' records differ in length, but over
+// thousands of them each share's pages come close to equal. A cut never falls between two rows
+// of the same key, which the range of a slice could not tell apart.
+std::vector<int> Cortes(const std::vector<TChave>& AChaves, int AProcessos) {
+  const int N = static_cast<int>(AChaves.size());
+  std::vector<int> C{0};
+  for (int I = 1; I < AProcessos; ++I) {
+    int Corte = static_cast<int>(static_cast<long long>(N) * I / AProcessos);
+    while (Corte < N && Corte > 0 && MesmaChave(AChaves[static_cast<std::size_t>(Corte)], AChaves[static_cast<std::size_t>(Corte - 1)]))
+      ++Corte;
+    if (Corte > C.back() && Corte < N) C.push_back(Corte);
+  }
+  C.push_back(N);
+  return C;
+}
+
+struct TFilho {
+  pid_t Pid = -1;
+  int FdProgresso = -1, FdErro = -1;
+  int Inicio = 0, Fim = 0;  // ordinals of the main query, [Inicio, Fim)
+  int Feitos = 0;
+  std::string BufProgresso, Erro;
+  std::string Saida, Trace;
+  int Status = 0;
+  long MemoriaKb = 0;
+  bool Terminado = false;
+  bool Avisado = false;  // the stop request was sent
+};
+
+// The children left running when the parent leaves by an exception are stopped and reaped, and
+// the slices' files removed.
+struct TFilhos {
+  std::vector<TFilho> Lista;
+  fs::path Pasta;
+  ~TFilhos() {
+    for (TFilho& F : Lista) {
+      if (F.FdProgresso >= 0) close(F.FdProgresso);
+      if (F.FdErro >= 0) close(F.FdErro);
+      if (!F.Terminado && F.Pid > 0) {
+        kill(F.Pid, SIGTERM);
+        waitpid(F.Pid, nullptr, 0);
+      }
+    }
+    std::error_code E;
+    if (!Pasta.empty()) fs::remove_all(Pasta, E);
+  }
+};
+
+std::string Programa() {
+  std::error_code E;
+  fs::path P = fs::read_symlink("/proc/self/exe", E);
+  if (E) throw Exception("não foi possível localizar o próprio programa para iniciar os processos");
+  return P.string();
+}
+
+void Iniciar(TFilho& AFilho, const std::vector<std::string>& AArgs) {
+  int Progresso[2], Erro[2];
+  if (pipe2(Progresso, O_CLOEXEC) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
+  if (pipe2(Erro, O_CLOEXEC) != 0) {
+    close(Progresso[0]);
+    close(Progresso[1]);
+    throw Exception(std::string("pipe: ") + std::strerror(errno));
+  }
+  std::vector<char*> Argv;
+  for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  const pid_t Pai = getpid();
+  const pid_t Pid = fork();
+  if (Pid < 0) {
+    for (int Fd : {Progresso[0], Progresso[1], Erro[0], Erro[1]}) close(Fd);
+    throw Exception(std::string("não foi possível iniciar um processo: ") + std::strerror(errno));
+  }
+  if (Pid == 0) {
+    // Only async-signal-safe calls until exec. A child outliving its parent would print for no one.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != Pai) _exit(127);
+    const int Nulo = open("/dev/null", O_RDONLY);
+    if (Nulo >= 0) dup2(Nulo, 0);
+    if (Progresso[1] == 3) {
+      fcntl(3, F_SETFD, 0);
+    } else {
+      dup2(Progresso[1], 3);
+    }
+    dup2(Erro[1], 2);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  close(Progresso[1]);
+  close(Erro[1]);
+  fcntl(Progresso[0], F_SETFL, O_NONBLOCK);
+  fcntl(Erro[0], F_SETFL, O_NONBLOCK);
+  AFilho.Pid = Pid;
+  AFilho.FdProgresso = Progresso[0];
+  AFilho.FdErro = Erro[0];
+}
+
+// Reads what is there; false at the end of the pipe.
+bool Ler(int AFd, std::string& ABuffer) {
+  char Bloco[4096];
+  for (;;) {
+    const ssize_t N = read(AFd, Bloco, sizeof Bloco);
+    if (N > 0) {
+      ABuffer.append(Bloco, static_cast<std::size_t>(N));
+      if (N < static_cast<ssize_t>(sizeof Bloco)) return true;
+      continue;
+    }
+    if (N < 0 && errno == EINTR) continue;
+    return N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+void LerProgresso(TFilho& AFilho) {
+  std::size_t Fim;
+  while ((Fim = AFilho.BufProgresso.find('\n')) != std::string::npos) {
+    const std::string Linha = AFilho.BufProgresso.substr(0, Fim);
+    AFilho.BufProgresso.erase(0, Fim + 1);
+    int Feitos = 0, Total = 0;
+    if (std::sscanf(Linha.c_str(), "progress %d %d", &Feitos, &Total) == 2) AFilho.Feitos = Feitos;
+  }
+}
+
+// The child's own error line, without the program's prefix; else its last line.
+std::string ErroDoFilho(const TFilho& AFilho) {
+  std::istringstream S(AFilho.Erro);
+  std::string Linha, Ultima, Erro;
+  while (std::getline(S, Linha)) {
+    if (Linha.empty()) continue;
+    Ultima = Linha;
+    if (Linha.rfind("ficha: erro: ", 0) == 0) Erro = Linha.substr(13);
+  }
+  if (!Erro.empty()) return Erro;
+  if (WIFSIGNALED(AFilho.Status)) return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AFilho.Status));
+  if (WIFEXITED(AFilho.Status) && WEXITSTATUS(AFilho.Status) == 127 && Ultima.empty())
+    return "não foi possível executar o programa no processo filho";
+  return Ultima.empty() ? "o processo terminou com o código " + std::to_string(WEXITSTATUS(AFilho.Status)) : Ultima;
+}
+
+bool Interrompido(const TFilho& AFilho) {
+  return (WIFEXITED(AFilho.Status) && WEXITSTATUS(AFilho.Status) == 130) ||
+         (WIFSIGNALED(AFilho.Status) && (WTERMSIG(AFilho.Status) == SIGINT) && AFilho.Avisado);
+}
+
+bool Falhou(const TFilho& AFilho) {
+  return !(WIFEXITED(AFilho.Status) && WEXITSTATUS(AFilho.Status) == 0) && !Interrompido(AFilho);
+}
+
+void Renomear(const std::string& ADe, const std::string& APara) {
+  std::error_code E;
+  fs::rename(ADe, APara, E);
+  if (E) {
+    fs::remove(ADe, E);
+    throw Exception("não foi possível gravar " + APara);
+  }
+}
+
+}  // namespace
+
+int ProcessosPadrao() {
+  const long N = sysconf(_SC_NPROCESSORS_ONLN);
+  return N > 0 ? static_cast<int>(N) : 1;
+}
+
+std::string EscreverFatia(const TFaixaOrdem& AFaixa) {
+  json De = json::array(), Ate = json::array();
+  for (const Variant& V : AFaixa.De) De.push_back(ParaJson(V));
+  for (const Variant& V : AFaixa.Ate) Ate.push_back(ParaJson(V));
+  return json{{"de", De}, {"ate", Ate}}.dump();
+}
+
+TFaixaOrdem LerFatia(const std::string& ATexto) {
+  const json J = json::parse(ATexto, nullptr, false);
+  auto Valores = [&](const char* AChave) {
+    std::vector<Variant> R;
+    if (!J.is_object() || !J.contains(AChave) || !J[AChave].is_array()) throw EConvertError("faixa inválida: " + ATexto);
+    for (const json& V : J[AChave]) {
+      if (V.is_number_integer()) {
+        R.emplace_back(V.get<std::int64_t>());
+      } else if (V.is_string()) {
+        R.emplace_back(V.get<std::string>());
+      } else {
+        throw EConvertError("faixa inválida: " + ATexto);
+      }
+    }
+    return R;
+  };
+  TFaixaOrdem F;
+  F.De = Valores("de");
+  F.Ate = Valores("ate");
+  return F;
+}
+
+void RetirarFolhaContinua(TLayout& ALayout) {
+  auto Retirar = [](TLayoutBand& ABanda) {
+    std::erase_if(ABanda.Elements, [](const TLayoutElement& E) { return E.Source == TFieldSource::PageNumber; });
+  };
+  Retirar(ALayout.PageHeader);
+  Retirar(ALayout.PageFooter);
+  for (auto& [Secao, Banda] : ALayout.Sections) Retirar(Banda);
+}
+
+void EscreverProgresso(int AFd, int AFeitos, int ATotal) {
+  const std::string Linha = "progress " + std::to_string(AFeitos) + " " + std::to_string(ATotal) + "\n";
+  std::size_t Feito = 0;
+  while (Feito < Linha.size()) {
+    const ssize_t N = write(AFd, Linha.data() + Feito, Linha.size() - Feito);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return;  // the reader is gone; the print itself goes on
+    Feito += static_cast<std::size_t>(N);
+  }
+}
+
+TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int AProcessos, std::FILE* AProgresso) {
+  const auto Inicio = std::chrono::steady_clock::now();
+  // A library that is no plug-in is said once, before any process starts.
+  { TPlugin Plugin(AOpcoes.Plugin); }
+  TSelecao Selecao = LerSelecao(AOpcoes);
+  const int Total = static_cast<int>(Selecao.Chaves.size());
+  if (!Selecao.Divisivel || AProcessos <= 1 || Total <= 1) return ImprimirFichas(AOpcoes, AProgresso);
+  const std::vector<int> C = Cortes(Selecao.Chaves, std::min(AProcessos, Total));
+  if (C.size() <= 2) return ImprimirFichas(AOpcoes, AProgresso);
+
+  TFilhos Filhos;
+  {
+    const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
+    std::string Caminho = Tmp.string();
+    if (mkdtemp(Caminho.data()) == nullptr) throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
+    Filhos.Pasta = Caminho;
+  }
+  const std::string Exe = Programa();
+  const std::string Extensao = AOpcoes.Formato == "json" ? ".json" : ".pdf";
+  for (std::size_t I = 0; I + 1 < C.size(); ++I) {
+    TFilho F;
+    F.Inicio = C[I];
+    F.Fim = C[I + 1];
+    F.Saida = (Filhos.Pasta / ("parte" + std::to_string(I) + Extensao)).string();
+    if (!AOpcoes.Trace.empty()) F.Trace = (Filhos.Pasta / ("parte" + std::to_string(I) + ".jsonl")).string();
+    Filhos.Lista.push_back(std::move(F));
+  }
+  for (TFilho& F : Filhos.Lista) {
+    TFaixaOrdem Faixa{Selecao.Chaves[static_cast<std::size_t>(F.Inicio)], Selecao.Chaves[static_cast<std::size_t>(F.Fim - 1)]};
+    std::vector<std::string> Args{Exe, "--processos", "1", "--db", AOpcoes.Banco, "--plugin", AOpcoes.Plugin,
+                                  "--format", AOpcoes.Formato, "-o", F.Saida, "--progress-fd", "3",
+                                  "--fatia", EscreverFatia(Faixa), "--sem-folha-continua", "--estatisticas"};
+    if (!AOpcoes.Definicao.empty()) Args.insert(Args.end(), {"--relatorio", AOpcoes.Definicao});
+    if (!F.Trace.empty()) Args.insert(Args.end(), {"--trace", F.Trace});
+    for (const auto& [Nome, Valor] : AOpcoes.Parametros) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+    Iniciar(F, Args);
+  }
+
+  TProgresso Progresso(AProgresso);
+  Progresso.PararEm = AOpcoes.PararEm;
+  Progresso.InstalarInterrupcao();
+  bool Parar = false;
+  int Anunciados = 0;
+  const TFilho* PrimeiraFalha = nullptr;
+  for (;;) {
+    std::vector<pollfd> Fds;
+    std::vector<std::pair<TFilho*, bool>> Donos;  // the child, and whether it is its progress pipe
+    for (TFilho& F : Filhos.Lista) {
+      if (F.FdProgresso >= 0) {
+        Fds.push_back({F.FdProgresso, POLLIN, 0});
+        Donos.emplace_back(&F, true);
+      }
+      if (F.FdErro >= 0) {
+        Fds.push_back({F.FdErro, POLLIN, 0});
+        Donos.emplace_back(&F, false);
+      }
+    }
+    if (Fds.empty()) break;
+    const int Prontos = poll(Fds.data(), Fds.size(), 100);
+    if (Prontos < 0 && errno != EINTR) throw Exception(std::string("poll: ") + std::strerror(errno));
+    for (std::size_t I = 0; Prontos > 0 && I < Fds.size(); ++I) {
+      if (Fds[I].revents == 0) continue;
+      auto [F, EhProgresso] = Donos[I];
+      int& Fd = EhProgresso ? F->FdProgresso : F->FdErro;
+      if (!Ler(Fd, EhProgresso ? F->BufProgresso : F->Erro)) {
+        close(Fd);
+        Fd = -1;
+      }
+      if (EhProgresso) LerProgresso(*F);
+    }
+    // A child whose pipes are both closed has ended (or closed them on its way out).
+    for (TFilho& F : Filhos.Lista) {
+      if (F.Terminado || F.FdProgresso >= 0 || F.FdErro >= 0) continue;
+      rusage Uso{};
+      while (wait4(F.Pid, &F.Status, 0, &Uso) < 0 && errno == EINTR) {
+      }
+      F.Terminado = true;
+      F.MemoriaKb = Uso.ru_maxrss;
+      if (PrimeiraFalha == nullptr && Falhou(F)) PrimeiraFalha = &F;
+    }
+    int Feitos = 0;
+    for (const TFilho& F : Filhos.Lista) Feitos += F.Feitos;
+    if (AOpcoes.ProgressoFd >= 0 && Feitos != Anunciados) EscreverProgresso(AOpcoes.ProgressoFd, Anunciados = Feitos, Total);
+    if (Progresso.Atualizar(Feitos, Total)) Parar = true;
+    if (Parar || PrimeiraFalha != nullptr) {
+      for (TFilho& F : Filhos.Lista) {
+        if (F.Terminado || F.Avisado) continue;
+        F.Avisado = true;
+        kill(F.Pid, SIGINT);
+      }
+    }
+  }
+  if (PrimeiraFalha != nullptr) {
+    const TFilho& F = *PrimeiraFalha;
+    throw Exception(ErroDoFilho(F) + " (na parte das fichas " + std::to_string(F.Inicio + 1) + " a " +
+                    std::to_string(F.Fim) + ")");
+  }
+
+  // Children done: what each printed is its first Feitos records.
+  TResultadoImpressao R;
+  R.Total = Total;
+  std::vector<std::string> Partes, Traces;
+  std::vector<int> Antes;
+  std::string Faltam;
+  int FaltaInicio = -1;
+  auto FecharFalta = [&](int AFim) {
+    if (FaltaInicio < 0) return;
+    Faltam += std::string(Faltam.empty() ? "" : "; ") + std::to_string(FaltaInicio + 1) + " a " + std::to_string(AFim) + " " +
+              ChaveTexto(Selecao.Chaves[static_cast<std::size_t>(FaltaInicio)]) + " a " +
+              ChaveTexto(Selecao.Chaves[static_cast<std::size_t>(AFim - 1)]);
+    FaltaInicio = -1;
+  };
+  for (TFilho& F : Filhos.Lista) {
+    const bool Completo = WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 0;
+    if (Completo) F.Feitos = F.Fim - F.Inicio;
+    if (F.Feitos > 0) {
+      FecharFalta(F.Inicio);
+      Partes.push_back(F.Saida);
+      if (!F.Trace.empty()) Traces.push_back(F.Trace);
+      Antes.push_back(F.Inicio);
+    }
+    R.Impressos += F.Feitos;
+    if (F.Feitos < F.Fim - F.Inicio && FaltaInicio < 0) FaltaInicio = F.Inicio + F.Feitos;
+    // The child's own counts of statements, read from its statistics line.
+    std::istringstream S(F.Erro);
+    for (std::string Linha; std::getline(S, Linha);) {
+      long Prep = 0, Exec = 0;
+      int Fichas = 0, Pag = 0;
+      if (std::sscanf(Linha.c_str(), "estatisticas: fichas=%d paginas=%d preparados=%ld executados=%ld", &Fichas, &Pag,
+                      &Prep, &Exec) == 4) {
+        R.Preparados += Prep;
+        R.Executados += Exec;
+      }
+    }
+  }
+  FecharFalta(Total);
+  R.Interrompido = R.Impressos < Total;
+
+  const auto InicioJuncao = std::chrono::steady_clock::now();
+  if (!Partes.empty()) {
+    const std::string Temporario = AOpcoes.Saida + ".juntando-" + std::to_string(getpid());
+    try {
+      R.Paginas = AOpcoes.Formato == "json" ? JuntarModeloJson(Partes, Temporario) : JuntarPdf(Partes, Temporario);
+    } catch (...) {
+      std::error_code E;
+      fs::remove(Temporario, E);
+      throw;
+    }
+    if (!AOpcoes.Trace.empty()) {
+      const std::string TraceTemp = AOpcoes.Trace + ".juntando-" + std::to_string(getpid());
+      try {
+        JuntarTrace(Traces, Antes, Total, TraceTemp);
+      } catch (...) {
+        std::error_code E;
+        fs::remove(TraceTemp, E);
+        fs::remove(Temporario, E);
+        throw;
+      }
+      Renomear(TraceTemp, AOpcoes.Trace);
+    }
+    Renomear(Temporario, AOpcoes.Saida);
+  }
+  const auto Fim = std::chrono::steady_clock::now();
+  Progresso.Finalizar();
+
+  rusage Proprio{};
+  getrusage(RUSAGE_SELF, &Proprio);
+  std::ostringstream D;
+  D.setf(std::ios::fixed);
+  D.precision(2);
+  D << "processos=" << Filhos.Lista.size() << " total=" << std::chrono::duration<double>(Fim - Inicio).count()
+    << "s juntar=" << std::chrono::duration<double>(Fim - InicioJuncao).count() << "s memoria_pai=" << Proprio.ru_maxrss / 1024
+    << "MB memoria_filhos=";
+  for (std::size_t I = 0; I < Filhos.Lista.size(); ++I) D << (I ? "," : "") << Filhos.Lista[I].MemoriaKb / 1024;
+  D << "MB";
+  R.Detalhes = D.str();
+  if (R.Interrompido) {
+    const std::string Colunas = [&] {
+      std::string S;
+      for (const std::string& Col : Selecao.Colunas) S += (S.empty() ? "" : ", ") + Col;
+      return S;
+    }();
+    R.Mensagem = "Impressão interrompida: " + std::to_string(R.Impressos) + " de " + std::to_string(Total) +
+                 " fichas impressas; faltam as fichas " + Faltam + ", pela ordem (" + Colunas + "); " +
+                 (Partes.empty() ? "nenhum arquivo foi gravado." : "o arquivo " + AOpcoes.Saida + " está incompleto (parcial).");
+  }
+  return R;
+}
