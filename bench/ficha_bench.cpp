@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
     const fs::path Pdf = Pasta / ("fichas_" + std::to_string(N) + ".pdf");
     const auto Inicio = std::chrono::steady_clock::now();
-    const int Codigo = Executar({FICHA_EXE_PATH, "--db", Banco.string(), "-o", Pdf.string(), "--modelo", "mte-hist",
+    const int Codigo = Executar({FICHA_EXE_PATH, "--processos", "1", "--db", Banco.string(), "-o", Pdf.string(), "--modelo", "mte-hist",
                                  "--historicos", "1;2;3;4;5;6;7;8;9;10;11;14", "--estatisticas"},
                                 Erro, Pico);
     const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();

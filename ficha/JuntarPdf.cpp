@@ -34,6 +34,8 @@ int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida
       Partes.push_back(std::move(Parte));
     }
     QPDFWriter Escritor(Saida, ASaida.c_str());
+    // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
+    Escritor.setDecodeLevel(qpdf_dl_none);
     Escritor.setObjectStreamMode(qpdf_o_generate);
     Escritor.write();
     return Total;

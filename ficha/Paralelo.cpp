@@ -2,12 +2,14 @@
 // starts the children, watches their pipes and joins what they wrote. Children are this program
 // run again with a hidden slice option, so each slice is one ordinary call of the plug-in.
 #include "Paralelo.h"
+#include <unistd.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,12 +31,17 @@ using nlohmann::json;
 
 namespace {
 
-using TChave = std::vector<Variant>;
-
 json ParaJson(const Variant& AValor) {
   if (AValor.Kind() == Variant::TKind::Integer) return AValor.AsInteger();
   return AValor.AsString();
 }
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+using TChave = std::vector<Variant>;
 
 std::string ChaveTexto(const TChave& AChave) {
   std::string S = "(";
@@ -251,10 +258,15 @@ void Renomear(const std::string& ADe, const std::string& APara) {
 }
 
 }  // namespace
+#endif
 
 int ProcessosPadrao() {
+#ifdef _WIN32
+  return 1;  // no child processes there: every run is one process
+#else
   const long N = sysconf(_SC_NPROCESSORS_ONLN);
   return N > 0 ? static_cast<int>(N) : 1;
+#endif
 }
 
 std::string EscreverFatia(const TFaixaOrdem& AFaixa) {
@@ -306,6 +318,11 @@ void EscreverProgresso(int AFd, int AFeitos, int ATotal) {
   }
 }
 
+#ifdef _WIN32
+TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int, std::FILE* AProgresso) {
+  return ImprimirFichas(AOpcoes, AProgresso);
+}
+#else
 TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int AProcessos, std::FILE* AProgresso) {
   const auto Inicio = std::chrono::steady_clock::now();
   // A library that is no plug-in is said once, before any process starts.
@@ -494,3 +511,4 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
   }
   return R;
 }
+#endif
