@@ -1,6 +1,8 @@
 // The split run against one process on the same demo database (10,000 employees by default): wall
 // time of --processos 1 and of K = 2, 4, 8 processes (never more than the cores), the speed-up, the
-// join's share of the time, and the peak memory of the parent and of each child.
+// join's share of the time, the peak memory of the parent and of each child, and each child's time
+// (how even the slices came out). The machine's load is printed beside: on a shared machine the
+// speed-up is bounded by the cores left free.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,9 +92,10 @@ int main(int argc, char** argv) {
     const std::string Juntar = Campo(Erro, "juntar");
     const double Junta = Juntar.empty() ? 0 : std::atof(Juntar.c_str());
     const std::string Pai = K == 1 ? std::to_string(Pico / 1024) : Campo(Erro, "memoria_pai");
-    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s   (carga antes %.1f)\n", K, Segundos, Base / Segundos, 0.7 * K,
-                100.0 * Junta / Segundos, Pai.c_str(), Campo(Erro, "paginas").c_str(),
-                K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(), CargaAntes);
+    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Segundos, Base / Segundos,
+                0.7 * K, 100.0 * Junta / Segundos, Pai.c_str(), Campo(Erro, "paginas").c_str(),
+                K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(), K == 1 ? "-" : Campo(Erro, "tempos_filhos").c_str(),
+                CargaAntes);
     fs::remove(Pdf);
   }
   std::printf("carga da máquina no fim %.1f\n", Carga());

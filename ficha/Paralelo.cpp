@@ -127,6 +127,8 @@ struct TFilho {
   std::string Saida, Trace;
   int Status = 0;
   long MemoriaKb = 0;
+  double Segundos = 0;  // from its start to its end
+  std::chrono::steady_clock::time_point Partida;
   bool Terminado = false;
   bool Avisado = false;  // the stop request was sent
 };
@@ -358,6 +360,7 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
     if (!AOpcoes.Definicao.empty()) Args.insert(Args.end(), {"--relatorio", AOpcoes.Definicao});
     if (!F.Trace.empty()) Args.insert(Args.end(), {"--trace", F.Trace});
     for (const auto& [Nome, Valor] : AOpcoes.Parametros) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+    F.Partida = std::chrono::steady_clock::now();
     Iniciar(F, Args);
   }
 
@@ -401,6 +404,7 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
       }
       F.Terminado = true;
       F.MemoriaKb = Uso.ru_maxrss;
+      F.Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - F.Partida).count();
       if (PrimeiraFalha == nullptr && Falhou(F)) PrimeiraFalha = &F;
     }
     int Feitos = 0;
@@ -497,7 +501,10 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
     << "s juntar=" << std::chrono::duration<double>(Fim - InicioJuncao).count() << "s memoria_pai=" << Proprio.ru_maxrss / 1024
     << "MB memoria_filhos=";
   for (std::size_t I = 0; I < Filhos.Lista.size(); ++I) D << (I ? "," : "") << Filhos.Lista[I].MemoriaKb / 1024;
-  D << "MB";
+  D << "MB tempos_filhos=";
+  D.precision(1);
+  for (std::size_t I = 0; I < Filhos.Lista.size(); ++I) D << (I ? "," : "") << Filhos.Lista[I].Segundos;
+  D << "s";
   R.Detalhes = D.str();
   if (R.Interrompido) {
     const std::string Colunas = [&] {
