@@ -11,12 +11,13 @@
 #include "host/dados/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definicao.h"
+#include "host/assembly/MainQuery.h"
 #include "host/report/Layout.h"
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
 #include "host/report/PdfWriter.h"
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include "Execucao.h"
+#include "host/assembly/MainQuery.h"
 #include "host/report/Definicao.h"
 #include "host/report/Layout.h"
 

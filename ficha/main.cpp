@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,11 +21,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The plug-in and the demo database live beside the program.
 fs::path PastaDoPrograma() {
   std::error_code Erro;
   fs::path Exe = fs::read_symlink("/proc/self/exe", Erro);
   return Erro ? fs::current_path() : Exe.parent_path();
+}
+
+// The build tree keeps the plug-in beside the program; an installation keeps it in its own folder.
+fs::path PluginPadrao() {
+  const fs::path Ao_lado = PastaDoPrograma() / "nfpaORFichaRegPaisagem.so";
+  if (fs::exists(Ao_lado)) return Ao_lado;
+  return (PastaDoPrograma() / FICHA_REL_PLUGINDIR / "nfpaORFichaRegPaisagem.so").lexically_normal();
+}
+
+// The demo database is written where the user may write: beside the program in a build tree,
+// else in the user's data folder (an installed program's folder belongs to root).
+fs::path BancoDemoPadrao() {
+  const fs::path Ao_lado = PastaDoPrograma() / "demo.db";
+  if (fs::exists(Ao_lado) || access(PastaDoPrograma().c_str(), W_OK) == 0) return Ao_lado;
+  const char* Xdg = std::getenv("XDG_DATA_HOME");
+  const char* Home = std::getenv("HOME");
+  fs::path Base = Xdg != nullptr && *Xdg != '\0' ? fs::path(Xdg)
+                  : Home != nullptr && *Home != '\0' ? fs::path(Home) / ".local" / "share"
+                                                      : fs::temp_directory_path();
+  fs::create_directories(Base / "ficha");
+  return Base / "ficha" / "demo.db";
 }
 
 std::string Mapear(const std::string& AOpcao, const std::string& AValor, const std::map<std::string, std::string>& ATabela) {
@@ -62,8 +83,8 @@ int main(int argc, char** argv) {
   App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
 
   TOpcoesImpressao Op;
-  Op.PastaFontes = FICHA_SOURCE_DIR;
-  Op.Plugin = (PastaDoPrograma() / "nfpaORFichaRegPaisagem.so").string();
+  Op.PastaFontes = (PastaDoPrograma() / FICHA_REL_DATADIR).lexically_normal().string();
+  Op.Plugin = PluginPadrao().string();
   bool Versao = false;
   std::string Empresas, Contratos, Historicos, Modelo, Parentes, Sindical, TiposContrib, Observacoes;
   bool UltimosDois = false;
@@ -88,9 +109,7 @@ int main(int argc, char** argv) {
   App.add_option("--sindical", Sindical, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", TiposContrib, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Observacoes, "Imprime a observação das anotações: sim ou nao");
-  App.add_flag("--version", Versao, "Mostra a versão do plug-in e sai");
-  // For tests: asks the run to stop after that many records, as Ctrl-C would.
-  App.add_option("--parar-apos", Op.PararEm)->group("");
+  App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
   int Processos = 0;
   App.add_option("--processos", Processos,
                  "Processos que imprimem ao mesmo tempo, cada um uma faixa contígua das fichas, juntadas na "
@@ -102,8 +121,11 @@ int main(int argc, char** argv) {
   App.add_option("--progress-fd", Op.ProgressoFd)->group("");
   App.add_option("--fatia", Op.Fatia)->group("");
   App.add_flag("--sem-folha-continua", Op.SemFolhaContinua)->group("");
+  // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
+  // Ctrl-C would; print the SQL statement counts at the end.
+  App.add_option("--parar-apos", Op.PararEm)->group("");
   bool Estatisticas = false;
-  App.add_flag("--estatisticas", Estatisticas, "Mostra no fim as contagens de comandos SQL preparados e executados");
+  App.add_flag("--estatisticas", Estatisticas)->group("");
 
   CLI::App* Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
   Demo->group("Subcomandos");
@@ -146,8 +168,9 @@ int main(int argc, char** argv) {
 
   try {
     if (Versao) {
+      std::cout << "ficha " << FICHA_VERSION << '\n';
       TPlugin Plugin(Op.Plugin);
-      std::cout << "ficha " << Plugin.Versao() << '\n';
+      std::cout << "plug-in " << fs::path(Op.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
       return 0;
     }
     if (*Demo) {
@@ -156,7 +179,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Op.Banco.empty()) {
-      Op.Banco = (PastaDoPrograma() / "demo.db").string();
+      Op.Banco = BancoDemoPadrao().string();
       if (!fs::exists(Op.Banco)) {
         std::cerr << "Criando o banco de demonstração em " << Op.Banco << "...\n";
         CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
