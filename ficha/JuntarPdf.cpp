@@ -3,6 +3,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,38 +11,74 @@
 
 using nlohmann::json;
 
-int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida) {
+struct TJuncaoPdf::TDados {
+  QPDF Saida;
+  std::vector<std::string> Caminhos;
+  std::vector<bool> Prontas;
+  std::size_t Proxima = 0;  // the first part not yet copied
+  int Paginas = 0;
+  bool ComInfo = false;
+};
+
+TJuncaoPdf::TJuncaoPdf(int APartes) : F(std::make_unique<TDados>()) {
+  F->Saida.emptyPDF();
+  F->Caminhos.resize(static_cast<std::size_t>(APartes));
+  F->Prontas.resize(static_cast<std::size_t>(APartes), false);
+}
+
+TJuncaoPdf::~TJuncaoPdf() = default;
+
+void TJuncaoPdf::Adicionar(int AIndice, const std::string& ACaminho) {
+  F->Caminhos.at(static_cast<std::size_t>(AIndice)) = ACaminho;
+  F->Prontas.at(static_cast<std::size_t>(AIndice)) = true;
+  Avancar();
+}
+
+void TJuncaoPdf::Avancar() {
+  const auto Inicio = std::chrono::steady_clock::now();
   try {
-    QPDF Saida;
-    Saida.emptyPDF();
-    QPDFPageDocumentHelper Paginas(Saida);
-    // The parts stay open until the output is written: copied pages point at their streams.
-    std::vector<std::unique_ptr<QPDF>> Partes;
-    int Total = 0;
-    for (const std::string& Caminho : APartes) {
-      auto Parte = std::make_unique<QPDF>();
-      Parte->processFile(Caminho.c_str());
-      // One copy per part of what its pages share (fonts, images): the copies are made through
-      // the same part, which maps each of its objects once.
-      for (QPDFPageObjectHelper& Pagina : QPDFPageDocumentHelper(*Parte).getAllPages()) {
+    QPDFPageDocumentHelper Paginas(F->Saida);
+    while (F->Proxima < F->Prontas.size() && F->Prontas[F->Proxima]) {
+      const std::string& Caminho = F->Caminhos[F->Proxima++];
+      if (Caminho.empty()) continue;
+      QPDF Parte;
+      Parte.processFile(Caminho.c_str());
+      // One copy per part of what its pages share: the copies go through the same part, which
+      // maps each of its objects once.
+      for (QPDFPageObjectHelper& Pagina : QPDFPageDocumentHelper(Parte).getAllPages()) {
         Paginas.addPage(Pagina, false);
-        ++Total;
+        ++F->Paginas;
       }
-      if (Partes.empty()) {
-        QPDFObjectHandle Info = Parte->getTrailer().getKey("/Info");
-        if (Info.isDictionary()) Saida.getTrailer().replaceKey("/Info", Saida.copyForeignObject(Info));
+      if (!F->ComInfo) {
+        QPDFObjectHandle Info = Parte.getTrailer().getKey("/Info");
+        if (Info.isDictionary()) F->Saida.getTrailer().replaceKey("/Info", F->Saida.copyForeignObject(Info));
+        F->ComInfo = true;
       }
-      Partes.push_back(std::move(Parte));
     }
-    QPDFWriter Escritor(Saida, ASaida.c_str());
+  } catch (const std::exception& E) {
+    throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
+  }
+  FSegundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();
+}
+
+int TJuncaoPdf::Gravar(const std::string& ASaida) {
+  if (F->Proxima != F->Prontas.size()) throw Exception("junção de PDFs sem todas as partes");
+  try {
+    QPDFWriter Escritor(F->Saida, ASaida.c_str());
     // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
     Escritor.setDecodeLevel(qpdf_dl_none);
     Escritor.setObjectStreamMode(qpdf_o_generate);
     Escritor.write();
-    return Total;
   } catch (const std::exception& E) {
     throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
   }
+  return F->Paginas;
+}
+
+int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida) {
+  TJuncaoPdf Juncao(static_cast<int>(APartes.size()));
+  for (std::size_t I = 0; I < APartes.size(); ++I) Juncao.Adicionar(static_cast<int>(I), APartes[I]);
+  return Juncao.Gravar(ASaida);
 }
 
 int JuntarModeloJson(const std::vector<std::string>& APartes, const std::string& ASaida) {

@@ -2,11 +2,34 @@
 // PDFs (page by page), the page models and the traces. Each writes ASaida directly (the caller
 // gives a temporary name and moves it into place) and raises Exception with one line on failure.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
-// Returns the number of pages written. Each part's pages keep the resources they share (fonts),
-// and stream data is read from the parts only while the output is written.
+// The PDF parts are taken as they come, while the other parts are still being printed: each is
+// read and its pages copied as soon as every part before it is in, then dropped but for its file,
+// from which the stream data is read when the output is written. A part's pages keep the resources
+// they share (fonts).
+class TJuncaoPdf {
+ public:
+  explicit TJuncaoPdf(int APartes);
+  ~TJuncaoPdf();
+  TJuncaoPdf(const TJuncaoPdf&) = delete;
+  TJuncaoPdf& operator=(const TJuncaoPdf&) = delete;
+  // Part AIndice (its place in the output) is the file ACaminho, which must stay until Gravar;
+  // an empty path: the part has no pages.
+  void Adicionar(int AIndice, const std::string& ACaminho);
+  // Every part given: writes the output and returns its number of pages.
+  int Gravar(const std::string& ASaida);
+  double SegundosCopiando() const { return FSegundos; }
+
+ private:
+  void Avancar();
+  struct TDados;
+  std::unique_ptr<TDados> F;
+  double FSegundos = 0;
+};
+// All at once: the parts in order.
 int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida);
 // The pages of every part in order, numbered again from 1; the other members come from the first
 // part. Reads one page at a time.

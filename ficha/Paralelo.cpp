@@ -364,6 +364,11 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
     Iniciar(F, Args);
   }
 
+  // The PDF parts are joined as the children end, so most of the join runs beside the print.
+  std::unique_ptr<TJuncaoPdf> Juncao;
+  if (AOpcoes.Formato != "json") Juncao = std::make_unique<TJuncaoPdf>(static_cast<int>(Filhos.Lista.size()));
+  std::chrono::steady_clock::time_point UltimoFim = Inicio;
+
   TProgresso Progresso(AProgresso);
   Progresso.PararEm = AOpcoes.PararEm;
   Progresso.InstalarInterrupcao();
@@ -397,15 +402,19 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
       if (EhProgresso) LerProgresso(*F);
     }
     // A child whose pipes are both closed has ended (or closed them on its way out).
-    for (TFilho& F : Filhos.Lista) {
+    for (std::size_t I = 0; I < Filhos.Lista.size(); ++I) {
+      TFilho& F = Filhos.Lista[I];
       if (F.Terminado || F.FdProgresso >= 0 || F.FdErro >= 0) continue;
       rusage Uso{};
       while (wait4(F.Pid, &F.Status, 0, &Uso) < 0 && errno == EINTR) {
       }
       F.Terminado = true;
       F.MemoriaKb = Uso.ru_maxrss;
-      F.Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - F.Partida).count();
+      UltimoFim = std::chrono::steady_clock::now();
+      F.Segundos = std::chrono::duration<double>(UltimoFim - F.Partida).count();
+      if (WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 0) F.Feitos = F.Fim - F.Inicio;
       if (PrimeiraFalha == nullptr && Falhou(F)) PrimeiraFalha = &F;
+      if (PrimeiraFalha == nullptr && Juncao) Juncao->Adicionar(static_cast<int>(I), F.Feitos > 0 ? F.Saida : "");
     }
     int Feitos = 0;
     for (const TFilho& F : Filhos.Lista) Feitos += F.Feitos;
@@ -440,8 +449,6 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
     FaltaInicio = -1;
   };
   for (TFilho& F : Filhos.Lista) {
-    const bool Completo = WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 0;
-    if (Completo) F.Feitos = F.Fim - F.Inicio;
     if (F.Feitos > 0) {
       FecharFalta(F.Inicio);
       Partes.push_back(F.Saida);
@@ -465,11 +472,10 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
   FecharFalta(Total);
   R.Interrompido = R.Impressos < Total;
 
-  const auto InicioJuncao = std::chrono::steady_clock::now();
   if (!Partes.empty()) {
     const std::string Temporario = AOpcoes.Saida + ".juntando-" + std::to_string(getpid());
     try {
-      R.Paginas = AOpcoes.Formato == "json" ? JuntarModeloJson(Partes, Temporario) : JuntarPdf(Partes, Temporario);
+      R.Paginas = Juncao ? Juncao->Gravar(Temporario) : JuntarModeloJson(Partes, Temporario);
     } catch (...) {
       std::error_code E;
       fs::remove(Temporario, E);
@@ -498,7 +504,8 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
   D.setf(std::ios::fixed);
   D.precision(2);
   D << "processos=" << Filhos.Lista.size() << " total=" << std::chrono::duration<double>(Fim - Inicio).count()
-    << "s juntar=" << std::chrono::duration<double>(Fim - InicioJuncao).count() << "s memoria_pai=" << Proprio.ru_maxrss / 1024
+    << "s juntar=" << std::chrono::duration<double>(Fim - UltimoFim).count()
+    << "s copia=" << (Juncao ? Juncao->SegundosCopiando() : 0.0) << "s memoria_pai=" << Proprio.ru_maxrss / 1024
     << "MB memoria_filhos=";
   for (std::size_t I = 0; I < Filhos.Lista.size(); ++I) D << (I ? "," : "") << Filhos.Lista[I].MemoriaKb / 1024;
   D << "MB tempos_filhos=";
