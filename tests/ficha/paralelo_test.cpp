@@ -64,7 +64,7 @@ class TFichaParalela : public ::testing::Test {
     Pasta = fs::temp_directory_path() / ("ficha_paralelo_" + std::to_string(::getpid()));
     fs::create_directories(Pasta / "tmp");
     Banco = Pasta / "demo.db";
-    ASSERT_EQ(Rodar("demo --funcionarios 12 --semente 5 -o " + Aspas(Banco.string())).Codigo, 0);
+    ASSERT_EQ(Rodar("demo --funcionarios 9 --semente 5 -o " + Aspas(Banco.string())).Codigo, 0);
   }
   static void TearDownTestSuite() { fs::remove_all(Pasta); }
 
@@ -140,7 +140,7 @@ TEST_F(TFichaParalela, ThreeProcessesGiveTheOneProcessDocument) {
                            Aspas(TraceTres.string()));
     ASSERT_EQ(S.Codigo, 0) << S.Err;
     EXPECT_NE(S.Err.find("processos=3"), std::string::npos) << S.Err;
-    EXPECT_NE(S.Err.find("12 fichas"), std::string::npos) << S.Err;
+    EXPECT_NE(S.Err.find("9 fichas"), std::string::npos) << S.Err;
     EXPECT_EQ(std::system(("qpdf --check " + Aspas(Tres.string()) + " >/dev/null").c_str()), 0);
     const std::string TextoUm = Texto(Um), TextoTres = Texto(Tres);
     ASSERT_NE(TextoUm.find("Folha 1\n"), std::string::npos);  // the filter below has something to take
@@ -261,14 +261,14 @@ TEST_F(TFichaParalela, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
 }
 
 TEST_F(TFichaParalela, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
-  // The eleventh employee (a later slice) has an admission date that is no date.
+  // The eighth employee (the last slice) has an admission date that is no date.
   const fs::path Quebrado = Pasta / "quebrado.db";
   fs::copy_file(Banco, Quebrado, fs::copy_options::overwrite_existing);
   {
     auto C = TConexao::AbrirSQLite(Quebrado.string(), false);
     C->Backend().ExecuteScript(
         "UPDATE FuncContrato SET DataAdm = 'abc' WHERE rowid = (SELECT rowid FROM FuncContrato "
-        "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 10);");
+        "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
   }
   const fs::path Pdf = Pasta / "nao_deve_existir.pdf", Trace = Pasta / "nao_deve_existir.jsonl";
   const TSaida S = Rodar("--db " + Aspas(Quebrado.string()) + " --processos 3 -o " + Aspas(Pdf.string()) + " --trace " +
