@@ -13,47 +13,42 @@ using nlohmann::json;
 
 struct TJuncaoPdf::TDados {
   QPDF Saida;
-  std::vector<std::string> Caminhos;
-  std::vector<bool> Prontas;
-  std::size_t Proxima = 0;  // the first part not yet copied
-  int Paginas = 0;
-  bool ComInfo = false;
+  std::vector<std::vector<QPDFObjectHandle>> Paginas;  // each part's pages, copied, not yet in the page tree
+  std::vector<bool> Copiadas;
+  QPDFObjectHandle Info;
 };
 
 TJuncaoPdf::TJuncaoPdf(int APartes) : F(std::make_unique<TDados>()) {
   F->Saida.emptyPDF();
-  F->Caminhos.resize(static_cast<std::size_t>(APartes));
-  F->Prontas.resize(static_cast<std::size_t>(APartes), false);
+  F->Paginas.resize(static_cast<std::size_t>(APartes));
+  F->Copiadas.resize(static_cast<std::size_t>(APartes), false);
 }
 
 TJuncaoPdf::~TJuncaoPdf() = default;
 
 void TJuncaoPdf::Adicionar(int AIndice, const std::string& ACaminho) {
-  F->Caminhos.at(static_cast<std::size_t>(AIndice)) = ACaminho;
-  F->Prontas.at(static_cast<std::size_t>(AIndice)) = true;
-  Avancar();
-}
-
-void TJuncaoPdf::Avancar() {
+  const std::size_t Indice = static_cast<std::size_t>(AIndice);
+  if (Indice >= F->Copiadas.size() || F->Copiadas[Indice]) throw Exception("parte de PDF repetida ou fora da junção");
+  F->Copiadas[Indice] = true;
+  if (ACaminho.empty()) return;
   const auto Inicio = std::chrono::steady_clock::now();
   try {
-    QPDFPageDocumentHelper Paginas(F->Saida);
-    while (F->Proxima < F->Prontas.size() && F->Prontas[F->Proxima]) {
-      const std::string& Caminho = F->Caminhos[F->Proxima++];
-      if (Caminho.empty()) continue;
-      QPDF Parte;
-      Parte.processFile(Caminho.c_str());
-      // One copy per part of what its pages share: the copies go through the same part, which
-      // maps each of its objects once.
-      for (QPDFPageObjectHelper& Pagina : QPDFPageDocumentHelper(Parte).getAllPages()) {
-        Paginas.addPage(Pagina, false);
-        ++F->Paginas;
-      }
-      if (!F->ComInfo) {
-        QPDFObjectHandle Info = Parte.getTrailer().getKey("/Info");
-        if (Info.isDictionary()) F->Saida.getTrailer().replaceKey("/Info", F->Saida.copyForeignObject(Info));
-        F->ComInfo = true;
-      }
+    // Parts end in any order: each one's pages are copied at once, as objects of the output that
+    // join the page tree, in order, only at the end. Inherited attributes go down to the pages and
+    // the link up to the part's own tree is cut, so a copy takes the page and what it uses (its
+    // content, and the fonts that the part's copies share), not the part's other pages.
+    QPDF Parte;
+    Parte.processFile(ACaminho.c_str());
+    Parte.pushInheritedAttributesToPage();
+    std::vector<QPDFObjectHandle>& Copias = F->Paginas[Indice];
+    for (QPDFPageObjectHelper& Pagina : QPDFPageDocumentHelper(Parte).getAllPages()) {
+      QPDFObjectHandle Objeto = Pagina.getObjectHandle();
+      Objeto.removeKey("/Parent");
+      Copias.push_back(F->Saida.copyForeignObject(Objeto));
+    }
+    if (Indice == 0) {
+      QPDFObjectHandle Info = Parte.getTrailer().getKey("/Info");
+      if (Info.isDictionary()) F->Info = F->Saida.copyForeignObject(Info);
     }
   } catch (const std::exception& E) {
     throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
@@ -62,8 +57,17 @@ void TJuncaoPdf::Avancar() {
 }
 
 int TJuncaoPdf::Gravar(const std::string& ASaida) {
-  if (F->Proxima != F->Prontas.size()) throw Exception("junção de PDFs sem todas as partes");
+  for (bool Copiada : F->Copiadas)
+    if (!Copiada) throw Exception("junção de PDFs sem todas as partes");
+  int Total = 0;
   try {
+    QPDFPageDocumentHelper Paginas(F->Saida);
+    for (const auto& Copias : F->Paginas)
+      for (const QPDFObjectHandle& Pagina : Copias) {
+        Paginas.addPage(QPDFPageObjectHelper(Pagina), false);
+        ++Total;
+      }
+    if (F->Info.isDictionary()) F->Saida.getTrailer().replaceKey("/Info", F->Info);
     QPDFWriter Escritor(F->Saida, ASaida.c_str());
     // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
     Escritor.setDecodeLevel(qpdf_dl_none);
@@ -72,7 +76,7 @@ int TJuncaoPdf::Gravar(const std::string& ASaida) {
   } catch (const std::exception& E) {
     throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
   }
-  return F->Paginas;
+  return Total;
 }
 
 int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida) {

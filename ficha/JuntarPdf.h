@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-// The PDF parts are taken as they come, while the other parts are still being printed: each is
-// read and its pages copied as soon as every part before it is in, then dropped but for its file,
-// from which the stream data is read when the output is written. A part's pages keep the resources
-// they share (fonts).
+// The PDF parts are taken as they come, in any order, while the other parts are still being
+// printed: each is read and its pages copied at once, then dropped but for its file, from which
+// the stream data is read when the output is written. A part's pages keep the resources they share
+// (fonts).
 class TJuncaoPdf {
  public:
   explicit TJuncaoPdf(int APartes);
@@ -19,12 +19,11 @@ class TJuncaoPdf {
   // Part AIndice (its place in the output) is the file ACaminho, which must stay until Gravar;
   // an empty path: the part has no pages.
   void Adicionar(int AIndice, const std::string& ACaminho);
-  // Every part given: writes the output and returns its number of pages.
+  // Every part given: writes the output, the parts' pages in order, and returns its number of pages.
   int Gravar(const std::string& ASaida);
   double SegundosCopiando() const { return FSegundos; }
 
  private:
-  void Avancar();
   struct TDados;
   std::unique_ptr<TDados> F;
   double FSegundos = 0;
