@@ -105,8 +105,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TProgresso Progresso(AProgresso);
   Progresso.PararEm = AOpcoes.PararEm;
   Progresso.InstalarInterrupcao();
-  Relatorio.OnProgress = [&Progresso, Fd = AOpcoes.ProgressoFd](int AFeitos, int ATotal) {
-    if (Fd >= 0) EscreverProgresso(Fd, AFeitos, ATotal);
+  Relatorio.OnProgress = [&Progresso, Fd = AOpcoes.DescritorProgresso](int AFeitos, int ATotal) {
+    if (Fd >= 0) EnviarProgresso(Fd, AFeitos, ATotal);
     return Progresso.Atualizar(AFeitos, ATotal);
   };
 

@@ -17,7 +17,7 @@ struct TOpcoesImpressao {
   std::string PastaFontes; // where reports/ and db/scripts/ are
   std::vector<std::pair<std::string, std::string>> Parametros;  // applied in order
   int PararEm = 0;         // stop request at that many records (tests); 0: only Ctrl-C
-  int ProgressoFd = -1;    // also "progress DONE TOTAL" lines on this descriptor (a parent reads them)
+  int DescritorProgresso = -1;  // >= 0: one line "progress DONE TOTAL" per progress call there
   std::string Fatia;       // one process's slice of a split run (Paralelo.h); empty: every record
   bool SemFolhaContinua = false;  // leaves the run's continuous sheet count off the pages
 };

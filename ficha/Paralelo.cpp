@@ -309,17 +309,6 @@ void RetirarFolhaContinua(TLayout& ALayout) {
   for (auto& [Secao, Banda] : ALayout.Sections) Retirar(Banda);
 }
 
-void EscreverProgresso(int AFd, int AFeitos, int ATotal) {
-  const std::string Linha = "progress " + std::to_string(AFeitos) + " " + std::to_string(ATotal) + "\n";
-  std::size_t Feito = 0;
-  while (Feito < Linha.size()) {
-    const ssize_t N = write(AFd, Linha.data() + Feito, Linha.size() - Feito);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return;  // the reader is gone; the print itself goes on
-    Feito += static_cast<std::size_t>(N);
-  }
-}
-
 #ifdef _WIN32
 TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int, std::FILE* AProgresso) {
   return ImprimirFichas(AOpcoes, AProgresso);
@@ -418,7 +407,8 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
     }
     int Feitos = 0;
     for (const TFilho& F : Filhos.Lista) Feitos += F.Feitos;
-    if (AOpcoes.ProgressoFd >= 0 && Feitos != Anunciados) EscreverProgresso(AOpcoes.ProgressoFd, Anunciados = Feitos, Total);
+    if (AOpcoes.DescritorProgresso >= 0 && Feitos != Anunciados)
+      EnviarProgresso(AOpcoes.DescritorProgresso, Anunciados = Feitos, Total);
     if (Progresso.Atualizar(Feitos, Total)) Parar = true;
     if (Parar || PrimeiraFalha != nullptr) {
       for (TFilho& F : Filhos.Lista) {

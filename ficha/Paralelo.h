@@ -25,6 +25,3 @@ TFaixaOrdem LerFatia(const std::string& ATexto);  // EConvertError when it is no
 // A slice does not know how many sheets come before it, so the run's continuous sheet count is
 // left off its pages (the per-record numbering stays).
 void RetirarFolhaContinua(TLayout& ALayout);
-
-// One line "progress DONE TOTAL" on the descriptor (the parent reads it).
-void EscreverProgresso(int AFd, int AFeitos, int ATotal);

@@ -2,6 +2,8 @@
 #include "Progresso.h"
 #include <csignal>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 
 namespace {
 volatile std::sig_atomic_t PedidoDeParada = 0;
@@ -53,4 +55,15 @@ void TProgresso::Finalizar() {
   const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - FInicio).count();
   if (FTerminal) std::fputc('\n', FSaida);
   std::fprintf(FSaida, "%d de %d fichas impressas em %.1f s\n", FFeitos, FTotal, Segundos);
+}
+
+void EnviarProgresso(int ADescritor, int AFeitos, int ATotal) {
+  const std::string Linha = "progress " + std::to_string(AFeitos) + " " + std::to_string(ATotal) + "\n";
+  std::size_t Escrito = 0;
+  while (Escrito < Linha.size()) {
+    const ssize_t N = ::write(ADescritor, Linha.data() + Escrito, Linha.size() - Escrito);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return;
+    Escrito += static_cast<std::size_t>(N);
+  }
 }

@@ -1,7 +1,9 @@
 // ficha: prints registration records from a payroll database to PDF (or the page model as JSON)
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
+#include <fcntl.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "Execucao.h"
 #include "Paralelo.h"
 #include "Plugin.h"
+#include "Servidor.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
       "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"
       "  ficha --db folha.db --empresas 1 --contratos \"10;12-20\" -o empresa1.pdf\n"
       "  ficha --historicos \"1;5;14\" --modelo mte-hist --ultimos-dois\n"
-      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n");
+      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n"
+      "  ficha servidor                          o formulário no navegador, em http://127.0.0.1:8080/\n");
   App.option_defaults()->group("Opções");
   App.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   App.failure_message([](const CLI::App*, const CLI::Error& E) {
@@ -117,13 +121,14 @@ int main(int argc, char** argv) {
                  "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
                  "não trazem a numeração contínua do documento")
       ->check(CLI::Range(1, 256));
-  // For the child processes of a split run (and of the web form's runs).
-  App.add_option("--progress-fd", Op.ProgressoFd)->group("");
+  // For the child processes of a split run.
   App.add_option("--fatia", Op.Fatia)->group("");
   App.add_flag("--sem-folha-continua", Op.SemFolhaContinua)->group("");
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.PararEm)->group("");
+  // For a parent that shows the progress itself (ficha servidor runs each print as a child).
+  App.add_option("--progress-fd", Op.DescritorProgresso)->group("")->check(CLI::NonNegativeNumber);
   bool Estatisticas = false;
   App.add_flag("--estatisticas", Estatisticas)->group("");
 
@@ -135,6 +140,13 @@ int main(int argc, char** argv) {
   Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
   Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
+
+  CLI::App* Servidor = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
+  Servidor->group("Subcomandos");
+  Servidor->fallthrough();
+  TOpcoesServidor OpServidor;
+  Servidor->add_option("--endereco", OpServidor.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
+  Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->check(CLI::Range(0, 65535));
 
   try {
     App.parse(argc, argv);
@@ -154,6 +166,9 @@ int main(int argc, char** argv) {
     if (!TiposContrib.empty()) Op.Parametros.emplace_back("pTipoGRCSCHeck", TiposContrib);
     if (!Observacoes.empty())
       Op.Parametros.emplace_back("pImprimeObserv", Mapear("--observacoes", Observacoes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
+    // A descriptor that is not open would be taken by the next file the print opens (the database).
+    if (Op.DescritorProgresso >= 0 && ::fcntl(Op.DescritorProgresso, F_GETFD) == -1)
+      throw CLI::ValidationError("--progress-fd", "o descritor " + std::to_string(Op.DescritorProgresso) + " não está aberto");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
       const auto Igual = P.find('=');
@@ -185,7 +200,13 @@ int main(int argc, char** argv) {
         CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
       }
     }
+    if (*Servidor) {
+      OpServidor.Impressao = Op;
+      OpServidor.Programa = (PastaDoPrograma() / "ficha").string();
+      return ExecutarServidor(OpServidor);
+    }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
+    if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
     TResultadoImpressao R = Processos == 1 || !Op.Fatia.empty()
                                 ? ImprimirFichas(Op, stderr)
                                 : ImprimirEmParalelo(Op, Processos == 0 ? ProcessosPadrao() : Processos, stderr);
