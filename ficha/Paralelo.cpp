@@ -433,9 +433,11 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
   int FaltaInicio = -1;
   auto FecharFalta = [&](int AFim) {
     if (FaltaInicio < 0) return;
-    Faltam += std::string(Faltam.empty() ? "" : "; ") + std::to_string(FaltaInicio + 1) + " a " + std::to_string(AFim) + " " +
-              ChaveTexto(Selecao.Chaves[static_cast<std::size_t>(FaltaInicio)]) + " a " +
-              ChaveTexto(Selecao.Chaves[static_cast<std::size_t>(AFim - 1)]);
+    const std::string De = ChaveTexto(Selecao.Chaves[static_cast<std::size_t>(FaltaInicio)]);
+    Faltam += std::string(Faltam.empty() ? "" : "; ") +
+              (FaltaInicio + 1 == AFim ? std::to_string(AFim) + " " + De
+                                       : std::to_string(FaltaInicio + 1) + " a " + std::to_string(AFim) + " " + De + " a " +
+                                             ChaveTexto(Selecao.Chaves[static_cast<std::size_t>(AFim - 1)]));
     FaltaInicio = -1;
   };
   for (TFilho& F : Filhos.Lista) {

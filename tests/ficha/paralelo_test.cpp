@@ -232,16 +232,18 @@ TEST_F(TFichaParalela, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
   EXPECT_NE(Mensagem.find("parcial"), std::string::npos) << Mensagem;
   EXPECT_EQ(std::system(("qpdf --check " + Aspas(Pdf.string()) + " >/dev/null").c_str()), 0);
 
-  // "faltam as fichas 5 a 20 (..) a (..); 26 a 40 ..." : the records named missing and the
-  // records the trace shows printed make up the whole selection, in order, without overlap.
+  // "faltam as fichas 5 a 20 (..) a (..); 23 (..); 26 a 40 ..." : the records named missing and
+  // the records the trace shows printed make up the whole selection, in order, without overlap.
   std::smatch M;
   ASSERT_TRUE(std::regex_search(Mensagem, M, std::regex("([0-9]+) de 60 fichas impressas"))) << Mensagem;
   const int Impressos = std::stoi(M[1]);
   std::set<int> Faltam;
   const std::string Lista = Mensagem.substr(Mensagem.find("faltam as fichas"));
-  const std::regex Faixa("([0-9]+) a ([0-9]+) \\(");
-  for (std::sregex_iterator It(Lista.begin(), Lista.end(), Faixa), Fim; It != Fim; ++It)
-    for (int I = std::stoi((*It)[1]); I <= std::stoi((*It)[2]); ++I) Faltam.insert(I);
+  const std::regex Faixa("(?:^|; |fichas )([0-9]+)(?: a ([0-9]+))? \\(");
+  for (std::sregex_iterator It(Lista.begin(), Lista.end(), Faixa), Fim; It != Fim; ++It) {
+    const int De = std::stoi((*It)[1]), Ate = (*It)[2].matched ? std::stoi((*It)[2]) : De;
+    for (int I = De; I <= Ate; ++I) Faltam.insert(I);
+  }
   EXPECT_FALSE(Faltam.empty()) << Mensagem;
   std::vector<int> Feitos;
   int Secoes8 = 0;
