@@ -85,7 +85,7 @@ int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida
   return Juncao.Gravar(ASaida);
 }
 
-int JuntarModeloJson(const std::vector<std::string>& APartes, const std::string& ASaida) {
+int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, const std::string& ASaida) {
   std::ofstream Saida(ASaida, std::ios::binary | std::ios::trunc);
   if (!Saida) throw Exception("não foi possível criar " + ASaida);
   Saida << "{\n \"pages\": [";
@@ -100,6 +100,8 @@ int JuntarModeloJson(const std::vector<std::string>& APartes, const std::string&
       if (ANivel == 1 && AEvento == json::parse_event_t::key) EmPaginas = AValor == "pages";
       if (EmPaginas && ANivel == 2 && AEvento == json::parse_event_t::object_end) {
         AValor["number"] = ++Numero;
+        if (AValor.contains("record") && AValor["record"].is_number_integer())
+          AValor["record"] = AValor["record"].get<int>() + AAntes[I];
         Saida << (Numero == 1 ? "\n  " : ",\n  ") << AValor.dump();
         return false;
       }

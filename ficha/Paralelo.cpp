@@ -467,7 +467,7 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
   if (!Partes.empty()) {
     const std::string Temporario = AOpcoes.Saida + ".juntando-" + std::to_string(getpid());
     try {
-      R.Paginas = Juncao ? Juncao->Gravar(Temporario) : JuntarModeloJson(Partes, Temporario);
+      R.Paginas = Juncao ? Juncao->Gravar(Temporario) : JuntarModeloJson(Partes, Antes, Temporario);
     } catch (...) {
       std::error_code E;
       fs::remove(Temporario, E);

@@ -99,11 +99,11 @@ class TFichaParalela : public ::testing::Test {
 
 // The page texts read in layout order with the blanks between columns collapsed (a field less on
 // a page shifts pdftotext's column grid by a blank), and without the continuous sheet count, the
-// one thing a split run leaves off its pages.
+// one thing a split run leaves off its pages ("Folha x de y", counted within each record, stays).
 std::vector<std::string> Linhas(const std::string& ATexto, bool ASemFolha) {
   std::vector<std::string> R;
   std::istringstream S(ATexto);
-  const std::regex Folha(" *Folha [0-9]+$"), Brancos("\\s+");
+  const std::regex Folha(" *Página [0-9]+ do documento$"), Brancos("\\s+");
   for (std::string L; std::getline(S, L);) {
     if (ASemFolha) L = std::regex_replace(L, Folha, "");
     L = std::regex_replace(L, Brancos, " ");
@@ -118,7 +118,7 @@ json SemFolhaContinua(json AModelo) {
     for (json& Banda : Pagina["bands"]) {
       json Textos = json::array();
       for (const json& T : Banda["texts"])
-        if (!std::regex_match(T["text"].get<std::string>(), std::regex("Folha [0-9]+"))) Textos.push_back(T);
+        if (!std::regex_match(T["text"].get<std::string>(), std::regex("Página [0-9]+ do documento"))) Textos.push_back(T);
       Banda["texts"] = Textos;
     }
   return AModelo;
@@ -143,8 +143,9 @@ TEST_F(TFichaParalela, ThreeProcessesGiveTheOneProcessDocument) {
     EXPECT_NE(S.Err.find("9 fichas"), std::string::npos) << S.Err;
     EXPECT_EQ(std::system(("qpdf --check " + Aspas(Tres.string()) + " >/dev/null").c_str()), 0);
     const std::string TextoUm = Texto(Um), TextoTres = Texto(Tres);
-    ASSERT_NE(TextoUm.find("Folha 1\n"), std::string::npos);  // the filter below has something to take
-    EXPECT_EQ(TextoTres.find("Folha 1\n"), std::string::npos);
+    ASSERT_NE(TextoUm.find("Página 1 do documento\n"), std::string::npos);  // the filter below has something to take
+    EXPECT_EQ(TextoTres.find("do documento\n"), std::string::npos);
+    EXPECT_NE(TextoTres.find("Folha 1 de "), std::string::npos);  // each record's own sheet count stays
     const auto L1 = Linhas(TextoUm, true), L3 = Linhas(TextoTres, false);
     EXPECT_EQ(L1.size(), L3.size());
     for (std::size_t I = 0; I < std::min(L1.size(), L3.size()); ++I) ASSERT_EQ(L1[I], L3[I]) << "linha " << I;
