@@ -30,6 +30,36 @@ std::string LerArquivo(const std::string& ACaminho) {
   S << Arq.rdbuf();
   return S.str();
 }
+
+// The page model's file: written under a temporary name and renamed into place only when the run
+// is complete, as the PDF is, so a failure never leaves a file that looks whole.
+class TArquivoModelo {
+ public:
+  explicit TArquivoModelo(const std::string& ACaminho) : FCaminho(ACaminho), FTemporario(ACaminho + ".part") {
+    FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);
+    if (!FArquivo) throw Exception("Não foi possível criar o arquivo \"" + FCaminho + "\"");
+  }
+  ~TArquivoModelo() {
+    if (FConcluido) return;
+    FArquivo.close();
+    std::error_code Ignorado;
+    fs::remove(FTemporario, Ignorado);
+  }
+  std::ostream& Fluxo() { return FArquivo; }
+  void Concluir() {
+    FArquivo.close();
+    if (!FArquivo) throw Exception("Não foi possível gravar \"" + FCaminho + "\"");
+    std::error_code Erro;
+    fs::rename(FTemporario, FCaminho, Erro);
+    if (Erro) throw Exception("Não foi possível gravar \"" + FCaminho + "\"");
+    FConcluido = true;
+  }
+
+ private:
+  std::string FCaminho, FTemporario;
+  std::ofstream FArquivo;
+  bool FConcluido = false;
+};
 }  // namespace
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
@@ -59,6 +89,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TPlugin Plugin(AOpcoes.Plugin);
 
   auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  // The run only reads: the set-up tables need not be held for every selected employee at once.
+  Conexao->SetServirEmPasso(true);
   Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
 
   std::unique_ptr<std::ofstream> ArquivoTrace;
@@ -89,10 +121,12 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TLayout Layout = CarregarLayoutDefinicao(Definicao);
   if (AOpcoes.SemFolhaContinua) RetirarFolhaContinua(Layout);
   std::unique_ptr<TPdfWriter> Pdf;
+  std::unique_ptr<TArquivoModelo> ArquivoJson;
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
   if (AOpcoes.Formato == "json") {
-    Json = std::make_unique<TPageModelJson>();
+    ArquivoJson = std::make_unique<TArquivoModelo>(AOpcoes.Saida);
+    Json = std::make_unique<TPageModelJson>(ArquivoJson->Fluxo());
     Sink = Json.get();
   } else {
     Pdf = std::make_unique<TPdfWriter>(AOpcoes.Saida, Definicao.Titulo, Definicao.Autor);
@@ -115,7 +149,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   if (Pdf) {
     Pdf->Commit();
   } else {
-    Json->Save(AOpcoes.Saida);
+    Json->Flush();
+    ArquivoJson->Concluir();
   }
   Progresso.Finalizar();
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include "host/report/PageModelJson.h"
 #include "host/rtl/SysUtils.h"
 
 using nlohmann::json;
@@ -88,39 +89,24 @@ int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida
 int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, const std::string& ASaida) {
   std::ofstream Saida(ASaida, std::ios::binary | std::ios::trunc);
   if (!Saida) throw Exception("não foi possível criar " + ASaida);
-  Saida << "{\n \"pages\": [";
   int Numero = 0;
-  json Resto;
+  json Pagina;
   for (std::size_t I = 0; I < APartes.size(); ++I) {
     std::ifstream Entrada(APartes[I], std::ios::binary);
     if (!Entrada) throw Exception("não foi possível ler " + APartes[I]);
-    // The callback sees each page when it closes, writes it and drops it from the parsed tree.
-    bool EmPaginas = false;
-    auto AoLer = [&](int ANivel, json::parse_event_t AEvento, json& AValor) {
-      if (ANivel == 1 && AEvento == json::parse_event_t::key) EmPaginas = AValor == "pages";
-      if (EmPaginas && ANivel == 2 && AEvento == json::parse_event_t::object_end) {
-        AValor["number"] = ++Numero;
-        if (AValor.contains("record") && AValor["record"].is_number_integer())
-          AValor["record"] = AValor["record"].get<int>() + AAntes[I];
-        Saida << (Numero == 1 ? "\n  " : ",\n  ") << AValor.dump();
-        return false;
-      }
-      return true;
-    };
-    json Parte;
+    TPageModelReader Leitor(Entrada);
     try {
-      Parte = json::parse(Entrada, AoLer);
-    } catch (const json::exception& E) {
-      throw Exception("modelo de páginas inválido em " + APartes[I] + ": " + E.what());
-    }
-    if (I == 0 && Parte.is_object()) {
-      Parte.erase("pages");
-      Resto = std::move(Parte);
+      while (Leitor.Next(Pagina)) {
+        Pagina["number"] = ++Numero;
+        if (Pagina.contains("record") && Pagina["record"].is_number_integer())
+          Pagina["record"] = Pagina["record"].get<int>() + AAntes[I];
+        // Written as the page sink writes a page, so a joined model reads like one run's.
+        Saida << Pagina.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+      }
+    } catch (const Exception& E) {
+      throw Exception("modelo de páginas inválido em " + APartes[I] + ": " + E.Message());
     }
   }
-  Saida << "\n ]";
-  for (const auto& [Chave, Valor] : Resto.items()) Saida << ",\n " << json(Chave).dump() << ": " << Valor.dump();
-  Saida << "\n}\n";
   if (!Saida.flush()) throw Exception("não foi possível gravar " + ASaida);
   return Numero;
 }

@@ -30,9 +30,8 @@ class TJuncaoPdf {
 };
 // All at once: the parts in order.
 int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida);
-// The pages of every part in order, numbered again from 1, each page's record counted over the
-// whole run (AAntes[i] records of the run's order precede part i); the other members come from the
-// first part. Reads one page at a time.
+// The pages (JSON Lines) of every part in order, numbered again from 1, each page's record counted
+// over the whole run (AAntes[i] records of the run's order precede part i). Reads one page at a time.
 int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, const std::string& ASaida);
 // The parts' events in order, each progress event counted over the whole run: AAntes[i] records of
 // the run's order precede part i, ATotal is the run's total.

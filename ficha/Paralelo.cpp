@@ -332,13 +332,13 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
     Filhos.Pasta = Caminho;
   }
   const std::string Exe = Programa();
-  const std::string Extensao = AOpcoes.Formato == "json" ? ".json" : ".pdf";
+  const std::string Extensao = AOpcoes.Formato == "json" ? ".jsonl" : ".pdf";
   for (std::size_t I = 0; I + 1 < C.size(); ++I) {
     TFilho F;
     F.Inicio = C[I];
     F.Fim = C[I + 1];
     F.Saida = (Filhos.Pasta / ("parte" + std::to_string(I) + Extensao)).string();
-    if (!AOpcoes.Trace.empty()) F.Trace = (Filhos.Pasta / ("parte" + std::to_string(I) + ".jsonl")).string();
+    if (!AOpcoes.Trace.empty()) F.Trace = (Filhos.Pasta / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
     Filhos.Lista.push_back(std::move(F));
   }
   for (TFilho& F : Filhos.Lista) {

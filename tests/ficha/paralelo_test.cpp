@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 #include "host/dados/Conexao.h"
+#include "host/report/PageModelJson.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -87,10 +88,12 @@ class TFichaParalela : public ::testing::Test {
   }
   static int Paginas(const fs::path& APdf) { return std::atoi(Comando("qpdf --show-npages " + Aspas(APdf.string())).c_str()); }
   static std::string Texto(const fs::path& APdf) { return Comando("pdftotext -layout " + Aspas(APdf.string()) + " -"); }
-  static int Fontes(const fs::path& APdf) {
+  static int Fontes(const fs::path& APdf) { return Objetos(APdf, "/Type /FontDescriptor"); }
+  static int Formularios(const fs::path& APdf) { return Objetos(APdf, "/Subtype /Form"); }
+  static int Objetos(const fs::path& APdf, const std::string& AChave) {
     const std::string Q = Comando("qpdf --qdf --object-streams=disable " + Aspas(APdf.string()) + " -");
     int N = 0;
-    for (std::size_t P = 0; (P = Q.find("/Type /FontDescriptor", P)) != std::string::npos; ++P) ++N;
+    for (std::size_t P = 0; (P = Q.find(AChave, P)) != std::string::npos; ++P) ++N;
     return N;
   }
   static bool SemTemporarios() { return fs::is_empty(Pasta / "tmp"); }
@@ -113,8 +116,17 @@ std::vector<std::string> Linhas(const std::string& ATexto, bool ASemFolha) {
   return R;
 }
 
+// The page model's pages, a line each.
+json Modelo(const fs::path& P) {
+  std::ifstream A(P);
+  TPageModelReader Leitor(A);
+  json Paginas = json::array();
+  for (json Pagina; Leitor.Next(Pagina);) Paginas.push_back(std::move(Pagina));
+  return Paginas;
+}
+
 json SemFolhaContinua(json AModelo) {
-  for (json& Pagina : AModelo["pages"])
+  for (json& Pagina : AModelo)
     for (json& Banda : Pagina["bands"]) {
       json Textos = json::array();
       for (const json& T : Banda["texts"])
@@ -156,8 +168,12 @@ TEST_F(TFichaParalela, ThreeProcessesGiveTheOneProcessDocument) {
       EXPECT_GE(Paginas(Tres), Paginas(Um));
       EXPECT_LE(Paginas(Tres), Paginas(Um) + 2);
     }
-    // Each slice's fonts once, not once per page.
+    // Each slice's fonts once, not once per page; the fixed content each slice drew once as a form
+    // stays a form its pages share (qpdf --check above: every page's reference to it resolves).
     EXPECT_LE(Fontes(Tres), 3 * Fontes(Um));
+    EXPECT_GT(Formularios(Um), 0);
+    EXPECT_GT(Formularios(Tres), 0);
+    EXPECT_LE(Formularios(Tres), 3 * Formularios(Um));
 
     // Trace: record for record the same calls; the statements are opened again by each slice, and
     // a slice's first record does not see the fields the record before it left behind.
@@ -182,11 +198,13 @@ TEST_F(TFichaParalela, ThreeProcessesGiveTheOneProcessDocument) {
               std::count_if(E1.begin(), E1.end(), [](const json& E) { return E["ev"] == "sql"; }));
   }
 
-  const fs::path JsonUm = Pasta / "um.json", JsonTres = Pasta / "tres.json";
+  const fs::path JsonUm = Pasta / "modelo_um.jsonl", JsonTres = Pasta / "modelo_tres.jsonl";
   const std::string Base = "--db " + Aspas(Banco.string()) + " --format json";
   ASSERT_EQ(Rodar(Base + " --processos 1 -o " + Aspas(JsonUm.string())).Codigo, 0);
   ASSERT_EQ(Rodar(Base + " --processos 3 -o " + Aspas(JsonTres.string())).Codigo, 0);
-  const json M1 = json::parse(Ler(JsonUm)), M3 = json::parse(Ler(JsonTres));
+  const json M1 = Modelo(JsonUm), M3 = Modelo(JsonTres);
+  ASSERT_FALSE(M1.empty());
+  EXPECT_TRUE(M1.back().contains("record"));
   EXPECT_NE(SemFolhaContinua(M1), M1);
   EXPECT_EQ(SemFolhaContinua(M1), M3);
   EXPECT_TRUE(SemTemporarios());
