@@ -2,6 +2,7 @@
 #include "JuntarPdf.h"
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/Pl_OStream.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <chrono>
 #include <fstream>
@@ -57,7 +58,7 @@ void TJuncaoPdf::Adicionar(int AIndice, const std::string& ACaminho) {
   FSegundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();
 }
 
-int TJuncaoPdf::Gravar(const std::string& ASaida) {
+int TJuncaoPdf::Gravar(std::ostream& ASaida) {
   for (bool Copiada : F->Copiadas)
     if (!Copiada) throw Exception("junção de PDFs sem todas as partes");
   int Total = 0;
@@ -69,7 +70,9 @@ int TJuncaoPdf::Gravar(const std::string& ASaida) {
         ++Total;
       }
     if (F->Info.isDictionary()) F->Saida.getTrailer().replaceKey("/Info", F->Info);
-    QPDFWriter Escritor(F->Saida, ASaida.c_str());
+    Pl_OStream Fluxo("saida", ASaida);
+    QPDFWriter Escritor(F->Saida);
+    Escritor.setOutputPipeline(&Fluxo);
     // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
     Escritor.setDecodeLevel(qpdf_dl_none);
     Escritor.setObjectStreamMode(qpdf_o_generate);
@@ -80,15 +83,13 @@ int TJuncaoPdf::Gravar(const std::string& ASaida) {
   return Total;
 }
 
-int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida) {
+int JuntarPdf(const std::vector<std::string>& APartes, std::ostream& ASaida) {
   TJuncaoPdf Juncao(static_cast<int>(APartes.size()));
   for (std::size_t I = 0; I < APartes.size(); ++I) Juncao.Adicionar(static_cast<int>(I), APartes[I]);
   return Juncao.Gravar(ASaida);
 }
 
-int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, const std::string& ASaida) {
-  std::ofstream Saida(ASaida, std::ios::binary | std::ios::trunc);
-  if (!Saida) throw Exception("não foi possível criar " + ASaida);
+int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, std::ostream& Saida) {
   int Numero = 0;
   json Pagina;
   for (std::size_t I = 0; I < APartes.size(); ++I) {
@@ -107,14 +108,11 @@ int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<
       throw Exception("modelo de páginas inválido em " + APartes[I] + ": " + E.Message());
     }
   }
-  if (!Saida.flush()) throw Exception("não foi possível gravar " + ASaida);
   return Numero;
 }
 
 void JuntarTrace(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, int ATotal,
-                 const std::string& ASaida) {
-  std::ofstream Saida(ASaida, std::ios::binary | std::ios::trunc);
-  if (!Saida) throw Exception("não foi possível criar o arquivo de rastro " + ASaida);
+                 std::ostream& Saida) {
   for (std::size_t I = 0; I < APartes.size(); ++I) {
     std::ifstream Entrada(APartes[I], std::ios::binary);
     if (!Entrada) throw Exception("não foi possível ler " + APartes[I]);
@@ -131,5 +129,4 @@ void JuntarTrace(const std::vector<std::string>& APartes, const std::vector<int>
       Saida << Linha << '\n';
     }
   }
-  if (!Saida.flush()) throw Exception("não foi possível gravar o arquivo de rastro " + ASaida);
 }

@@ -1,7 +1,9 @@
 // Joins the outputs of the slices of a run printed in several processes, in the order given: the
-// PDFs (page by page), the page models and the traces. Each writes ASaida directly (the caller
-// gives a temporary name and moves it into place) and raises Exception with one line on failure.
+// PDFs (page by page), the page models and the traces. Each writes to a stream the caller owns
+// (the checked output file, which takes its name only when complete) and raises Exception with
+// one line when a part cannot be read.
 #pragma once
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ class TJuncaoPdf {
   // an empty path: the part has no pages.
   void Adicionar(int AIndice, const std::string& ACaminho);
   // Every part given: writes the output, the parts' pages in order, and returns its number of pages.
-  int Gravar(const std::string& ASaida);
+  int Gravar(std::ostream& ASaida);
   double SegundosCopiando() const { return FSegundos; }
 
  private:
@@ -29,11 +31,11 @@ class TJuncaoPdf {
   double FSegundos = 0;
 };
 // All at once: the parts in order.
-int JuntarPdf(const std::vector<std::string>& APartes, const std::string& ASaida);
+int JuntarPdf(const std::vector<std::string>& APartes, std::ostream& ASaida);
 // The pages (JSON Lines) of every part in order, numbered again from 1, each page's record counted
 // over the whole run (AAntes[i] records of the run's order precede part i). Reads one page at a time.
-int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, const std::string& ASaida);
+int JuntarModeloJson(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, std::ostream& ASaida);
 // The parts' events in order, each progress event counted over the whole run: AAntes[i] records of
 // the run's order precede part i, ATotal is the run's total.
 void JuntarTrace(const std::vector<std::string>& APartes, const std::vector<int>& AAntes, int ATotal,
-                 const std::string& ASaida);
+                 std::ostream& ASaida);

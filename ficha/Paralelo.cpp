@@ -22,8 +22,10 @@
 #include "JuntarPdf.h"
 #include "Plugin.h"
 #include "Progresso.h"
+#include "Saidas.h"
 #include "host/dados/Conexao.h"
 #include "host/report/Report.h"
+#include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -67,11 +69,17 @@ TSelecao LerSelecao(const TOpcoesImpressao& AOpcoes) {
   TSelecao S;
   if (!fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
   const fs::path Fontes(AOpcoes.PastaFontes);
-  const TDefinicaoRelatorio Definicao = CarregarDefinicao(
-      AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao);
+  const std::string CaminhoDefinicao =
+      AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao;
+  const TDefinicaoRelatorio Definicao = CarregarDefinicao(CaminhoDefinicao);
+  // The children write into a folder of their own: only the parent can see that an output is an
+  // input or the other output, and it must say so before anything is printed.
+  VerificarSaidas({{"-o", AOpcoes.Saida}, {"--trace", AOpcoes.Trace}},
+                  {{"--db", AOpcoes.Banco}, {"--relatorio", CaminhoDefinicao}, {"o layout", Definicao.ArquivoLayout},
+                   {"--plugin", AOpcoes.Plugin}});
   S.Colunas = ColunasDaOrdem(Definicao);
   if (S.Colunas.empty()) return S;
-  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false, true);
   Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
   TnrwReport Relatorio;
   CriarParametros(Definicao, Relatorio.GetParams());
@@ -250,15 +258,6 @@ bool Falhou(const TFilho& AFilho) {
   return !(WIFEXITED(AFilho.Status) && WEXITSTATUS(AFilho.Status) == 0) && !Interrompido(AFilho);
 }
 
-void Renomear(const std::string& ADe, const std::string& APara) {
-  std::error_code E;
-  fs::rename(ADe, APara, E);
-  if (E) {
-    fs::remove(ADe, E);
-    throw Exception("não foi possível gravar " + APara);
-  }
-}
-
 }  // namespace
 #endif
 
@@ -424,6 +423,16 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
                     std::to_string(F.Fim) + ")");
   }
 
+  // The children's warnings about the data (a name repaired, a date read as empty), in the
+  // order of the slices; a warning's row is counted within its slice's datasets, so the slice is
+  // named as the error names it.
+  for (const TFilho& F : Filhos.Lista) {
+    std::istringstream S(F.Erro);
+    for (std::string Linha; std::getline(S, Linha);)
+      if (Linha.rfind("ficha: aviso: ", 0) == 0)
+        std::fprintf(AProgresso, "%s (na parte das fichas %d a %d)\n", Linha.c_str(), F.Inicio + 1, F.Fim);
+  }
+
   // Children done: what each printed is its first Feitos records.
   TResultadoImpressao R;
   R.Total = Total;
@@ -465,27 +474,19 @@ TResultadoImpressao ImprimirEmParalelo(const TOpcoesImpressao& AOpcoes, int APro
   R.Interrompido = R.Impressos < Total;
 
   if (!Partes.empty()) {
-    const std::string Temporario = AOpcoes.Saida + ".juntando-" + std::to_string(getpid());
-    try {
-      R.Paginas = Juncao ? Juncao->Gravar(Temporario) : JuntarModeloJson(Partes, Antes, Temporario);
-    } catch (...) {
-      std::error_code E;
-      fs::remove(Temporario, E);
-      throw;
+    // As one process does: the trace complete and on disk before the document takes its name, and
+    // a join that fails leaves neither.
+    std::unique_ptr<TArquivoSaida> ArquivoTrace;
+    if (!AOpcoes.Trace.empty()) ArquivoTrace = std::make_unique<TArquivoSaida>(AOpcoes.Trace);
+    TArquivoSaida Arquivo(AOpcoes.Saida);
+    R.Paginas = Juncao ? Juncao->Gravar(Arquivo.Fluxo()) : JuntarModeloJson(Partes, Antes, Arquivo.Fluxo());
+    Arquivo.LancarSeFalhou();
+    if (ArquivoTrace) {
+      JuntarTrace(Traces, Antes, Total, ArquivoTrace->Fluxo());
+      ArquivoTrace->Fechar();
     }
-    if (!AOpcoes.Trace.empty()) {
-      const std::string TraceTemp = AOpcoes.Trace + ".juntando-" + std::to_string(getpid());
-      try {
-        JuntarTrace(Traces, Antes, Total, TraceTemp);
-      } catch (...) {
-        std::error_code E;
-        fs::remove(TraceTemp, E);
-        fs::remove(Temporario, E);
-        throw;
-      }
-      Renomear(TraceTemp, AOpcoes.Trace);
-    }
-    Renomear(Temporario, AOpcoes.Saida);
+    Arquivo.Concluir();
+    if (ArquivoTrace) ArquivoTrace->Concluir();
   }
   const auto Fim = std::chrono::steady_clock::now();
   Progresso.Finalizar();

@@ -281,14 +281,35 @@ TEST_F(TFichaParalela, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
   EXPECT_TRUE(SemTemporarios());
 }
 
+TEST_F(TFichaParalela, AChildsWarningAboutTheDataIsShownOnceNamingItsSlice) {
+  // The eighth employee's name is Latin-1: the third slice (records 7 to 9) reads it repaired.
+  const fs::path Legado = Pasta / "legado.db";
+  fs::copy_file(Banco, Legado, fs::copy_options::overwrite_existing);
+  {
+    auto C = TConexao::AbrirSQLite(Legado.string(), false);
+    C->Backend().ExecuteScript(
+        "UPDATE FuncContrato SET NomeFunc = CAST(X'4A6FE36F20436F6E636569E7E36F' AS TEXT) WHERE rowid = (SELECT rowid "
+        "FROM FuncContrato ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
+  }
+  const fs::path Pdf = Pasta / "legado.pdf";
+  const TSaida S = Rodar("--db " + Aspas(Legado.string()) + " --processos 3 -o " + Aspas(Pdf.string()));
+  EXPECT_EQ(S.Codigo, 0) << S.Err;
+  const auto Aviso = S.Err.find("ficha: aviso: ");
+  ASSERT_NE(Aviso, std::string::npos) << S.Err;
+  EXPECT_EQ(Aviso, S.Err.rfind("ficha: aviso: ")) << S.Err;
+  EXPECT_NE(S.Err.find("campo NomeFunc", Aviso), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("(na parte das fichas 7 a 9)\n", Aviso), std::string::npos) << S.Err;
+  EXPECT_TRUE(SemTemporarios());
+}
+
 TEST_F(TFichaParalela, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
-  // The eighth employee (the last slice) has an admission date that is no date.
+  // The eighth employee (the last slice) has a salary that is no number.
   const fs::path Quebrado = Pasta / "quebrado.db";
   fs::copy_file(Banco, Quebrado, fs::copy_options::overwrite_existing);
   {
     auto C = TConexao::AbrirSQLite(Quebrado.string(), false);
     C->Backend().ExecuteScript(
-        "UPDATE FuncContrato SET DataAdm = 'abc' WHERE rowid = (SELECT rowid FROM FuncContrato "
+        "UPDATE FuncContrato SET ValorSal = 'abc' WHERE rowid = (SELECT rowid FROM FuncContrato "
         "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
   }
   const fs::path Pdf = Pasta / "nao_deve_existir.pdf", Trace = Pasta / "nao_deve_existir.jsonl";
@@ -297,7 +318,7 @@ TEST_F(TFichaParalela, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
   EXPECT_EQ(S.Codigo, 1);
   EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   EXPECT_EQ(S.Err.rfind("ficha: erro: ", 0), 0u) << S.Err;
-  EXPECT_NE(S.Err.find("DataAdm"), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("ValorSal"), std::string::npos) << S.Err;
   EXPECT_FALSE(fs::exists(Pdf));
   EXPECT_FALSE(fs::exists(Trace));
   EXPECT_TRUE(SemTemporarios());
