@@ -19,7 +19,7 @@ pg_iniciar
 segundos() {  # runs ficha on one database, prints the seconds it took
   local inicio fim
   inicio=$(date +%s.%N)
-  "$FICHA" --db "$1" -o "$PASTA/bench_pg.pdf" --modelo mte-hist --historicos "1;2;3;4;5;6;7;8;9;10;11;14" 2>/dev/null
+  "$FICHA" --db "$1" --processos 1 -o "$PASTA/bench_pg.pdf" --modelo mte-hist --historicos "1;2;3;4;5;6;7;8;9;10;11;14" 2>/dev/null
   fim=$(date +%s.%N)
   rm -f "$PASTA/bench_pg.pdf"
   echo "$fim - $inicio" | bc -l

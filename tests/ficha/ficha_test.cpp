@@ -107,7 +107,7 @@ TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
 TEST_F(TFichaPrograma, TheServerPrintsWhatTheFilePrints) {
   if (BancoArg == Banco.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
   const fs::path TArquivo = Pasta / "arquivo.jsonl", TServidor = Pasta / "servidor.jsonl";
-  const std::string Comum = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" -o " +
+  const std::string Comum = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" --processos 1 -o " +
                             Aspas((Pasta / "igual.pdf").string()) + " --trace ";
   ASSERT_EQ(Rodar("--db " + Aspas(Banco.string()) + Comum + Aspas(TArquivo.string())).Codigo, 0);
   const TSaida S = Rodar("--db " + Aspas(BancoArg) + Comum + Aspas(TServidor.string()));
@@ -134,7 +134,7 @@ TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
 TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
   const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl";
   const TSaida S = Rodar("--db " + Aspas(BancoArg) + " -o " + Aspas(Pdf.string()) + " --trace " +
-                         Aspas(Trace.string()) + " --parar-apos 2");
+                         Aspas(Trace.string()) + " --parar-apos 2 --processos 1");
   EXPECT_EQ(S.Codigo, 130) << S.Err;
   EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
   EXPECT_NE(S.Err.find("parcial"), std::string::npos) << S.Err;
@@ -175,7 +175,9 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
     EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
     EXPECT_FALSE(fs::exists(Pdf)) << C.Args;
     EXPECT_FALSE(fs::exists(Pdf.string() + ".part")) << C.Args;
-    if (C.Codigo == 1) EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+    if (C.Codigo == 1) {
+      EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+    }
   }
   EXPECT_FALSE(fs::exists(Pasta / "inexistente.db"));
 }

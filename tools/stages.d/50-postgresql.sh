@@ -93,7 +93,7 @@ SUBST="$(pg_novo_banco substituir)"
 for modelo in nenhum normal mte normal-hist mte-hist; do
   for extra in "" "--ultimos-dois"; do
     nome="$modelo${extra:+-dois}"
-    args=(--modelo "$modelo" --historicos "1;2;3;4;5;6;7;8;9;10;11;14" $extra)
+    args=(--modelo "$modelo" --historicos "1;2;3;4;5;6;7;8;9;10;11;14" --processos 1 $extra)
     "$FICHA" --db "$SQLITE" "${args[@]}" --trace "$TMP/s.jsonl" -o "$TMP/s.pdf" 2>/dev/null
     "$FICHA" --db "$DEMO" "${args[@]}" --trace "$TMP/p.jsonl" -o "$TMP/p.pdf" 2>/dev/null
     pdftotext "$TMP/s.pdf" "$TMP/s.txt"
