@@ -81,7 +81,7 @@ CREATE TABLE Conselho (
 
 CREATE TABLE SINDICATO (
   CODIGOSIND INTEGER NOT NULL PRIMARY KEY,
-  NOMESIND   VARCHAR(60) NOT NULL
+  NOMESIND   VARCHAR(80) NOT NULL
 );
 
 -- ---------------------------------------------------------------------------------------------
@@ -151,23 +151,24 @@ CREATE TABLE TabSalarial (
 CREATE TABLE Escala (
   CodigoEscala    INTEGER NOT NULL PRIMARY KEY,
   DescrEscala     VARCHAR(60) NOT NULL,
-  CargaHorMensal  NUMERIC(15,2) NOT NULL DEFAULT 0,  -- decimal hours
-  CargaHorDiaria  NUMERIC(15,2) NOT NULL DEFAULT 0,  -- decimal hours
+  CargaHorMensal  NUMERIC       NOT NULL DEFAULT 0,  -- decimal hours, no scale (7:20 is 7.333...)
+  CargaHorDiaria  NUMERIC       NOT NULL DEFAULT 0,  -- decimal hours, no scale
   TotalDias       INTEGER NOT NULL DEFAULT 7
 );
 
 -- The days of a schedule's cycle. Dia is the weekday for a weekly schedule (1 Sunday .. 7 Saturday)
 -- and the day of the cycle otherwise; a split shift is two rows of one day (Seq 1 and 2).
 -- TipoHorario: 1 working hours, 2 day off ("Folga"), 3 holiday, 4 compensated, 5 weekly rest (DSR).
--- Times are decimal hours: 13.5 is 13:30.
+-- Times are decimal hours: 13.5 is 13:30. NUMERIC without a scale: 16:20 is 16.333..., which two
+-- decimals would cut, and a server keeps the scale it is given.
 CREATE TABLE EscalaDia (
   CodigoEscala INTEGER NOT NULL REFERENCES Escala,
   Dia          INTEGER NOT NULL,
   Seq          INTEGER NOT NULL DEFAULT 1,
   TipoHorario  INTEGER NOT NULL,
-  HoraEntrada  NUMERIC(5,2) NOT NULL DEFAULT 0,
-  HoraSaida    NUMERIC(5,2) NOT NULL DEFAULT 0,
-  NumeroHoras  NUMERIC(5,2) NOT NULL DEFAULT 0,
+  HoraEntrada  NUMERIC      NOT NULL DEFAULT 0,
+  HoraSaida    NUMERIC      NOT NULL DEFAULT 0,
+  NumeroHoras  NUMERIC      NOT NULL DEFAULT 0,
   PRIMARY KEY (CodigoEscala, Dia, Seq)
 );
 
@@ -179,9 +180,9 @@ CREATE TABLE EscalaData (
   Data         DATE    NOT NULL,
   Seq          INTEGER NOT NULL DEFAULT 1,
   TipoHorario  INTEGER NOT NULL,
-  HoraEntrada  NUMERIC(5,2) NOT NULL DEFAULT 0,
-  HoraSaida    NUMERIC(5,2) NOT NULL DEFAULT 0,
-  NumeroHoras  NUMERIC(5,2) NOT NULL DEFAULT 0,
+  HoraEntrada  NUMERIC      NOT NULL DEFAULT 0,
+  HoraSaida    NUMERIC      NOT NULL DEFAULT 0,
+  NumeroHoras  NUMERIC      NOT NULL DEFAULT 0,
   PRIMARY KEY (CodigoEscala, Data, Seq)
 );
 
@@ -419,7 +420,7 @@ CREATE TABLE Rescisao (
   CodigoFuncContr INTEGER NOT NULL,
   DataResc        DATE NOT NULL,
   CodigoCausa     INTEGER NOT NULL REFERENCES CausaRescisao,
-  TipoAfastCaged  VARCHAR(3) NOT NULL DEFAULT '',
+  TipoAfastCaged  VARCHAR(4) NOT NULL DEFAULT '',
   TipoRescisao    INTEGER NOT NULL DEFAULT 1,
   DataPgtoResc    DATE,
   AvisoPrevio     INTEGER NOT NULL DEFAULT 0,

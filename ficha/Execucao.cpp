@@ -9,6 +9,7 @@
 #include "Plugin.h"
 #include "Progresso.h"
 #include "host/dados/Conexao.h"
+#include "host/dados/CopiaBanco.h"
 #include "demo/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definicao.h"
@@ -55,8 +56,43 @@ void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int
   }
 }
 
+void CriarBancoDemoPostgres(const std::string& AConexao, const std::string& ASchema, int AFuncionarios,
+                            unsigned ASemente, bool ASubstituir) {
+  const std::string Schema = LerArquivo(ASchema);
+  const std::vector<std::string> Tabelas = TabelasDoSchema(Schema);
+  auto Destino = AbrirBackendPostgres(AConexao);
+  // Refused before anything is generated or written: someone's payroll may live there.
+  std::vector<std::string> Existentes;
+  for (const std::string& T : Tabelas)
+    if (Destino->HasTable(T)) Existentes.push_back(T);
+  if (!Existentes.empty() && !ASubstituir)
+    throw Exception("o banco PostgreSQL já tem as tabelas da folha (" + Existentes.front() +
+                    (Existentes.size() > 1 ? ", ..." : "") + "); use --substituir para recriá-las");
+  // The generator writes SQLite; its tables then go over in one transaction, all or nothing.
+  auto Origem = TConexao::AbrirSQLite(":memory:", true);
+  GerarBancoDemo(*Origem, Schema, AFuncionarios, ASemente);
+  Destino->Begin();
+  try {
+    for (auto T = Existentes.rbegin(); T != Existentes.rend(); ++T)
+      Destino->ExecuteScript("DROP TABLE IF EXISTS " + *T + " CASCADE");
+    Destino->ExecuteScript(Schema);
+    CopiarTabelas(Origem->Backend(), *Destino, Tabelas);
+    // The planner's statistics, so the first print does not run on guesses.
+    Destino->ExecuteScript("ANALYZE");
+    Destino->Commit();
+  } catch (...) {
+    try {
+      Destino->Rollback();
+    } catch (const std::exception&) {
+      // The connection is gone: the server drops the transaction by itself.
+    }
+    throw;
+  }
+}
+
 TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso) {
-  if (!fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
+  const bool Servidor = EhConexaoPostgres(AOpcoes.Banco);
+  if (!Servidor && !fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
   const fs::path Fontes(AOpcoes.PastaFontes);
   const std::string CaminhoDefinicao =
       AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao;
@@ -68,10 +104,14 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // Before anything is written: an output that is an input, or two outputs that are one file,
   // would destroy the database or lose one of them.
   VerificarSaidas({{"-o", AOpcoes.Saida}, {"--trace", AOpcoes.Trace}},
-                  {{"--db", AOpcoes.Banco}, {"--relatorio", CaminhoDefinicao}, {"o layout", Definicao.ArquivoLayout},
+                  {{"--db", Servidor ? std::string() : AOpcoes.Banco},
+                   {"--relatorio", CaminhoDefinicao},
+                   {"o layout", Definicao.ArquivoLayout},
                    {"--plugin", AOpcoes.Plugin}});
 
-  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false, true);
+  auto Conexao = TConexao::Abrir(AOpcoes.Banco, false, true);
+  // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
+  if (Servidor) Conexao->Backend().BeginSnapshot();
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Conexao->SetServirEmPasso(true);
   Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
@@ -140,6 +180,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
     if (ArquivoTrace) ArquivoTrace->LancarSeFalhou();
     throw;
   }
+  // Ended before the output is put in place: a server lost at the very end still leaves no file.
+  if (Servidor) Conexao->Backend().Commit();
   // The trace is complete and on disk before the document takes its name: a run that fails
   // keeps neither.
   if (ArquivoTrace) ArquivoTrace->Fechar();

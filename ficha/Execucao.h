@@ -8,7 +8,7 @@
 #include <vector>
 
 struct TOpcoesImpressao {
-  std::string Banco;       // SQLite file; must exist
+  std::string Banco;       // SQLite file (must exist) or PostgreSQL connection text
   std::string Saida;       // PDF or JSON file
   std::string Trace;       // empty: no trace
   std::string Formato = "pdf";
@@ -36,3 +36,7 @@ struct TResultadoImpressao {
 TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso);
 // Creates a demo database file (it must not exist yet) from the schema file.
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente);
+// Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
+// has the schema's tables unless ASubstituir, which drops and recreates them.
+void CriarBancoDemoPostgres(const std::string& AConexao, const std::string& ASchema, int AFuncionarios,
+                            unsigned ASemente, bool ASubstituir);

@@ -141,8 +141,9 @@ TServidor::TServidor(const TOpcoesServidor& AOpcoes) : FOp(AOpcoes) {
   FApresentacao = CarregarApresentacao(Apresentacao + ".form.json", FDefinicao);
   FPlugin = std::make_unique<TPlugin>(FOp.Impressao.Plugin);
   if (FPlugin->ClassDll() == nullptr) throw Exception("o plug-in não informou sua classe de relatório");
-  if (!fs::exists(FOp.Impressao.Banco)) throw Exception("banco de dados não encontrado: " + FOp.Impressao.Banco);
-  FConexao = TConexao::AbrirSQLite(FOp.Impressao.Banco, false);
+  if (!EhConexaoPostgres(FOp.Impressao.Banco) && !fs::exists(FOp.Impressao.Banco))
+    throw Exception("banco de dados não encontrado: " + FOp.Impressao.Banco);
+  FConexao = TConexao::Abrir(FOp.Impressao.Banco, false);
   std::string Modelo = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
   if (::mkdtemp(Modelo.data()) == nullptr) throw Exception("não foi possível criar a pasta temporária");
   FPasta = Modelo;

@@ -18,6 +18,7 @@
 #include "Paralelo.h"
 #include "Plugin.h"
 #include "Servidor.h"
+#include "host/dados/Backend.h"
 #include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/SysUtils.h"
 
@@ -118,7 +119,10 @@ int main(int argc, char** argv) {
   bool UltimosDois = false;
   std::vector<std::string> Params;
 
-  App.add_option("--db", Op.Banco, "Banco de dados SQLite da folha (padrão: o banco de demonstração, criado no primeiro uso)");
+  App.add_option("--db", Op.Banco,
+                 "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
+                 "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
+                 "(padrão: o banco de demonstração, criado no primeiro uso)");
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
   App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
   App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
@@ -164,6 +168,10 @@ int main(int argc, char** argv) {
   Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
   Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
+  std::string DemoBanco;
+  bool DemoSubstituir = false;
+  Demo->add_option("--db", DemoBanco, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo");
+  Demo->add_flag("--substituir", DemoSubstituir, "Recria as tabelas da folha quando o banco PostgreSQL já as tem");
 
   CLI::App* Servidor = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
   Servidor->group("Subcomandos");
@@ -215,7 +223,14 @@ int main(int argc, char** argv) {
       std::cout << "plug-in " << fs::path(Op.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
       return 0;
     }
+    if (*Demo && EhConexaoPostgres(DemoBanco)) {
+      CriarBancoDemoPostgres(DemoBanco, fs::path(Op.PastaFontes) / "db" / "schema.sql", DemoFuncionarios, DemoSemente,
+                             DemoSubstituir);
+      std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoFuncionarios << " contratos)\n";
+      return 0;
+    }
     if (*Demo) {
+      if (!DemoBanco.empty()) DemoSaida = DemoBanco;
       CriarBancoDemo(DemoSaida, fs::path(Op.PastaFontes) / "db" / "schema.sql", DemoFuncionarios, DemoSemente);
       std::cerr << "Banco de demonstração criado em " << DemoSaida << " (" << DemoFuncionarios << " contratos)\n";
       return 0;
@@ -234,6 +249,9 @@ int main(int argc, char** argv) {
     }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.jsonl" : "fichas.pdf";
     if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
+    // On a server the default is one process: child processes would each read a snapshot of their own,
+    // and the print must read one.
+    if (Processos == 0 && EhConexaoPostgres(Op.Banco)) Processos = 1;
     TResultadoImpressao R = Processos == 1 || !Op.Fatia.empty()
                                 ? ImprimirFichas(Op, stderr)
                                 : ImprimirEmParalelo(Op, Processos == 0 ? ProcessosPadrao() : Processos, stderr);

@@ -58,7 +58,8 @@ void TnfpaORFichaRegPaisagem::AbrirContratoProf(TContexto&) {
   const std::string LSQL = PegarSQL("FuncContratoProf") +
                            FilterInterval({"P.CodigoEmpresa"}, Trim(P.GetValues("pCodigoEmpresa")), {1}, true, 0) +
                            FilterInterval({"P.CodigoFuncContr"}, Trim(P.GetValues("pCodigoFuncContr")), {1}, true, 0) +
-                           " order by 1, 2, 3";
+                           // The class type breaks ties of one day, so every database lists them alike.
+                           " order by 1, 2, 3, P.CodigoProfTipoAula";
   FCurFuncContratoProf = ExecutarSQL(LSQL, static_cast<const TParams*>(nullptr), true, true, -1, "", nullptr, true);
   CDS(FCurFuncContratoProf)->SetIndexFieldNames("CodigoEmpresa;CodigoFuncContr");
 }

@@ -1,5 +1,5 @@
 // The one small interface between the data services and a database engine. SQLite is the embedded
-// backend; a server backend implements the same two classes and nothing else changes.
+// backend, PostgreSQL the server one; both implement the same two classes and nothing else changes.
 #pragma once
 #include <functional>
 #include <memory>
@@ -27,6 +27,9 @@ class NHOST_API ISqlStatement {
   // Value of column AIndex of the fetched row: null, integer, float or text as stored.
   virtual Variant ColumnValue(int AIndex) const = 0;
   virtual const std::string& Sql() const = 0;
+  // A long result read once from start to end (the report's employees): a server backend may then
+  // fetch it in batches instead of holding all of it. The rows and their order do not change.
+  virtual void SetStreaming(bool) {}
 };
 
 class NHOST_API ISqlBackend {
@@ -40,6 +43,15 @@ class NHOST_API ISqlBackend {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual std::string Nome() const = 0;
+  // A print reads one consistent snapshot: a read-only transaction held until Commit or Rollback.
+  virtual void BeginSnapshot() { Begin(); }
+  // Whether the database holds a table of that name (any case).
+  virtual bool HasTable(const std::string& ANome);
+  // Appends rows to a table inside the open transaction: AProxima fills the next row (one value per
+  // column of AColunas) and answers false past the last one. The default runs one prepared INSERT
+  // per row; a server backend streams them in one go.
+  virtual void InsertRows(const std::string& ATabela, const std::vector<std::string>& AColunas,
+                          const std::function<bool(std::vector<Variant>&)>& AProxima);
 };
 
 // SQLite: a file, or ":memory:". ACriar false refuses a file that does not exist; ASomenteLeitura
@@ -51,3 +63,12 @@ NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACa
 NHOST_API void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso);
 // What a backend or the data services call with such a line.
 NHOST_API void AvisarDados(const std::string& AAviso);
+
+// PostgreSQL through libpq: AConexao is a libpq connection string or URI. The password comes only
+// the libpq ways (PGPASSWORD, ~/.pgpass, a service file, peer authentication): a connection text
+// that carries one is refused. EDatabaseError with one line naming the cause when the server cannot
+// be reached, refuses the login or lacks the database.
+NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendPostgres(const std::string& AConexao);
+// True when ABanco is a libpq connection text (a postgresql:// or postgres:// URI, or keyword=value
+// pairs) rather than the path of a SQLite file.
+NHOST_API bool EhConexaoPostgres(const std::string& ABanco);

@@ -67,6 +67,11 @@ std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, boo
   return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar, ASomenteLeitura));
 }
 
+std::unique_ptr<TConexao> TConexao::Abrir(const std::string& ABanco, bool ACriar, bool ASomenteLeitura) {
+  if (EhConexaoPostgres(ABanco)) return std::make_unique<TConexao>(AbrirBackendPostgres(ABanco));
+  return AbrirSQLite(ABanco, ACriar, ASomenteLeitura);
+}
+
 std::shared_ptr<ISqlStatement> TConexao::Preparar(const std::string& ASql, bool AUsarCache) {
   if (AUsarCache) {
     const auto LIt = FCache.find(ASql);

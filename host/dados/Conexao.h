@@ -34,6 +34,9 @@ class NHOST_API TConexao : public TObject {
   ~TConexao() override;
   static std::unique_ptr<TConexao> AbrirSQLite(const std::string& ACaminho, bool ACriar = false,
                                                bool ASomenteLeitura = false);
+  // ABanco is a PostgreSQL connection text (EhConexaoPostgres) or the path of a SQLite file; a
+  // server is never written to by a print through this flag alone, its snapshot is read-only.
+  static std::unique_ptr<TConexao> Abrir(const std::string& ABanco, bool ACriar = false, bool ASomenteLeitura = false);
 
   ISqlBackend& Backend() { return *FBackend; }
   TScriptLibrary& Scripts() { return FScripts; }

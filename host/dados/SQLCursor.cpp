@@ -13,6 +13,7 @@ TSQLCursor::TSQLCursor(TConexao& AConexao, const std::string& ASQL, const TParam
   EmitirTraceSQL(AConexao, "ExecutarSQL", ASQL);
   try {
     FStmt = AConexao.Preparar(ASQL, false);
+    FStmt->SetStreaming(true);  // its own statement (not cached): read from start to end, never kept
   } catch (const EDatabaseError& E) {
     throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
   }

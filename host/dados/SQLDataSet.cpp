@@ -266,12 +266,16 @@ void TSQLDataSet::Executar(const TValoresSQL& AValores) {
   // A re-run reads everything, as any query with values does.
   FEmPasso = false;
   FPerdido = false;
+  FStmt->SetStreaming(false);
   if (const TTipagemCampos LTipagem(FStmt->Columns()); !Active() && LTipagem.Pendentes().empty()) {
     // Every type is declared: each row goes into the dataset as it is read, so a long result is
     // never held twice.
     LTipagem.Definir(FieldDefs());
     CreateDataSet();
     if (FConexao->ServirEmPasso() && FMaxLinhas < 0 && FStmt->ParamNames().empty()) {
+      // A server backend reads it in batches too (a cursor of the run's snapshot), so the rows not
+      // yet reached are held neither here nor by the client library.
+      FStmt->SetStreaming(true);
       FRotulo = LRotulo;
       try {
         ++FConexao->Estatisticas().Executados;
@@ -408,6 +412,8 @@ void TSQLDataSet::Materializar() {
   }
   FEmPasso = false;
   FPerdido = false;
+  // Everything is wanted now: in one go rather than in batches.
+  FStmt->SetStreaming(false);
   // The same statement from its start, not counted again: to the caller it is the one run it asked for.
   TLinhasSQL LLinhas = ExecutarLinhas(*FConexao, *FStmt, -1, FRotulo, false);
   NormalizarLinhas(LLinhas, FieldDefs());

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "SchemaFixture.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +23,7 @@ std::string LerSchema() {
 
 class FeriasTest : public ::testing::Test {
  protected:
-  FeriasTest() : FConexao(TConexao::AbrirSQLite(":memory:", true)), FAtiva(*FConexao) {
+  FeriasTest() : FConexao(AbrirBancoDeTeste()), FAtiva(*FConexao) {
     FConexao->SetTrace(&FTrace);
     FConexao->Backend().ExecuteScript(LerSchema());
     FConexao->Backend().ExecuteScript(R"(
@@ -150,6 +152,7 @@ TEST(FeriasSemTabela, MissingTablesRaiseWithTheRoutineName) {
 }  // namespace
 
 TEST_F(FeriasTest, AKindWithoutANameShowsItsCode) {
+  if (TestandoPostgres()) GTEST_SKIP() << "o PostgreSQL sempre exige a chave estrangeira: o caso só existe no SQLite";
   // A receipt whose kind the table does not name (a foreign key the database did not enforce).
   FConexao->Backend().ExecuteScript(R"(
     PRAGMA foreign_keys = OFF;

@@ -1,6 +1,7 @@
 // Code lists as SQL conditions (FilterInterval) and as membership tests (BitLigado): valid lists,
 // ranges and blanks, and lists that try to smuggle SQL in.
 #include <gtest/gtest.h>
+#include "SchemaFixture.h"
 #include "support/CaseName.h"
 #include <memory>
 #include <string>
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Tabela, Bits,
 class FiltroNoBanco : public ::testing::Test {
  protected:
   void SetUp() override {
-    Conexao = TConexao::AbrirSQLite(":memory:", true);
+    Conexao = AbrirBancoDeTeste();
     Ativa = std::make_unique<TConexaoAtiva>(*Conexao);
     ExecutarSQL("CREATE TABLE Empresa (CodigoEmpresa INTEGER)", Variant(), false);
     for (int I = 0; I <= 20; ++I) ExecutarSQL("INSERT INTO Empresa VALUES (:C)", VarArrayOf({I}), false);

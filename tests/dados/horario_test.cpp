@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "SchemaFixture.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -19,7 +21,7 @@ std::string LerSchema() {
 
 class HorarioTest : public ::testing::Test {
  protected:
-  HorarioTest() : FConexao(TConexao::AbrirSQLite(":memory:", true)), FAtiva(*FConexao) {
+  HorarioTest() : FConexao(AbrirBancoDeTeste()), FAtiva(*FConexao) {
     FConexao->Backend().ExecuteScript(LerSchema());
     // Dia: 1 Sunday .. 7 Saturday. TipoHorario: 1 hours, 2 Folga, 4 Compensado, 5 DSR.
     FConexao->Backend().ExecuteScript(R"(

@@ -410,6 +410,7 @@ TEST_F(ScriptsDadosTest, ComposedTextsOfTheRecordRun) {
 
 // Every table with a contract column has an index that leads with (CodigoEmpresa, CodigoFuncContr).
 TEST_F(ScriptsDadosTest, PerEmployeeTablesIndexedByEmployee) {
+  if (TestandoPostgres()) GTEST_SKIP() << "lê o catálogo do SQLite; o PostgreSQL recebe as mesmas chaves do mesmo schema";
   TDataSetPtr LTabelas(ExecutarSQL(
       "select m.name tabela from sqlite_master m where m.type = 'table' and exists "
       "(select 1 from pragma_table_info(m.name) c where upper(c.name) = 'CODIGOFUNCCONTR') order by 1",

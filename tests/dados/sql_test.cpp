@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <type_traits>
 
+#include "SchemaFixture.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,16 +18,19 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// The engine's own wording of an error, where the two differ.
+const char* Motor(const char* ASQLite, const char* APostgres) { return TestandoPostgres() ? APostgres : ASQLite; }
+
 class SqlTest : public ::testing::Test {
  protected:
-  SqlTest() : FConexao(TConexao::AbrirSQLite(":memory:", true)), FAtiva(*FConexao) {
+  SqlTest() : FConexao(AbrirBancoDeTeste()), FAtiva(*FConexao) {
     FConexao->SetTrace(&FTrace);
     FConexao->Backend().ExecuteScript(
         "CREATE TABLE Func (Codigo INTEGER, Nome VARCHAR(40), DataAdm DATE, Registro TIMESTAMP,"
         " Salario NUMERIC(15,2), Ativo BOOLEAN);"
-        "INSERT INTO Func VALUES (1, 'Ana', '2020-03-01', '2020-03-01 08:30:00', 1500, 1);"
-        "INSERT INTO Func VALUES (2, 'Bruno', NULL, NULL, 2750.5, 0);"
-        "INSERT INTO Func VALUES (3, 'Carla', '2021-07-15', '2021-07-15 00:00:00', NULL, 1);");
+        "INSERT INTO Func VALUES (1, 'Ana', '2020-03-01', '2020-03-01 08:30:00', 1500, TRUE);"
+        "INSERT INTO Func VALUES (2, 'Bruno', NULL, NULL, 2750.5, FALSE);"
+        "INSERT INTO Func VALUES (3, 'Carla', '2021-07-15', '2021-07-15 00:00:00', NULL, TRUE);");
   }
 
   std::vector<std::string> Nomes(TDataSet* ADataSet) {
@@ -111,7 +116,7 @@ TEST_F(SqlTest, BoundValuesCompareWithStoredValues) {
     EXPECT_THAT(Nomes(L), ::testing::ElementsAre(C.Esperado)) << C.Sql;
     DestruirSQL(L);
   }
-  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS :V", VarArrayOf({Variant()}));
+  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :V", VarArrayOf({Variant()}));
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 1);
   DestruirSQL(L);
 }
@@ -173,10 +178,12 @@ TEST_F(SqlTest, RejectedQueryNamesTheScriptOrTheStartOfTheSql) {
     std::vector<const char*> Trechos;
   };
   const TCaso KCasos[] = {
-      {"Quebrado01", "", {"Quebrado01", "no such column: Inexistente"}},
+      {"Quebrado01", "", {"Quebrado01", Motor("no such column: Inexistente", "column \"inexistente\" does not exist")}},
       {"SELECT Nome,\n       Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND Nome <> 'x' AND Codigo < 99999", "",
-       {"SQL \"SELECT Nome, Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND...\"", "no such column: Coluna_Que_Falta"}},
-      {"SELECT * FROM TabelaQueFalta", "histórico de cargos", {"histórico de cargos", "no such table: TabelaQueFalta"}},
+       {"SQL \"SELECT Nome, Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND...\"",
+        Motor("no such column: Coluna_Que_Falta", "column \"coluna_que_falta\" does not exist")}},
+      {"SELECT * FROM TabelaQueFalta", "histórico de cargos",
+       {"histórico de cargos", Motor("no such table: TabelaQueFalta", "tabela inexistente: relation \"tabelaquefalta\"")}},
       {"SELECT 1; SELECT 2", "", {"SELECT 1; SELECT 2", "mais de um comando"}},
   };
   for (const auto& C : KCasos) {
@@ -195,7 +202,7 @@ TEST_F(SqlTest, RejectedQueryNamesTheScriptOrTheStartOfTheSql) {
     ADD_FAILURE() << "NOT NULL was not enforced";
   } catch (const EDatabaseError& E) {
     EXPECT_THAT(E.Message(), HasSubstr("INSERT INTO Unica"));
-    EXPECT_THAT(E.Message(), HasSubstr("NOT NULL"));
+    EXPECT_THAT(E.Message(), HasSubstr(Motor("NOT NULL", "not-null constraint")));
   }
 }
 
@@ -211,7 +218,7 @@ TEST_F(SqlTest, MissingParameterIsNamedUnlessNullIsAllowed) {
   EXPECT_THROW(ExecutarSQL("SELECT Nome FROM Func WHERE Codigo IN (:A, :B)", VarArrayOf({1})), EDatabaseError);
   EXPECT_THROW(ExecutarSQL("SELECT Nome FROM Func WHERE Codigo = :A", nullptr), EDatabaseError);
 
-  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS :A", VarArrayOf({}), true, true, -1,
+  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :A", VarArrayOf({}), true, true, -1,
                             "", nullptr, false);
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 1);
   DestruirSQL(L);
@@ -241,12 +248,12 @@ TEST_F(SqlTest, TraceNamesTheCallAndTheScriptOrSql) {
   TDataSet* V = nullptr;
   TnUtilSQL LUtil;
   LUtil.CarregarSQL(V, "FuncNome01", VarArrayOf({3}));
-  ExecutarSQL("UPDATE Func SET Nome = Nome WHERE 0", Variant(), false);
+  ExecutarSQL("UPDATE Func SET Nome = Nome WHERE 0 = 1", Variant(), false);
   const std::vector<nlohmann::json> KEsperado = {
       {{"ev", "sql"}, {"call", "ExecutarSQL"}, {"text", "FuncNome01"}},
       {{"ev", "sql"}, {"call", "RefreshSQL"}, {"text", "FuncNome01"}},
       {{"ev", "sql"}, {"call", "CarregarSQL"}, {"text", "FuncNome01"}},
-      {{"ev", "sql"}, {"call", "ExecutarSQL"}, {"text", "UPDATE Func SET Nome = Nome WHERE 0"}},
+      {{"ev", "sql"}, {"call", "ExecutarSQL"}, {"text", "UPDATE Func SET Nome = Nome WHERE 0 = 1"}},
   };
   EXPECT_EQ(FTrace.Events(), KEsperado);
   DestruirSQL(L);
@@ -351,3 +358,14 @@ static_assert(TAceitaComoValores<const TParams*>);
 static_assert(!std::is_convertible_v<TParams*, Variant>);
 static_assert(std::is_convertible_v<const char*, Variant>);
 }  // namespace
+
+// Which engine ran the cases: the stage that starts a PostgreSQL server sets NHOST_TESTE_PG, and a
+// run without it says so instead of passing as if both had been tried.
+TEST(BancoDeTesteMotor, RunsOnTheEngineAskedFor) {
+  auto L = AbrirBancoDeTeste();
+  if (!TestandoPostgres()) {
+    EXPECT_EQ(L->Backend().Nome(), "SQLite");
+    GTEST_SKIP() << "NHOST_TESTE_PG não definido: estes casos rodaram só no SQLite";
+  }
+  EXPECT_EQ(L->Backend().Nome(), "PostgreSQL");
+}

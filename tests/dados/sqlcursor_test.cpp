@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+
 #include <functional>
 
 #include "host/dados/SQL.h"
@@ -14,6 +15,7 @@ namespace {
 
 class SqlCursorTest : public ::testing::Test {
  protected:
+  // SQLite on both runs: the cases need a column without a type and a date column holding text.
   SqlCursorTest() : FConexao(TConexao::AbrirSQLite(":memory:", true)), FAtiva(*FConexao) {
     FConexao->Backend().ExecuteScript(
         "CREATE TABLE Func (Codigo INTEGER, Nome VARCHAR(40), DataAdm DATE, Salario NUMERIC(15,2), Extra);"

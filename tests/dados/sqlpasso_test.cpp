@@ -9,6 +9,7 @@
 
 #include "host/dados/SQL.h"
 #include "host/dados/SQLDataSet.h"
+#include "support/BancoDeTeste.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void Faixa(TnClientDataSet& D, std::vector<std::string>& S, int E, int C) {
 
 class SqlEmPasso : public ::testing::Test {
  protected:
-  SqlEmPasso() : FConexao(TConexao::AbrirSQLite(":memory:", true)), FAtiva(*FConexao) {
+  SqlEmPasso() : FConexao(AbrirBancoDeTeste()), FAtiva(*FConexao) {
     std::string LSql = "CREATE TABLE Dep (E INTEGER, C INTEGER, D INTEGER, Nome VARCHAR(20));";
     // Companies 1 and 2, contracts 1..40 with 0..3 dependents each; contract 7 of company 1 has none.
     for (int E = 1; E <= 2; ++E)
@@ -49,6 +50,8 @@ class SqlEmPasso : public ::testing::Test {
           LSql += "INSERT INTO Dep VALUES (" + std::to_string(E) + "," + std::to_string(C) + "," + std::to_string(D) +
                   ",'n" + std::to_string(E * 1000 + C * 10 + D) + "');";
     FConexao->Backend().ExecuteScript(LSql);
+    // On a server, inside the snapshot a print reads: what is served in step comes through a cursor.
+    if (TestandoPostgres()) FConexao->Backend().BeginSnapshot();
   }
 
   // The same query served in step and read whole (a parameter turns serving in step off), used

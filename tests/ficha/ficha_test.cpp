@@ -42,6 +42,14 @@ class TFichaPrograma : public ::testing::Test {
     Banco = Pasta / "demo.db";
     const TSaida S = Rodar("demo --funcionarios 6 --semente 3 -o " + Aspas(Banco.string()));
     ASSERT_EQ(S.Codigo, 0) << S.Err;
+    // With NHOST_TESTE_PG (a libpq connection text) the same cases read the same demo from that
+    // PostgreSQL server; the cases about files stay on SQLite.
+    BancoArg = Banco.string();
+    if (const char* Pg = std::getenv("NHOST_TESTE_PG"); Pg && *Pg) {
+      const TSaida P = Rodar("demo --funcionarios 6 --semente 3 --substituir --db " + Aspas(Pg));
+      ASSERT_EQ(P.Codigo, 0) << P.Err;
+      BancoArg = Pg;
+    }
   }
   static void TearDownTestSuite() { fs::remove_all(Pasta); }
 
@@ -72,11 +80,12 @@ class TFichaPrograma : public ::testing::Test {
     return C;
   }
   static inline fs::path Pasta, Banco;
+  static inline std::string BancoArg;  // what --db gets: the SQLite file, or the server's connection text
 };
 
 TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   const fs::path Pdf = Pasta / "fichas.pdf", Trace = Pasta / "rastro.jsonl";
-  const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " -o " + Aspas(Pdf.string()) + " --trace " + Aspas(Trace.string()));
+  const TSaida S = Rodar("--db " + Aspas(BancoArg) + " -o " + Aspas(Pdf.string()) + " --trace " + Aspas(Trace.string()));
   ASSERT_EQ(S.Codigo, 0) << S.Err;
   EXPECT_NE(S.Err.find("6 fichas"), std::string::npos) << S.Err;
   EXPECT_EQ(Sistema("qpdf --check " + Aspas(Pdf.string())), 0);
@@ -94,9 +103,22 @@ TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   EXPECT_NE(Ler(Pasta / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
+// On the server the same demo prints the same calls as from the SQLite file.
+TEST_F(TFichaPrograma, TheServerPrintsWhatTheFilePrints) {
+  if (BancoArg == Banco.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
+  const fs::path TArquivo = Pasta / "arquivo.jsonl", TServidor = Pasta / "servidor.jsonl";
+  const std::string Comum = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" --processos 1 -o " +
+                            Aspas((Pasta / "igual.pdf").string()) + " --trace ";
+  ASSERT_EQ(Rodar("--db " + Aspas(Banco.string()) + Comum + Aspas(TArquivo.string())).Codigo, 0);
+  const TSaida S = Rodar("--db " + Aspas(BancoArg) + Comum + Aspas(TServidor.string()));
+  ASSERT_EQ(S.Codigo, 0) << S.Err;
+  EXPECT_GT(Secoes(Eventos(TServidor), 8), 0);
+  EXPECT_EQ(Ler(TArquivo), Ler(TServidor));
+}
+
 TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
   const fs::path Json = Pasta / "fichas.jsonl";
-  const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " --format json -o " + Aspas(Json.string()) + " --empresas 1-99");
+  const TSaida S = Rodar("--db " + Aspas(BancoArg) + " --format json -o " + Aspas(Json.string()) + " --empresas 1-99");
   ASSERT_EQ(S.Codigo, 0) << S.Err;
   std::ifstream Arquivo(Json);
   TPageModelReader Leitor(Arquivo);
@@ -111,7 +133,7 @@ TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
 
 TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
   const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl";
-  const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " -o " + Aspas(Pdf.string()) + " --trace " +
+  const TSaida S = Rodar("--db " + Aspas(BancoArg) + " -o " + Aspas(Pdf.string()) + " --trace " +
                          Aspas(Trace.string()) + " --parar-apos 2 --processos 1");
   EXPECT_EQ(S.Codigo, 130) << S.Err;
   EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
@@ -139,12 +161,12 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + Aspas(Quebrado.string()), 1, "FUNCADICIONAL"},
       {"--db " + Aspas(Quebrado.string()) + " --format json", 1, "FUNCADICIONAL"},
       {"--db " + Aspas((Pasta / "inexistente.db").string()), 1, "inexistente.db"},
-      {"--db " + Aspas(Banco.string()) + " --param " + Aspas("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
-      {"--db " + Aspas(Banco.string()) + " --param pNaoExiste=1", 1, "pNaoExiste"},
-      {"--db " + Aspas(Banco.string()) + " --modelo xyz", 2, "xyz"},
-      {"--db " + Aspas(Banco.string()) + " --format txt", 2, "txt"},
-      {"--db " + Aspas(Banco.string()) + " --plugin /etc/hostname", 1, "plug-in"},
-      {"--db " + Aspas(Banco.string()) + " --plugin " + Aspas((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()), 1,
+      {"--db " + Aspas(BancoArg) + " --param " + Aspas("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
+      {"--db " + Aspas(BancoArg) + " --param pNaoExiste=1", 1, "pNaoExiste"},
+      {"--db " + Aspas(BancoArg) + " --modelo xyz", 2, "xyz"},
+      {"--db " + Aspas(BancoArg) + " --format txt", 2, "txt"},
+      {"--db " + Aspas(BancoArg) + " --plugin /etc/hostname", 1, "plug-in"},
+      {"--db " + Aspas(BancoArg) + " --plugin " + Aspas((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()), 1,
        "Imprimir"},
   };
   for (const TCaso& C : Casos) {

@@ -35,7 +35,7 @@ class TColunas : public TFichaTeste {
  protected:
   void SetUp() override {
     TFichaTeste::SetUp();
-    Exec("insert or ignore into TipoFerias values (1, 'Individual');"
+    Exec("insert into TipoFerias values (1, 'Individual') on conflict do nothing;"
          "insert into SINDICATO values (1, 'Sindicato dos Comerciários');"
          "insert into Situacao values (1, 'Doença'), (2, 'Acidente de trabalho');");
     DefinirParam("pTipoCons", " ");  // no detailed history: the record ends with the closing section

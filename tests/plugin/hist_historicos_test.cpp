@@ -49,7 +49,7 @@ class THistoricos : public TFichaTeste {
   }
   // A teaching contract makes the employee a professor while the report defines pRelatorioProfessor.
   void ContratoProf(int AContr, const std::string& AData, double AValor, int AMinutos) {
-    Exec("INSERT OR IGNORE INTO ProfTipoAula VALUES (1, 'Regular')");
+    Exec("INSERT INTO ProfTipoAula VALUES (1, 'Regular') ON CONFLICT DO NOTHING");
     Inserir("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContr}, {"DataInicial", AData},
                                  {"CodigoProfTipoAula", 1}, {"ValorAula", AValor}, {"CodigoMotivo", 1},
                                  {"QtdeHoraDiaria", AMinutos}});

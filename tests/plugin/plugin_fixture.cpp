@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 #include "host/dados/SQL.h"
+#include "support/BancoDeTeste.h"
 #include "host/report/BaseDll.h"
 #include "host/report/Definicao.h"
 #include "host/rtl/SysUtils.h"
@@ -72,7 +73,7 @@ const TDefinicaoRelatorio& TFichaTeste::Definicao() {
 }
 
 void TFichaTeste::SetUp() {
-  FConexao = TConexao::AbrirSQLite(":memory:", true);
+  FConexao = AbrirBancoDeTeste();
   FConexao->Backend().ExecuteScript(LerArquivo(std::string(FICHA_SOURCE_DIR) + "/db/schema.sql"));
   FConexao->Scripts().CarregarPasta(std::string(FICHA_SOURCE_DIR) + "/db/scripts");
   FAtiva = std::make_unique<TConexaoAtiva>(*FConexao);
