@@ -1,0 +1,277 @@
+// Text fitting from width tables. The steps follow TextFitter.cpp (Pango) one for one: the same
+// available width, the same cut search from the position of the ellipsis, the same trimming;
+// wrapping breaks where Pango's line breaking does for the texts of a payroll record (after
+// blanks and hyphens, inside a word only when the word alone is wider than the line).
+#include "FontMetrics.h"
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+const std::vector<TFontMetrics>& Tables() {
+  static const std::vector<TFontMetrics> LTables = {
+#include "FontMetricsData.inc"
+  };
+  return LTables;
+}
+
+constexpr double MmPerPoint = 25.4 / 72.0;
+constexpr int PangoScale = 1024;
+double ToMm(int APangoUnits) { return static_cast<double>(APangoUnits) / PangoScale * MmPerPoint; }
+int ToPango(double AMm) { return static_cast<int>(std::floor(AMm / MmPerPoint * PangoScale)); }
+
+// Code points with the byte offset each starts at; malformed bytes count as U+FFFD, one each.
+struct TChars {
+  std::vector<char32_t> Cps;
+  std::vector<std::size_t> Offsets;  // one more than Cps: the end
+};
+
+TChars Decode(std::string_view S) {
+  TChars R;
+  std::size_t I = 0;
+  while (I < S.size()) {
+    R.Offsets.push_back(I);
+    const unsigned char C = static_cast<unsigned char>(S[I]);
+    int Len = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 0;
+    char32_t Cp = Len == 1 ? C : Len == 2 ? (C & 0x1F) : Len == 3 ? (C & 0x0F) : (C & 0x07);
+    bool Ok = Len > 0 && I + static_cast<std::size_t>(Len) <= S.size();
+    for (int K = 1; Ok && K < Len; ++K) {
+      const unsigned char N = static_cast<unsigned char>(S[I + K]);
+      if ((N & 0xC0) != 0x80) Ok = false;
+      Cp = (Cp << 6) | (N & 0x3F);
+    }
+    if (!Ok) {
+      R.Cps.push_back(0xFFFD);
+      I += 1;
+    } else {
+      R.Cps.push_back(Cp);
+      I += static_cast<std::size_t>(Len);
+    }
+  }
+  R.Offsets.push_back(S.size());
+  return R;
+}
+
+std::string RightTrimmed(std::string_view AText) {
+  std::size_t End = AText.size();
+  while (End > 0 && (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' ||
+                     AText[End - 1] == '\t')) {
+    --End;
+  }
+  return std::string(AText.substr(0, End));
+}
+
+std::string OneLine(std::string_view AText) {
+  std::string Result(AText);
+  for (char& C : Result) {
+    if (C == '\n' || C == '\r' || C == '\t') C = ' ';
+  }
+  return Result;
+}
+
+bool IsSpace(char32_t C) { return C == ' ' || C == '\t'; }
+bool IsDigit(char32_t C) { return C >= '0' && C <= '9'; }
+// A line broken inside a word, right after a letter of the Latin script and the like, ends in a
+// hyphen, as Pango draws it; at the end of a word, after digits, punctuation and blanks, none.
+bool IsLetter(char32_t C) {
+  if (C < 0x80) return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+  if (C < 0x100) return C == 0xAA || C == 0xB5 || C == 0xBA || (C >= 0xC0 && C != 0xD7 && C != 0xF7);
+  return C < 0x2000 || C > 0x2BFF;
+}
+bool InsideWord(char32_t APrev, char32_t ANext) { return IsLetter(APrev) && (IsLetter(ANext) || IsDigit(ANext)); }
+
+// Running widths at a size: Ends[i] is the width of the first i+1 characters.
+struct TRun {
+  const TFontMetrics& M;
+  double Size;
+  int Scaled(long long AUnits) const {
+    // Halves round up, negative kerning included, as the shaper's scaling does.
+    return static_cast<int>(std::floor(static_cast<double>(AUnits) * Size / TFontMetrics::MetricsSize + 0.5));
+  }
+  std::vector<int> Ends(const std::vector<char32_t>& ACps, std::size_t AFrom, std::size_t ATo) const {
+    // Each glyph's advance is rounded to whole units before adding up, as the shaper does.
+    std::vector<int> R;
+    int Sum = 0;
+    for (std::size_t I = AFrom; I < ATo; ++I) {
+      Sum += Scaled(M.Advance(ACps[I]));
+      if (I > AFrom) Sum += Scaled(M.Kern(ACps[I - 1], ACps[I]));
+      R.push_back(Sum);
+    }
+    return R;
+  }
+  int Width(std::string_view AText) const {
+    const TChars C = Decode(AText);
+    const std::vector<int> E = Ends(C.Cps, 0, C.Cps.size());
+    return E.empty() ? 0 : E.back();
+  }
+};
+
+struct TLineOut {
+  std::string Text;
+  int Width = 0;
+  bool Cut = false;
+};
+
+// The longest start of AText that fits in AAvail with the ellipsis.
+bool Cut(const TRun& ARun, const std::string& AText, int AAvail, TLineOut& AOut) {
+  const int EllipsisWidth = ARun.Width(TTextFitter::Ellipsis);
+  if (EllipsisWidth > AAvail) return false;
+  const TChars C = Decode(AText);
+  const std::vector<int> Ends = ARun.Ends(C.Cps, 0, C.Cps.size());
+  std::size_t Keep = AText.size();
+  if ((Ends.empty() ? 0 : Ends.back()) + EllipsisWidth > AAvail) {
+    // The character under the position where the ellipsis must start, as Pango's x-to-index finds it.
+    const int X = AAvail - EllipsisWidth;
+    std::size_t Index = 0;
+    while (Index < Ends.size() && Ends[Index] <= X) ++Index;
+    Keep = C.Offsets[std::min(Index, C.Cps.size())];
+  }
+  for (;;) {
+    AOut.Text = RightTrimmed(std::string_view(AText).substr(0, Keep)) + TTextFitter::Ellipsis;
+    AOut.Width = ARun.Width(AOut.Text);
+    if (AOut.Width <= AAvail || Keep == 0) break;
+    do {
+      --Keep;
+    } while (Keep > 0 && (static_cast<unsigned char>(AText[Keep]) & 0xC0) == 0x80);
+  }
+  return AOut.Width <= AAvail;
+}
+
+// Greedy wrapping at AAvail: lines as [start, end) byte ranges of AText; a line's trailing blanks
+// do not count against the width, a word wider than the line is broken between characters.
+std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const std::string& AText, int AAvail) {
+  std::vector<std::pair<std::size_t, std::size_t>> Lines;
+  const TChars C = Decode(AText);
+  const std::size_t N = C.Cps.size();
+  const int Hyphen = ARun.Width("\xE2\x80\x90");
+  std::size_t Start = 0;
+  while (Start < N || (Start == N && Lines.empty())) {
+    // The paragraph ends at a line feed.
+    std::size_t ParEnd = Start;
+    while (ParEnd < N && C.Cps[ParEnd] != '\n') ++ParEnd;
+    std::size_t I = Start;
+    std::size_t LastBreak = Start;  // a break allowed before this character
+    const std::vector<int> Ends = ARun.Ends(C.Cps, Start, ParEnd);
+    std::size_t End = ParEnd;
+    for (; I < ParEnd; ++I) {
+      // Allowed breaks: after a run of blanks, after a hyphen or a slash not followed by a digit.
+      if (I > Start && !IsSpace(C.Cps[I]) &&
+          (IsSpace(C.Cps[I - 1]) || ((C.Cps[I - 1] == '-' || C.Cps[I - 1] == '/') && !IsDigit(C.Cps[I]))))
+        LastBreak = I;
+      if (IsSpace(C.Cps[I])) continue;  // blanks hang past the edge
+      if (Ends[I - Start] > AAvail) {
+        if (LastBreak > Start) {
+          End = LastBreak;
+        } else {
+          // Inside the word, leaving room for the hyphen; at least one character a line.
+          End = I;
+          while (End > Start + 1 && InsideWord(C.Cps[End - 1], C.Cps[End]) && Ends[End - 1 - Start] + Hyphen > AAvail) --End;
+          End = std::max(End, Start + 1);
+        }
+        break;
+      }
+    }
+    Lines.emplace_back(C.Offsets[Start], C.Offsets[End]);
+    Start = End;
+    if (Start == ParEnd && ParEnd < N) ++Start;  // past the line feed
+    else if (Start == ParEnd) break;
+  }
+  return Lines;
+}
+
+}  // namespace
+
+int TFontMetrics::Advance(char32_t AChar) const {
+  auto It = std::lower_bound(Advances.begin(), Advances.end(), AChar,
+                             [](const TAdvance& A, char32_t C) { return A.Char < C; });
+  if (It != Advances.end() && It->Char == AChar) return It->Width;
+  return AChar == 'n' ? 0 : Advance('n');
+}
+
+int TFontMetrics::Kern(char32_t AFirst, char32_t ASecond) const {
+  auto It = std::lower_bound(Kerning.begin(), Kerning.end(), std::make_pair(AFirst, ASecond),
+                             [](const TKern& K, const std::pair<char32_t, char32_t>& P) {
+                               return std::make_pair(K.First, K.Second) < P;
+                             });
+  if (It != Kerning.end() && It->First == AFirst && It->Second == ASecond) return It->Adjust;
+  return 0;
+}
+
+const TFontMetrics& FindFontMetrics(const std::string& AFamily, bool ABold) {
+  const TFontMetrics* Fallback = nullptr;
+  for (const TFontMetrics& M : Tables()) {
+    if (M.Bold != ABold) continue;
+    if (AFamily == M.Family) return M;
+    if (Fallback == nullptr) Fallback = &M;
+  }
+  return Fallback != nullptr ? *Fallback : Tables().front();
+}
+
+int TMetricsFitter::Width(const TFontDef& AFont, const std::string& AText) {
+  return TRun{FindFontMetrics(AFont.Family, AFont.Bold), AFont.Size}.Width(AText);
+}
+
+int TMetricsFitter::LineHeight(const TFontDef& AFont) {
+  const TRun Run{FindFontMetrics(AFont.Family, AFont.Bold), AFont.Size};
+  return Run.Scaled(Run.M.LineHeight);
+}
+
+std::vector<TFittedLine> TMetricsFitter::Fit(const TTextRequest& ARequest) const {
+  std::vector<TFittedLine> Lines;
+  if (ARequest.Text.empty()) return Lines;
+  const int Avail = ToPango(ARequest.W - 2 * TTextFitter::Padding);
+  if (Avail <= 0) return Lines;
+  const TRun Run{FindFontMetrics(ARequest.Font.Family, ARequest.Font.Bold), ARequest.Font.Size};
+  const int LineHeight = Run.Scaled(Run.M.LineHeight);
+
+  int MaxLines = ARequest.MaxLines;
+  if (MaxLines > 1 && LineHeight > 0) {
+    int ByHeight = static_cast<int>(ARequest.H / ToMm(LineHeight));
+    MaxLines = std::max(1, std::min(MaxLines, ByHeight));
+  }
+  MaxLines = std::max(MaxLines, 1);
+
+  std::vector<std::string> Pieces;
+  bool More = false;
+  if (MaxLines <= 1) {
+    Pieces.push_back(OneLine(ARequest.Text));
+  } else {
+    const auto Wrapped = Wrap(Run, ARequest.Text, Avail);
+    const int Count = static_cast<int>(Wrapped.size());
+    for (int I = 0; I < Count && I < MaxLines; ++I) {
+      const std::size_t Start = Wrapped[I].first;
+      const std::size_t Length = I + 1 == MaxLines && Count > MaxLines ? std::string::npos : Wrapped[I].second - Start;
+      Pieces.push_back(OneLine(RightTrimmed(std::string_view(ARequest.Text).substr(Start, Length))));
+    }
+    More = Count > MaxLines;
+  }
+
+  const double LineH = ToMm(LineHeight);
+  const double Top = ARequest.Y + std::max(0.0, (ARequest.H - LineH * static_cast<double>(Pieces.size())) / 2);
+  for (std::size_t I = 0; I < Pieces.size(); ++I) {
+    TLineOut Out;
+    Out.Width = Run.Width(Pieces[I]);
+    const bool Last = I + 1 == Pieces.size();
+    if (Out.Width > Avail || (Last && More)) {
+      if (!Cut(Run, Pieces[I], Avail, Out)) break;
+      Out.Cut = true;
+    } else {
+      Out.Text = std::move(Pieces[I]);
+    }
+    if (Out.Text.empty()) continue;
+    TFittedLine L;
+    L.Text = std::move(Out.Text);
+    L.Cut = Out.Cut;
+    L.W = ToMm(Out.Width);
+    L.H = LineH;
+    switch (ARequest.Alignment) {
+      case TAlignment::Left: L.X = ARequest.X + TTextFitter::Padding; break;
+      case TAlignment::Center: L.X = ARequest.X + (ARequest.W - L.W) / 2; break;
+      case TAlignment::Right: L.X = ARequest.X + ARequest.W - TTextFitter::Padding - L.W; break;
+    }
+    L.Y = Top + LineH * static_cast<double>(I);
+    Lines.push_back(std::move(L));
+  }
+  return Lines;
+}

@@ -1,0 +1,95 @@
+// The width-table fitter of the builds without Pango must print the same texts as the Pango
+// fitter: every caption of the layout and texts like the database's, over field widths, sizes,
+// weights and line counts. Positions may differ by a hair; texts, cuts and line counts may not.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include "host/report/FontMetrics.h"
+#include "host/report/TextFitter.h"
+
+namespace {
+
+std::vector<std::string> Corpus() {
+  std::set<std::string> Texts = {
+      "Sindicato dos Trabalhadores nas Indústrias de Construção e do Mobiliário de São José",
+      "MARIA APARECIDA DOS SANTOS OLIVEIRA", "José Ávila Gonçalves Júnior", "Rua Dr. Antônio Ferreira, 1.234 - apto 56",
+      "Segunda a Sexta-feira das 08:00 às 12:00 e das 13:00 às 17:48; Sábado das 08:00 às 12:00",
+      "Auxiliar Administrativo II", "AVENIDA BRIGADEIRO FARIA LIMA", "1.234.567,89", "31/12/2024", "123.456.789-09",
+      "Licença-maternidade prorrogada", "Afastamento por acidente de trabalho (CAT nº 12345/2023)",
+      "W.A. Tavares & Filhos Ltda.", "Vila Yolanda", "AVTAR LTDA", "Toyota", "Folha 1 de 12", "Observação: “texto” — fim…"};
+  std::ifstream In(std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.layout.json");
+  std::stringstream S;
+  S << In.rdbuf();
+  const nlohmann::json Layout = nlohmann::json::parse(S.str());
+  // Every caption anywhere in the layout.
+  std::vector<const nlohmann::json*> Stack{&Layout};
+  while (!Stack.empty()) {
+    const nlohmann::json* J = Stack.back();
+    Stack.pop_back();
+    if (J->is_object()) {
+      for (auto It = J->begin(); It != J->end(); ++It) {
+        if (It.key() == "caption" && It->is_string() && !It->get<std::string>().empty()) Texts.insert(It->get<std::string>());
+        Stack.push_back(&*It);
+      }
+    } else if (J->is_array()) {
+      for (const auto& E : *J) Stack.push_back(&E);
+    }
+  }
+  return {Texts.begin(), Texts.end()};
+}
+
+}  // namespace
+
+TEST(EngineMetrics, TableFitterPrintsThePangoFittersTexts) {
+  TTextFitter Pango;
+  TMetricsFitter Table;
+  const std::vector<std::string> Texts = Corpus();
+  ASSERT_GT(Texts.size(), 50u);
+  int Cases = 0, Differ = 0;
+  for (const std::string& Text : Texts) {
+    for (double Size : {5.0, 6.0, 7.5, 9.0}) {
+      for (bool Bold : {false, true}) {
+        for (int Lines : {1, 2, 3}) {
+          for (double W = 4.0; W <= 90.0; W += 1.3) {
+            TTextRequest R;
+            R.Text = Text;
+            R.W = W;
+            R.H = 4.0 * Lines;
+            R.Font = TFontDef{"DejaVu Sans", Size, Bold};
+            R.MaxLines = Lines;
+            const auto A = Pango.Fit(R);
+            const auto B = Table.Fit(R);
+            ++Cases;
+            bool Same = A.size() == B.size();
+            for (std::size_t I = 0; Same && I < A.size(); ++I) Same = A[I].Text == B[I].Text && A[I].Cut == B[I].Cut;
+            if (!Same) {
+              ++Differ;
+              if (Differ <= 10) {
+                std::string Pa, Ta;
+                for (const auto& L : A) Pa += "[" + L.Text + "]";
+                for (const auto& L : B) Ta += "[" + L.Text + "]";
+                ADD_FAILURE() << "size " << Size << (Bold ? " bold" : "") << " lines " << Lines << " width " << W << "\n  pango: "
+                              << Pa << "\n  table: " << Ta;
+              }
+            } else if (!A.empty()) {
+              // Widths agree to well under a tenth of a millimetre.
+              EXPECT_NEAR(A[0].W, B[0].W, 0.05) << Text;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Differ, 0) << "of " << Cases << " fits";
+}
+
+TEST(EngineMetrics, UnknownCharactersAndFamiliesFallBack) {
+  const TFontMetrics& Regular = FindFontMetrics("No Such Family", false);
+  EXPECT_STREQ(Regular.Family, "DejaVu Sans");
+  EXPECT_FALSE(Regular.Bold);
+  EXPECT_TRUE(FindFontMetrics("DejaVu Sans", true).Bold);
+  EXPECT_EQ(Regular.Advance(U'\U0001F600'), Regular.Advance(U'n'));
+  EXPECT_GT(TMetricsFitter::Width(TFontDef{}, "WWW"), TMetricsFitter::Width(TFontDef{}, "iii"));
+}
