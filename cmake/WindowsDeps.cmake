@@ -38,9 +38,7 @@ set(FICHA_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debia
 if(EXISTS "${FICHA_GTEST_SOURCE}/CMakeLists.txt")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory("${FICHA_GTEST_SOURCE}" "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # Its own build defines the GTest:: names the tests link.
   set(GTest_FOUND TRUE)
 endif()
 

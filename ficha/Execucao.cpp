@@ -13,16 +13,19 @@
 #include "host/report/Layout.h"
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
-#include "host/report/PdfWriter.h"
+#if defined(NHOST_HAS_PDF)
+#  include "host/report/PdfWriter.h"
+#endif
 #include "host/report/Report.h"
 #include "host/report/Trace.h"
+#include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string LerArquivo(const std::string& ACaminho) {
-  std::ifstream Arq(ACaminho, std::ios::binary);
+  std::ifstream Arq(PathFromUtf8(ACaminho), std::ios::binary);
   if (!Arq) throw Exception("não foi possível ler " + ACaminho);
   std::ostringstream S;
   S << Arq.rdbuf();
@@ -31,38 +34,42 @@ std::string LerArquivo(const std::string& ACaminho) {
 }  // namespace
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
-  if (fs::exists(ACaminho)) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
+  if (fs::exists(PathFromUtf8(ACaminho))) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
   const std::string Temporario = ACaminho + ".tmp";
-  fs::remove(Temporario);
+  fs::remove(PathFromUtf8(Temporario));
   try {
     {
       auto Conexao = TConexao::AbrirSQLite(Temporario, true);
       GerarBancoDemo(*Conexao, LerArquivo(ASchema), AFuncionarios, ASemente);
     }
-    fs::rename(Temporario, ACaminho);
+    std::string Motivo;
+    if (!RenameFileOver(Temporario, ACaminho, Motivo)) throw Exception("não foi possível gravar " + ACaminho + ": " + Motivo);
   } catch (...) {
     std::error_code E;
-    fs::remove(Temporario, E);
+    fs::remove(PathFromUtf8(Temporario), E);
     throw;
   }
 }
 
 TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso) {
-  if (!fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
-  const fs::path Fontes(AOpcoes.PastaFontes);
+#if !defined(NHOST_HAS_PDF)
+  if (AOpcoes.Formato != "json") throw Exception(SemPdf);
+#endif
+  if (!fs::exists(PathFromUtf8(AOpcoes.Banco))) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
+  const fs::path Fontes = PathFromUtf8(AOpcoes.PastaFontes);
   const std::string CaminhoDefinicao =
-      AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao;
+      AOpcoes.Definicao.empty() ? Utf8FromPath(Fontes / "reports" / "FichaRegPaisagem.report.json") : AOpcoes.Definicao;
 
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOpcoes.Plugin);
 
   auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
-  Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
+  Conexao->Scripts().CarregarPasta(Utf8FromPath(Fontes / "db" / "scripts"));
 
   std::unique_ptr<std::ofstream> ArquivoTrace;
   std::unique_ptr<TTrace> Trace;
   if (!AOpcoes.Trace.empty()) {
-    ArquivoTrace = std::make_unique<std::ofstream>(AOpcoes.Trace, std::ios::binary | std::ios::trunc);
+    ArquivoTrace = std::make_unique<std::ofstream>(PathFromUtf8(AOpcoes.Trace), std::ios::binary | std::ios::trunc);
     if (!*ArquivoTrace) throw Exception("não foi possível criar o arquivo de rastro " + AOpcoes.Trace);
     Trace = std::make_unique<TTrace>(ArquivoTrace.get(), false);
   }
@@ -83,14 +90,21 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   Conexao->SetTrace(Trace.get());
 
   const TLayout Layout = CarregarLayoutDefinicao(Definicao);
+#if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;
+#else
+  // A PDF writer for this platform would be one more page sink here (README, "Windows").
+  std::unique_ptr<TPageSink> Pdf;
+#endif
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
   if (AOpcoes.Formato == "json") {
     Json = std::make_unique<TPageModelJson>();
     Sink = Json.get();
   } else {
+#if defined(NHOST_HAS_PDF)
     Pdf = std::make_unique<TPdfWriter>(AOpcoes.Saida, Definicao.Titulo, Definicao.Autor);
+#endif
     Sink = Pdf.get();
   }
   TLayoutPageEngine Motor(Layout, *Sink);
@@ -105,7 +119,9 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   Plugin.Imprimir(Relatorio);
   Motor.Finish(&Relatorio);
   if (Pdf) {
+#if defined(NHOST_HAS_PDF)
     Pdf->Commit();
+#endif
   } else {
     Json->Save(AOpcoes.Saida);
   }

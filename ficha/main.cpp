@@ -1,7 +1,7 @@
 // ficha: prints registration records from a payroll database to PDF (or the page model as JSON)
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
-#include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include <vector>
 #include "Execucao.h"
 #include "Plugin.h"
+#include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -21,9 +22,8 @@ namespace {
 
 // The plug-in and the demo database live beside the program.
 fs::path PastaDoPrograma() {
-  std::error_code Erro;
-  fs::path Exe = fs::read_symlink("/proc/self/exe", Erro);
-  return Erro ? fs::current_path() : Exe.parent_path();
+  const fs::path Exe = ExecutableFile();
+  return Exe.empty() ? fs::current_path() : Exe.parent_path();
 }
 
 std::string Mapear(const std::string& AOpcao, const std::string& AValor, const std::map<std::string, std::string>& ATabela) {
@@ -39,6 +39,7 @@ std::string Mapear(const std::string& AOpcao, const std::string& AValor, const s
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseUtf8Console();
   CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha."};
   App.footer(
       "Exemplos:\n"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
 
   TOpcoesImpressao Op;
   Op.PastaFontes = FICHA_SOURCE_DIR;
-  Op.Plugin = (PastaDoPrograma() / "nfpaORFichaRegPaisagem.so").string();
+  Op.Plugin = Utf8FromPath(PastaDoPrograma() / (std::string("nfpaORFichaRegPaisagem") + TDynamicLibrary::Extension()));
   bool Versao = false;
   std::string Empresas, Contratos, Historicos, Modelo, Parentes, Sindical, TiposContrib, Observacoes;
   bool UltimosDois = false;
@@ -103,7 +104,11 @@ int main(int argc, char** argv) {
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
 
   try {
-    App.parse(argc, argv);
+    // CLI11 takes the arguments last to first.
+    std::vector<std::string> Argumentos = Utf8Arguments(argc, argv);
+    if (!Argumentos.empty()) Argumentos.erase(Argumentos.begin());
+    std::reverse(Argumentos.begin(), Argumentos.end());
+    App.parse(Argumentos);
     if (!Empresas.empty()) Op.Parametros.emplace_back("pCodigoEmpresa", Empresas);
     if (!Contratos.empty()) Op.Parametros.emplace_back("pCodigoFuncContr", Contratos);
     if (!Historicos.empty())
@@ -139,18 +144,21 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*Demo) {
-      CriarBancoDemo(DemoSaida, fs::path(Op.PastaFontes) / "db" / "schema.sql", DemoFuncionarios, DemoSemente);
+      CriarBancoDemo(DemoSaida, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), DemoFuncionarios, DemoSemente);
       std::cerr << "Banco de demonstração criado em " << DemoSaida << " (" << DemoFuncionarios << " contratos)\n";
       return 0;
     }
     if (Op.Banco.empty()) {
-      Op.Banco = (PastaDoPrograma() / "demo.db").string();
-      if (!fs::exists(Op.Banco)) {
+      Op.Banco = Utf8FromPath(PastaDoPrograma() / "demo.db");
+      if (!fs::exists(PathFromUtf8(Op.Banco))) {
         std::cerr << "Criando o banco de demonstração em " << Op.Banco << "...\n";
-        CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
+        CriarBancoDemo(Op.Banco, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), 200, 1);
       }
     }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
+#if !defined(NHOST_HAS_PDF)
+    if (Op.Formato == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << SemPdf << ".\n";
+#endif
     TResultadoImpressao R = ImprimirFichas(Op, stderr);
     if (Estatisticas)
       std::cerr << "estatisticas: fichas=" << R.Impressos << " paginas=" << R.Paginas << " preparados=" << R.Preparados
@@ -160,7 +168,7 @@ int main(int argc, char** argv) {
                 << " fichas impressas; o arquivo " << Op.Saida << " está incompleto (parcial).\n";
       return 130;
     }
-    std::cerr << "Fichas gravadas em " << fs::absolute(Op.Saida).string() << " (" << R.Impressos << " fichas, "
+    std::cerr << "Fichas gravadas em " << Utf8FromPath(fs::absolute(PathFromUtf8(Op.Saida))) << " (" << R.Impressos << " fichas, "
               << R.Paginas << " páginas)\n";
     return 0;
   } catch (const std::exception& E) {

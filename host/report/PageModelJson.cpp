@@ -1,6 +1,7 @@
 // Page model sink. Numbers are rounded to a hundredth of a millimetre: enough for any check of
 // position, and the files stay readable and stable between runs.
 #include "PageModelJson.h"
+#include "../rtl/Platform.h"
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,19 +53,19 @@ void TPageModelJson::EndPage() {}
 void TPageModelJson::Save(const std::string& APath) const {
   const std::string Temp = APath + ".part";
   {
-    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
+    std::ofstream Out(PathFromUtf8(Temp), std::ios::binary | std::ios::trunc);
     Out << FModel.dump(1) << '\n';
     if (!Out.flush()) {
       Out.close();
       std::error_code Ignored;
-      std::filesystem::remove(Temp, Ignored);
+      std::filesystem::remove(PathFromUtf8(Temp), Ignored);
       throw Exception("Não foi possível gravar \"" + APath + "\"");
     }
   }
-  std::error_code Error;
-  std::filesystem::rename(Temp, APath, Error);
-  if (Error) {
-    std::filesystem::remove(Temp, Error);
+  std::string Reason;
+  if (!RenameFileOver(Temp, APath, Reason)) {
+    std::error_code Error;
+    std::filesystem::remove(PathFromUtf8(Temp), Error);
     throw Exception("Não foi possível gravar \"" + APath + "\"");
   }
 }

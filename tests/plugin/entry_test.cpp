@@ -1,12 +1,12 @@
 // The plug-in's two exports, through the real shared library and through a test class stored in
 // the class reference.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include "host/report/BaseDll.h"
+#include "host/rtl/Platform.h"
 #include "nrwBaseDllReg/nrwBaseDllReg.h"
 
 namespace {
@@ -17,15 +17,11 @@ using TClassDll = TnrwBaseDllClass* (*)();
 class TBibliotecaReal : public ::testing::Test {
  protected:
   void SetUp() override {
-    FHandle = dlopen(FICHA_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(FHandle, nullptr) << dlerror();
-    FImprimir = reinterpret_cast<TImprimir>(dlsym(FHandle, "Imprimir"));
-    FClassDll = reinterpret_cast<TClassDll>(dlsym(FHandle, "ClassDll"));
+    ASSERT_NO_THROW(FBiblioteca = std::make_unique<TDynamicLibrary>(FICHA_PLUGIN_PATH));
+    FImprimir = reinterpret_cast<TImprimir>(FBiblioteca->Symbol("Imprimir"));
+    FClassDll = reinterpret_cast<TClassDll>(FBiblioteca->Symbol("ClassDll"));
     ASSERT_NE(FImprimir, nullptr);
     ASSERT_NE(FClassDll, nullptr);
-  }
-  void TearDown() override {
-    if (FHandle != nullptr) dlclose(FHandle);
   }
   std::string MensagemDe(TnrwReport* AReport) {
     try {
@@ -35,7 +31,7 @@ class TBibliotecaReal : public ::testing::Test {
     }
     return "<sem exceção>";
   }
-  void* FHandle = nullptr;
+  std::unique_ptr<TDynamicLibrary> FBiblioteca;
   TImprimir FImprimir = nullptr;
   TClassDll FClassDll = nullptr;
 };
