@@ -10,6 +10,7 @@
 #include "host/dados/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definicao.h"
+#include "host/assembly/MainQuery.h"
 #include "host/report/Layout.h"
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
@@ -17,7 +18,7 @@
 #  include "host/report/PdfWriter.h"
 #endif
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 

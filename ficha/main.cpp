@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+#if defined(_WIN32)
+#  include <io.h>
+#else
+#  include <unistd.h>
+#endif
 #include "Execucao.h"
 #include "Plugin.h"
 #include "host/rtl/Platform.h"
@@ -20,10 +26,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The plug-in and the demo database live beside the program.
 fs::path PastaDoPrograma() {
   const fs::path Exe = ExecutableFile();
   return Exe.empty() ? fs::current_path() : Exe.parent_path();
+}
+
+// The build tree keeps the plug-in beside the program; an installation keeps it in its own folder.
+fs::path PluginPadrao() {
+  const std::string Arquivo = std::string("nfpaORFichaRegPaisagem") + TDynamicLibrary::Extension();
+  const fs::path Ao_lado = PastaDoPrograma() / Arquivo;
+  if (fs::exists(Ao_lado)) return Ao_lado;
+  return (PastaDoPrograma() / FICHA_REL_PLUGINDIR / Arquivo).lexically_normal();
+}
+
+// The demo database is written where the user may write: beside the program in a build tree,
+// else in the user's data folder (an installed program's folder belongs to root).
+fs::path BancoDemoPadrao() {
+  const fs::path Ao_lado = PastaDoPrograma() / "demo.db";
+#if defined(_WIN32)
+  if (fs::exists(Ao_lado) || _waccess(PastaDoPrograma().c_str(), 2) == 0) return Ao_lado;
+  const wchar_t* Local = _wgetenv(L"LOCALAPPDATA");
+  fs::path Base = Local != nullptr && *Local != L'\0' ? fs::path(Local) : fs::temp_directory_path();
+#else
+  if (fs::exists(Ao_lado) || access(PastaDoPrograma().c_str(), W_OK) == 0) return Ao_lado;
+  const char* Xdg = std::getenv("XDG_DATA_HOME");
+  const char* Home = std::getenv("HOME");
+  fs::path Base = Xdg != nullptr && *Xdg != '\0' ? fs::path(Xdg)
+                  : Home != nullptr && *Home != '\0' ? fs::path(Home) / ".local" / "share"
+                                                      : fs::temp_directory_path();
+#endif
+  fs::create_directories(Base / "ficha");
+  return Base / "ficha" / "demo.db";
 }
 
 std::string Mapear(const std::string& AOpcao, const std::string& AValor, const std::map<std::string, std::string>& ATabela) {
@@ -62,8 +95,8 @@ int main(int argc, char** argv) {
   App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
 
   TOpcoesImpressao Op;
-  Op.PastaFontes = FICHA_SOURCE_DIR;
-  Op.Plugin = Utf8FromPath(PastaDoPrograma() / (std::string("nfpaORFichaRegPaisagem") + TDynamicLibrary::Extension()));
+  Op.PastaFontes = Utf8FromPath((PastaDoPrograma() / FICHA_REL_DATADIR).lexically_normal());
+  Op.Plugin = Utf8FromPath(PluginPadrao());
   bool Versao = false;
   std::string Empresas, Contratos, Historicos, Modelo, Parentes, Sindical, TiposContrib, Observacoes;
   bool UltimosDois = false;
@@ -88,11 +121,12 @@ int main(int argc, char** argv) {
   App.add_option("--sindical", Sindical, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", TiposContrib, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Observacoes, "Imprime a observação das anotações: sim ou nao");
-  App.add_flag("--version", Versao, "Mostra a versão do plug-in e sai");
-  // For tests: asks the run to stop after that many records, as Ctrl-C would.
+  App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
+  // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
+  // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.PararEm)->group("");
   bool Estatisticas = false;
-  App.add_flag("--estatisticas", Estatisticas, "Mostra no fim as contagens de comandos SQL preparados e executados");
+  App.add_flag("--estatisticas", Estatisticas)->group("");
 
   CLI::App* Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
   Demo->group("Subcomandos");
@@ -139,8 +173,9 @@ int main(int argc, char** argv) {
 
   try {
     if (Versao) {
+      std::cout << "ficha " << FICHA_VERSION << '\n';
       TPlugin Plugin(Op.Plugin);
-      std::cout << "ficha " << Plugin.Versao() << '\n';
+      std::cout << "plug-in " << fs::path(Op.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
       return 0;
     }
     if (*Demo) {
@@ -149,7 +184,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Op.Banco.empty()) {
-      Op.Banco = Utf8FromPath(PastaDoPrograma() / "demo.db");
+      Op.Banco = Utf8FromPath(BancoDemoPadrao());
       if (!fs::exists(PathFromUtf8(Op.Banco))) {
         std::cerr << "Criando o banco de demonstração em " << Op.Banco << "...\n";
         CriarBancoDemo(Op.Banco, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), 200, 1);

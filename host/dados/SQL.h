@@ -1,6 +1,7 @@
 // The SQL calls of the record: run a script or an SQL text with parameters into a client dataset,
 // re-run it with new values, load scripts into a variable, and release datasets.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,16 +28,29 @@ NHOST_API TDataSet* ExecutarSQL(const std::string& ASQL, const TParams* AParams,
 NHOST_API TDataSet* ExecutarSQL(const std::string& ASQL, const Variant& AValores, bool AAbrir = true,
                                 bool AUsarCache = true, int AMaxLinhas = -1, const std::string& AContexto = "",
                                 TConexao* AConexao = nullptr, bool AChecarParams = true);
+// A literal 0 would pick the TParams* form and silently mean "no parameters": say Variant() for
+// none, or VarArrayOf({0}) for the value 0.
+TDataSet* ExecutarSQL(const std::string& ASQL, int AValores, bool AAbrir = true, bool AUsarCache = true,
+                      int AMaxLinhas = -1, const std::string& AContexto = "", TConexao* AConexao = nullptr,
+                      bool AChecarParams = true) = delete;
 // Re-runs the same prepared statement of a dataset from ExecutarSQL with new values; the rows are
 // replaced in the same object and it stands on its first row (APrimeiro is kept for the callers'
 // signature: the dataset is always back on its first row). EConvertError when the dataset did not
 // come from ExecutarSQL.
 NHOST_API void RefreshSQL(TDataSet* ADataSet, const TParams* AParams, bool APrimeiro = true);
 NHOST_API void RefreshSQL(TDataSet* ADataSet, const Variant& AValores, bool APrimeiro = true);
+void RefreshSQL(TDataSet* ADataSet, int AValores, bool APrimeiro = true) = delete;
 // The text of a named script; ENotFound naming it when the library has none.
 NHOST_API std::string PegarSQL(const std::string& ANome, TConexao* AConexao = nullptr);
 // Releases the dataset and empties the variable (nothing happens for an empty variable).
 NHOST_API void DestruirSQL(TDataSet*& ADataSet);
+
+// An owning handle for a dataset of ExecutarSQL, for code that is not the record's own (the record
+// keeps its variables and DestruirSQL): TSQLDataSetPtr D(ExecutarSQL(...)); released at scope end.
+struct TDestruirSQL {
+  void operator()(TDataSet* ADataSet) const { DestruirSQL(ADataSet); }
+};
+using TSQLDataSetPtr = std::unique_ptr<TDataSet, TDestruirSQL>;
 
 // Loads scripts into dataset variables; a variable that already holds a dataset this loader gave
 // it is re-run in place with the new values (same object, same prepared statement).

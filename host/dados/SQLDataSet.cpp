@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "../report/Trace.h"
+#include "../trace/Trace.h"
 #include "../rtl/SysUtils.h"
 
 namespace {

@@ -108,6 +108,10 @@ class NHOST_API TDataSet : public TObject {
   TField& Fields(int AIndex);
   TField* FindField(std::string_view AName);
   TField& FieldByName(std::string_view AName);  // ENotFound naming the field and the dataset
+  // Reading through a const dataset (the current row's values; no editing).
+  const TField& Fields(int AIndex) const { return const_cast<TDataSet*>(this)->Fields(AIndex); }
+  const TField* FindField(std::string_view AName) const { return const_cast<TDataSet*>(this)->FindField(AName); }
+  const TField& FieldByName(std::string_view AName) const { return const_cast<TDataSet*>(this)->FieldByName(AName); }
 
   virtual void Append() = 0;
   virtual void Edit() = 0;

@@ -19,6 +19,9 @@ class NHOST_API Variant {
   Variant(std::int64_t AValue) { Guardar(TKind::Integer, AValue); }
   Variant(double AValue) { Guardar(TKind::Float, AValue); }
   Variant(bool AValue) { Guardar(TKind::Boolean, AValue); }
+  // Any other pointer would become a Boolean through the standard conversion.
+  template <class T>
+  Variant(T*) = delete;
   Variant(const char* AValue) { GuardarTexto(AValue, std::strlen(AValue)); }
   Variant(std::string AValue) { GuardarTexto(AValue.data(), AValue.size()); }
   Variant(std::vector<Variant> AItems);

@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include "../dados/SQL.h"
 #include "../rtl/Platform.h"
-#include "../dados/SQLCursor.h"
 
 using nlohmann::json;
 
@@ -135,24 +133,4 @@ TLayout CarregarLayoutDefinicao(const TDefinicaoRelatorio& ADefinicao) { return 
 
 void CriarParametros(const TDefinicaoRelatorio& ADefinicao, TnpqPowerParam& AParams) {
   for (const TParamDef& Def : ADefinicao.Parametros) AParams.Add(Def);
-}
-
-std::string MontarSQLPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
-                               TConexao& AConexao) {
-  std::string Sql = PegarSQL(ADefinicao.Consulta.Script, &AConexao);
-  for (const TFiltroConsulta& Filtro : ADefinicao.Consulta.Filtros) {
-    const std::string Lista = Trim(AParams.GetValues(Filtro.Param));
-    if (Lista.empty()) continue;
-    Sql += FilterInterval({Filtro.Campo}, Lista, {1}, true, 0);
-    Sql += ' ';
-  }
-  if (!ADefinicao.Consulta.OrderBy.empty()) Sql += " order by " + ADefinicao.Consulta.OrderBy;
-  return Sql;
-}
-
-std::unique_ptr<TDataSet> AbrirConsultaPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
-                                                 TConexao& AConexao) {
-  const std::string Sql = MontarSQLPrincipal(ADefinicao, AParams, AConexao);
-  // Read as the print goes: a run over every employee must not hold them all in memory.
-  return std::make_unique<TSQLCursor>(AConexao, Sql, nullptr, ADefinicao.Consulta.Script);
 }

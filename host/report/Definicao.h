@@ -9,8 +9,6 @@
 #include "Layout.h"
 #include "PowerParam.h"
 
-class TConexao;
-
 struct NHOST_API TFiltroConsulta {
   std::string Param;  // report parameter holding a list of codes
   std::string Campo;  // the column the list restricts ("F.CodigoEmpresa")
@@ -36,11 +34,3 @@ NHOST_API TDefinicaoRelatorio CarregarDefinicao(const std::string& APath);
 NHOST_API TLayout CarregarLayoutDefinicao(const TDefinicaoRelatorio& ADefinicao);
 // Adds every parameter of the definition, holding its default.
 NHOST_API void CriarParametros(const TDefinicaoRelatorio& ADefinicao, TnpqPowerParam& AParams);
-// The main query's text: the script, one FilterInterval condition per filter whose parameter is
-// not blank, then the order. Only validated digits of the lists reach the text (EConvertError
-// naming the bad item otherwise).
-NHOST_API std::string MontarSQLPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
-                                         TConexao& AConexao);
-// Runs the main query; the dataset stands on its first row.
-NHOST_API std::unique_ptr<TDataSet> AbrirConsultaPrincipal(const TDefinicaoRelatorio& ADefinicao,
-                                                           const TnpqPowerParam& AParams, TConexao& AConexao);

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 #include "../db/DB.h"
-#include "Trace.h"
+#include "../trace/Trace.h"
 
 namespace {
 // The live report objects; the entry point's type check asks here instead of reading memory.
@@ -44,16 +44,7 @@ void TnrwReport::EmitSection(int ASection, const char* AVia) {
 
 void TnrwReport::PrintSectionVia(int ASection, const char* AVia) {
   EmitSection(ASection, AVia);
-  if (FEngine != nullptr) {
-    FEngine->PrintSection(ASection, *this);
-    return;
-  }
-  if (FPageEndPending || FBandsOnPage >= SimplePageCapacity) {
-    if (FBandsOnPage > 0) ++FPage;
-    FBandsOnPage = 0;
-    FPageEndPending = false;
-  }
-  ++FBandsOnPage;
+  if (FEngine != nullptr) FEngine->PrintSection(ASection, *this);
 }
 
 void TnrwReport::RepPrintSection(int ASection) { PrintSectionVia(ASection, "report"); }
@@ -64,13 +55,9 @@ bool TnrwReport::CanPrintSection(const std::vector<int>& ASections) {
   if (OnCanPrint) Forcada = OnCanPrint(ASections);
   if (Forcada.has_value()) {
     Resposta = *Forcada;
-  } else if (FEngine != nullptr) {
-    Resposta = FEngine->CanPrintSection(ASections);
   } else {
-    // Simple model: the heading and the bands after it must fit in what is left of the page.
-    int Bandas = 1;
-    if (ASections.size() > 1) Bandas += ASections[1];
-    Resposta = FPageEndPending || FBandsOnPage + Bandas <= SimplePageCapacity;
+    // Without an engine nothing is placed, so everything fits.
+    Resposta = FEngine == nullptr || FEngine->CanPrintSection(ASections);
   }
   if (FTrace != nullptr) FTrace->Emit({{"ev", "fit"}, {"sections", ASections}, {"answer", Resposta}});
   return Resposta;
@@ -78,12 +65,7 @@ bool TnrwReport::CanPrintSection(const std::vector<int>& ASections) {
 
 void TnrwReport::SetCSLIsPageEnd(bool AValue) {
   if (FTrace != nullptr) FTrace->Emit({{"ev", "pageend"}});
-  if (!AValue) return;
-  if (FEngine != nullptr) {
-    FEngine->SetPageEnd();
-    return;
-  }
-  FPageEndPending = true;
+  if (AValue && FEngine != nullptr) FEngine->SetPageEnd();
 }
 
 bool TnrwReport::CSLShowProgress(int ADone, int ATotal) {

@@ -1,6 +1,6 @@
 // A live report: its parameters, its main dataset, the sections the plug-in prints, the page-fit
 // question, page ends and progress. Every call is a trace event; placing bands on pages is the
-// page engine's (TPageEngine), and without one a simple page model answers.
+// page engine's (TPageEngine); without one nothing is placed and every band fits.
 #pragma once
 #include <functional>
 #include <map>
@@ -32,7 +32,7 @@ class NHOST_API TnrwReport : public TnpqPowerQuery {
   // The main dataset (one row per selected employee contract); not owned.
   void SetDataSet(TDataSet* ADataSet) { FDataSet = ADataSet; }
   TDataSet* DataSet() const { return FDataSet; }
-  void SetEngine(TPageEngine* AEngine) { FEngine = AEngine; }  // not owned; null: simple model
+  void SetEngine(TPageEngine* AEngine) { FEngine = AEngine; }  // not owned; may be null
   void SetTrace(TTrace* ATrace) { FTrace = ATrace; }           // not owned; may be null
   TTrace* Trace() const { return FTrace; }
 
@@ -59,9 +59,6 @@ class NHOST_API TnrwReport : public TnpqPowerQuery {
   std::function<bool(int ADone, int ATotal)> OnProgress;
   std::function<std::optional<bool>(const std::vector<int>& ASections)> OnCanPrint;
 
-  // Pages started so far by the simple page model (an engine counts its own).
-  int PageCount() const { return FPage; }
-
   // True when APointer is a report object alive now (the type check of the plug-in's entry point
   // compares addresses only and never reads the memory behind them).
   static bool IsLive(const void* APointer);
@@ -72,11 +69,4 @@ class NHOST_API TnrwReport : public TnpqPowerQuery {
   TPageEngine* FEngine = nullptr;
   TTrace* FTrace = nullptr;
   std::map<std::string, std::map<std::string, std::string>> FObjProps;  // upper-case object name
-  // Simple page model: a page holds SimplePageCapacity bands.
-  int FPage = 1;
-  int FBandsOnPage = 0;
-  bool FPageEndPending = false;
-
- public:
-  static constexpr int SimplePageCapacity = 40;
 };

@@ -8,7 +8,7 @@
 
 #include "host/dados/Rotinas.h"
 #include "host/dados/SQL.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 
 namespace {
 

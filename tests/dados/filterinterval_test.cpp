@@ -1,6 +1,7 @@
 // Code lists as SQL conditions (FilterInterval) and as membership tests (BitLigado): valid lists,
 // ranges and blanks, and lists that try to smuggle SQL in.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFiltro{"9;1;5-9;6;2;1", " AND (CodigoEmpresa IN (1,2) OR CodigoEmpresa BETWEEN 5 AND 9)"},
         CasoFiltro{"1-3;2-8;20-30", " AND (CodigoEmpresa BETWEEN 1 AND 8 OR CodigoEmpresa BETWEEN 20 AND 30)"},
         CasoFiltro{"0;2147483647", " AND (CodigoEmpresa IN (0,2147483647))"}, CasoFiltro{"", ""},
-        CasoFiltro{"   ", ""}, CasoFiltro{";;", ""}, CasoFiltro{" ; ", ""}));
+        CasoFiltro{"   ", ""}, CasoFiltro{";;", ""}, CasoFiltro{" ; ", ""}),
+                         [](const auto& I) { return CaseName(I, I.param.Lista); });
 
 TEST(FilterInterval, SemAndCampoQualificadoETiposSindicais) {
   EXPECT_EQ(FilterInterval({"CodigoEmpresa"}, "1", {1}, false, 0), "(CodigoEmpresa IN (1))");
@@ -69,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Tabela, ListasRuins,
                                            CasoRuim{"-1", "-1"}, CasoRuim{"+3", "+3"}, CasoRuim{"1.5", "1.5"},
                                            CasoRuim{"1,2", "1,2"}, CasoRuim{"abc", "abc"}, CasoRuim{"5-", "5-"},
                                            CasoRuim{"1-2-3", "1-2-3"}, CasoRuim{"1 2", "1 2"},
-                                           CasoRuim{"0x10", "0x10"}));
+                                           CasoRuim{"0x10", "0x10"}),
+                         [](const auto& I) { return CaseName(I, I.param.Lista); });
 
 TEST(FilterInterval, CampoQueNaoEIdentificadorLevanta) {
   for (const char* Campo : {"", "Codigo Empresa", "1=1", "CodigoEmpresa;", "GC.", ".X", "a..b", "1abc", "A.1b",
@@ -108,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Tabela, Bits,
                                            CasoBit{"abc", 0, false}, CasoBit{"", 0, false}, CasoBit{";;", 0, false},
                                            CasoBit{"9-5", 7, false}, CasoBit{"x-9", 9, false},
                                            CasoBit{"0", 0, true}, CasoBit{"1;2", -1, false},
-                                           CasoBit{"2147483647", 2147483647, true}, CasoBit{"009", 9, true}));
+                                           CasoBit{"2147483647", 2147483647, true}, CasoBit{"009", 9, true}),
+                         [](const auto& I) { return CaseName(I, std::string(I.param.Lista) + "_codigo" + std::to_string(I.param.Codigo)); });
 
 // The conditions run for real: a table of codes 0..20, each list selects exactly the codes
 // BitLigado chooses from it, and the injection attempt never reaches the database.

@@ -1,6 +1,7 @@
 // The pure payroll routines: the masks of nFormatStr, amounts in words, hours texts from minutes
 // and whole-interval differences of dates.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 #include <climits>
 #include <limits>
 #include <ostream>
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMascara{"TD;MP(DD/MM/YY);CDT=-", Variant::FromDateTime(EncodeDate(2024, 3, 5)), "05-03-24"},
         CasoMascara{"TR(5,0)", 12345.6, "12.346"}, CasoMascara{"TR(5,2)", 0.5, "0,50"},
         CasoMascara{"TR(3,1);MP(99Z,9)", 2.0, "2"}, CasoMascara{"TR(3,1);MP(99Z,9)", 2.5, "2,5"},
-        CasoMascara{"TR(3,2);MP(999,ZZ)", 0.5, ",50"}, CasoMascara{"THM;MP([HH-NN])", 1.75, "[01-45]"}));
+        CasoMascara{"TR(3,2);MP(999,ZZ)", 0.5, ",50"}, CasoMascara{"THM;MP([HH-NN])", 1.75, "[01-45]"}),
+                         [](const auto& I) { return CaseName(I, std::string(I.param.Mascara) + "_" + I.param.Esperado); });
 
 TEST(Mascaras, NuloDaTextoVazio) {
   for (const char* M : {MascaraValor, MascaraPercentual, MascaraHoras, MascaraMesAno})
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoMascaraRuim{"THM;MP(HH:N)", "MP(HH:N)"}, CasoMascaraRuim{"THM;MP(HH:NN:HH)", "MP(HH:NN:HH)"},
                       CasoMascaraRuim{"TD;MP(QQ/CCYY)", "MP(QQ/CCYY)"}, CasoMascaraRuim{"TD;EX", "EX"},
                       CasoMascaraRuim{"TD;AX", "AX"}, CasoMascaraRuim{"TR(3,2);CDT=-", "CDT=-"},
-                      CasoMascaraRuim{"THM;TD", "TD"}, CasoMascaraRuim{"TD;QQ", "QQ"}));
+                      CasoMascaraRuim{"THM;TD", "TD"}, CasoMascaraRuim{"TD;QQ", "QQ"}),
+                         [](const auto& I) { return CaseName(I, I.param.Mascara); });
 
 TEST(Mascaras, ValorQueNaoENumeroLevanta) {
   EXPECT_THROW(nFormatStr(MascaraValor, std::numeric_limits<double>::infinity()), EConvertError);
@@ -153,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "dois bilhões trezentos e quarenta e cinco milhões seiscentos e setenta e oito mil novecentos "
                     "e um reais e vinte e três centavos"},
         CasoExtenso{1e12, "um trilhão de reais"}, CasoExtenso{0, "zero reais"}, CasoExtenso{-0.001, "zero reais"},
-        CasoExtenso{-5.5, "menos cinco reais e cinquenta centavos"}, CasoExtenso{-1, "menos um real"}));
+        CasoExtenso{-5.5, "menos cinco reais e cinquenta centavos"}, CasoExtenso{-1, "menos um real"}),
+                         [](const auto& I) { return CaseName(I, I.param.Esperado); });
 
 TEST(Extenso, UsaAsMoedasDadas) {
   EXPECT_EQ(ValorPorExtenso(1, "dólar", "dólares"), "um dólar");
@@ -191,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Tabela, Minutos,
                                            CasoMinutos{-90, false, "%hh:%mm", false, "01:30"},
                                            CasoMinutos{125, false, "%hhh%mmmin", false, "02h05min"},
                                            CasoMinutos{125, false, "%mm", false, "125"},
-                                           CasoMinutos{INT_MIN, false, "%hh:%mm", true, "-35791394:08"}));
+                                           CasoMinutos{INT_MIN, false, "%hh:%mm", true, "-35791394:08"}),
+                         [](const auto& I) { return CaseName(I, std::string(I.param.Formato) + "_" + I.param.Esperado); });
 
 struct CasoDiff {
   int Intervalo;
@@ -229,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDiff{4, D(2024, 1, 3), D(2024, 1, 1) + 0.5, -1}, CasoDiff{3, D(2024, 1, 1), D(2024, 1, 2) + 0.25, 30},
         CasoDiff{2, D(2024, 1, 1), D(2024, 1, 1) + 90.0 / 1440, 90},
         CasoDiff{1, D(2024, 1, 1), D(2024, 1, 1) + 61.0 / 86400, 61},
-        CasoDiff{0, D(2024, 1, 1), D(2024, 1, 1) + 6.0 / 86400000, 6}));
+        CasoDiff{0, D(2024, 1, 1), D(2024, 1, 1) + 6.0 / 86400000, 6}),
+                         [](const auto& I) { return CaseName(I, "intervalo" + std::to_string(I.param.Intervalo) + "_da" + std::to_string(I.param.Esperado)); });
 
 TEST(Diferencas, IntervaloDesconhecidoLevanta) {
   EXPECT_THROW(TimeStampDiff(9, 0, 1), EConvertError);

@@ -114,10 +114,7 @@ TFieldType TipoEsperado(char A) {
   }
 }
 
-struct TLiberar {
-  void operator()(TDataSet* A) const { DestruirSQL(A); }
-};
-using TDataSetPtr = std::unique_ptr<TDataSet, TLiberar>;
+using TDataSetPtr = TSQLDataSetPtr;
 
 // The employee's parameters as the record passes them to the history scripts.
 std::unique_ptr<TParams> ParamsFuncionario(int AEmpresa, int AContrato) {
@@ -230,9 +227,18 @@ TEST_P(ScriptsTest, FieldsTypesAndRowOrder) {
   EXPECT_EQ(Coluna(*LDados, C.CampoOrdem), C.Ordem);
 }
 
-TEST_P(ScriptsTest, OnlyTheGivenContractsRows) {
+// The scripts that take an employee's keys: the others have no contract to restrict.
+class ScriptsPorFuncionarioTest : public ScriptsTest {};
+
+std::vector<TCaso> CasosPorFuncionario() {
+  std::vector<TCaso> L;
+  for (const TCaso& C : KCasos)
+    if (C.Modo != TModo::Nenhum) L.push_back(C);
+  return L;
+}
+
+TEST_P(ScriptsPorFuncionarioTest, OnlyTheGivenContractsRows) {
   const TCaso& C = GetParam();
-  if (C.Modo == TModo::Nenhum) GTEST_SKIP() << "takes no employee";
   TDataSetPtr LOutro = Executar(C, 11);
   TDataSetPtr LNinguem = Executar(C, 999);
   EXPECT_TRUE(LNinguem->IsEmpty());
@@ -241,6 +247,8 @@ TEST_P(ScriptsTest, OnlyTheGivenContractsRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(KCasos),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Script); });
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsPorFuncionarioTest, ::testing::ValuesIn(CasosPorFuncionario()),
                          [](const auto& AInfo) { return std::string(AInfo.param.Script); });
 
 class ScriptsDadosTest : public SchemaFixture {

@@ -2,6 +2,7 @@
 // statement, error messages, the script library, the loader and the trace.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,7 @@
 #include <unistd.h>
 
 #include "host/dados/SQL.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
 
 using ::testing::HasSubstr;
 
@@ -337,4 +338,16 @@ TEST(SqlConexao, MissingFileIsRefusedUnlessCreated) {
   std::filesystem::remove(LCaminho);
 }
 
+}  // namespace
+
+namespace {
+// ExecutarSQL(sql, 0) would otherwise bind the literal as a null TParams* and mean "no parameters";
+// a pointer would otherwise become a Boolean Variant.
+template <class T>
+concept TAceitaComoValores = requires(T AValor) { ExecutarSQL(std::string(), AValor); };
+static_assert(!TAceitaComoValores<int>);
+static_assert(TAceitaComoValores<Variant>);
+static_assert(TAceitaComoValores<const TParams*>);
+static_assert(!std::is_convertible_v<TParams*, Variant>);
+static_assert(std::is_convertible_v<const char*, Variant>);
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + Aspas(Banco.string()) + " --modelo xyz", 2, "xyz"},
       {"--db " + Aspas(Banco.string()) + " --format txt", 2, "txt"},
       {"--db " + Aspas(Banco.string()) + " --plugin /etc/hostname", 1, "plug-in"},
-      {"--db " + Aspas(Banco.string()) + " --plugin " + Aspas((fs::path(FICHA_BIN_DIR) / "bin" / "libnhost.so").string()), 1,
+      {"--db " + Aspas(Banco.string()) + " --plugin " + Aspas((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()), 1,
        "Imprimir"},
   };
   for (const TCaso& C : Casos) {
@@ -152,11 +152,15 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
 TEST_F(TFichaPrograma, VersionAndHelp) {
   const TSaida V = Rodar("--version");
   EXPECT_EQ(V.Codigo, 0);
-  EXPECT_NE(V.Out.find("[versao: 1.0.27.1]"), std::string::npos);
+  EXPECT_NE(V.Out.find("ficha " FICHA_VERSION "\n"), std::string::npos) << V.Out;
+  EXPECT_NE(V.Out.find("plug-in nfpaORFichaRegPaisagem.so [versao: 1.0.27.1]"), std::string::npos) << V.Out;
   const TSaida H = Rodar("--help");
   EXPECT_EQ(H.Codigo, 0);
   EXPECT_NE(H.Out.find("Exemplos"), std::string::npos);
   EXPECT_NE(H.Out.find("--historicos"), std::string::npos);
+  // The hooks of the tests and benchmarks work but are not offered to users.
+  EXPECT_EQ(H.Out.find("--parar-apos"), std::string::npos);
+  EXPECT_EQ(H.Out.find("--estatisticas"), std::string::npos);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 #include "host/db/Variant.h"
 #include "host/report/Definicao.h"
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
+#include "support/SimplePageEngine.h"
 
 class TnrwBaseDllClass;
 
@@ -68,6 +69,7 @@ class TFichaTeste : public ::testing::Test {
   // Rebuilds the report without these parameters (the values DefinirParam set are kept for the rest).
   void RemoverParam(const std::string& AName);
   TnrwReport& Report() { return *FReport; }
+  TSimplePageEngine& Pages() { return FPages; }
 
   // Opens the employee dataset as the host does (script, filters of the report's lists, order),
   // sets it as the report's dataset and calls Imprimir. Exceptions reach the caller. The trace
@@ -117,6 +119,7 @@ class TFichaTeste : public ::testing::Test {
   std::unique_ptr<TConexaoAtiva> FAtiva;
   std::unique_ptr<TTrace> FTrace;
   std::unique_ptr<TnrwReport> FReport;
+  TSimplePageEngine FPages;
   std::set<std::string> FRemovidos;  // upper-case names
   std::map<std::string, std::string> FValores;  // set by DefinirParam, in case the report is rebuilt
   std::set<int> FEmpresas;

@@ -1,6 +1,7 @@
 // The compact history columns as the closing section shows them: the numbered fields R0 to R230
 // in the params of section 9 or 10, after whole runs on a small payroll database.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 #include <algorithm>
 #include <set>
 #include <string>
@@ -309,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, TTipoSalario,
                                            TCasoTipoSalario{3, "Aula"}, TCasoTipoSalario{4, "Diário"},
                                            TCasoTipoSalario{5, "Hora"}, TCasoTipoSalario{6, "Tarefa"},
                                            TCasoTipoSalario{0, ""}, TCasoTipoSalario{7, ""},
-                                           TCasoTipoSalario{-1, ""}));
+                                           TCasoTipoSalario{-1, ""}),
+                         [](const auto& I) { return CaseName(I, "codigo" + std::to_string(I.param.Codigo) + "_" + I.param.Texto); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The merged position-and-salary history and the cut to the last rows, driven directly on
 // in-memory datasets shaped like the position and salary scripts.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,7 @@ TEST_P(TManterUltimas, DropsTheOldestByKeyOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, TManterUltimas,
                          ::testing::Values(TCasoManter{11, 15, 5}, TCasoManter{11, 7, 1}, TCasoManter{11, 11, 1},
-                                           TCasoManter{1, 3, 3}, TCasoManter{0, 3, 4}, TCasoManter{5, 0, 1}));
+                                           TCasoManter{1, 3, 3}, TCasoManter{0, 3, 4}, TCasoManter{5, 0, 1}),
+                         [](const auto& I) { return CaseName(I, "linhas" + std::to_string(I.param.Linhas) + "_de" + std::to_string(I.param.Total)); });
 
 }  // namespace

@@ -107,6 +107,8 @@ void TFichaTeste::TearDown() {
 void TFichaTeste::CriarRelatorio() {
   FReport = std::make_unique<TnrwReport>();
   FReport->SetTrace(FTrace.get());
+  FPages = TSimplePageEngine();
+  FReport->SetEngine(&FPages);
   for (const TParamDef& Def : Definicao().Parametros)
     if (FRemovidos.count(UpperCase(Def.Name)) == 0) FReport->GetParams().Add(Def);
   for (const auto& [Nome, Valor] : FValores)

@@ -1,6 +1,7 @@
 // The employee loop: the sections each layout prints and through which call, page ends between
 // records, progress counts and the user's stop.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 #include <string>
 #include <vector>
 #include "PluginFixture.h"
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasoModelo{"3", " ", {"8", "9"}}, TCasoModelo{"3", "", {"8", "9", "pageend"}},
                       TCasoModelo{"4", " ", {"8", "10"}}, TCasoModelo{"4", "", {"8", "10", "pageend"}},
                       TCasoModelo{"7", " ", {"8"}}, TCasoModelo{"7", "", {"8", "pageend"}},
-                      TCasoModelo{"-1", "", {"8", "pageend"}}, TCasoModelo{"300", "", {"8", "pageend"}}));
+                      TCasoModelo{"-1", "", {"8", "pageend"}}, TCasoModelo{"300", "", {"8", "pageend"}}),
+                         [](const auto& I) { return CaseName(I, std::string("modelo") + I.param.Modelo + (*I.param.TipoCons != 0 ? "_historicos_em_branco" : "_historicos_vazios")); });
 
 TEST_F(TLaco, ThreeEmployeesEachEndTheirPageAfterTheProgressCall) {
   InserirFuncionario(1, 10);
@@ -61,7 +63,7 @@ TEST_F(TLaco, ThreeEmployeesEachEndTheirPageAfterTheProgressCall) {
   }
   EXPECT_EQ(Tipos, Seq({"8", "9", "progress 1/3", "pageend", "8", "9", "progress 2/3", "pageend", "8", "9",
                         "progress 3/3", "pageend"}));
-  EXPECT_EQ(Report().PageCount(), 3);
+  EXPECT_EQ(Pages().PageCount(), 3);
 }
 
 TEST_F(TLaco, AStopAtTheFirstOfThreeEndsTheRunNormallyWithoutAPageEnd) {

@@ -1,6 +1,7 @@
 // The options read at set-up: the last-two option, the union variant, the layout, the union types
 // and the history choice, and what a report without an option does.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -123,7 +124,8 @@ TEST_P(TOpcaoObrigatoria, AMissingRequiredOptionIsTheHostsErrorNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Opcoes, TOpcaoObrigatoria,
                          ::testing::Values("pParente", "pTipoCons", "pTipoGRCSCHeck", "pImprimirRodape",
-                                           "pCodigoFuncContr"));
+                                           "pCodigoFuncContr"),
+                         [](const auto& I) { return CaseName(I, I.param); });
 
 TEST_F(TOpcoes, ARecordWithoutTheOptionalParametersStillPrints) {
   RemoverParam("pListarHistorico");

@@ -7,6 +7,7 @@
 #include "host/dados/Conexao.h"
 #include "host/dados/SQL.h"
 #include "host/report/Definicao.h"
+#include "host/assembly/MainQuery.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,8 @@
 #include "host/report/BaseDll.h"
 #include "host/report/PowerParam.h"
 #include "host/report/Report.h"
-#include "host/report/Trace.h"
+#include "host/trace/Trace.h"
+#include "support/SimplePageEngine.h"
 
 namespace {
 
@@ -268,8 +269,10 @@ TEST(ReportTest, TraceKeepsNothingInMemoryUnlessAsked) {
 }
 
 TEST(ReportTest, SimplePageModel) {
-  constexpr int Cap = TnrwReport::SimplePageCapacity;
+  constexpr int Cap = TSimplePageEngine::Capacity;
+  TSimplePageEngine P;
   TnrwReport R;
+  R.SetEngine(&P);
   for (int I = 0; I < Cap - 2; ++I) R.RepPrintSection(12);
   EXPECT_TRUE(R.CanPrintSection({11, 1}));  // heading and one line fill the page exactly
   R.RepPrintSection(12);
@@ -278,29 +281,44 @@ TEST(ReportTest, SimplePageModel) {
   R.SetCSLIsPageEnd(false);
   EXPECT_FALSE(R.CanPrintSection({11, 1}));
   R.SetCSLIsPageEnd(true);
-  EXPECT_EQ(R.PageCount(), 1);  // the page ends only when the next band comes
+  EXPECT_EQ(P.PageCount(), 1);  // the page ends only when the next band comes
   EXPECT_TRUE(R.CanPrintSection({11, 1}));
   R.RepPrintSection(11);
-  EXPECT_EQ(R.PageCount(), 2);
+  EXPECT_EQ(P.PageCount(), 2);
   R.RepPrintSection(12);
-  EXPECT_EQ(R.PageCount(), 2);
+  EXPECT_EQ(P.PageCount(), 2);
 
   // A full page moves on by itself.
+  TSimplePageEngine PC;
   TnrwReport Cheio;
+  Cheio.SetEngine(&PC);
   for (int I = 0; I < Cap; ++I) Cheio.RepPrintSection(12);
-  EXPECT_EQ(Cheio.PageCount(), 1);
+  EXPECT_EQ(PC.PageCount(), 1);
   Cheio.RepPrintSection(12);
-  EXPECT_EQ(Cheio.PageCount(), 2);
+  EXPECT_EQ(PC.PageCount(), 2);
 
   // A page end on an empty page leaves no blank page behind.
+  TSimplePageEngine PV;
   TnrwReport Vazio;
+  Vazio.SetEngine(&PV);
   Vazio.SetCSLIsPageEnd(true);
   Vazio.RepPrintSection(8);
-  EXPECT_EQ(Vazio.PageCount(), 1);
+  EXPECT_EQ(PV.PageCount(), 1);
   Vazio.SetCSLIsPageEnd(true);
   Vazio.SetCSLIsPageEnd(true);
   Vazio.RepPrintSection(8);
-  EXPECT_EQ(Vazio.PageCount(), 2);
+  EXPECT_EQ(PV.PageCount(), 2);
+}
+
+TEST(ReportTest, WithoutAnEngineEveryBandFits) {
+  TTrace T(nullptr, true);
+  TnrwReport R;
+  R.SetTrace(&T);
+  for (int I = 0; I < 100; ++I) R.RepPrintSection(12);
+  EXPECT_TRUE(R.CanPrintSection({11, 5}));
+  R.SetCSLIsPageEnd(true);
+  ASSERT_EQ(T.Events().size(), 102U);
+  EXPECT_EQ(T.Events()[100]["answer"], true);
 }
 
 TEST(ReportTest, OnCanPrintOverridesModelAndEngine) {
@@ -312,7 +330,7 @@ TEST(ReportTest, OnCanPrintOverridesModelAndEngine) {
     return std::nullopt;
   };
   EXPECT_FALSE(R.CanPrintSection({11, 1}));  // an empty page, yet the override answers
-  EXPECT_TRUE(R.CanPrintSection({12, 1}));   // no answer: the simple model decides
+  EXPECT_TRUE(R.CanPrintSection({12, 1}));   // no answer and no engine: it fits
   TMotorFalso Motor;
   Motor.Cabe = false;
   R.SetEngine(&Motor);
@@ -337,7 +355,6 @@ TEST(ReportTest, EngineReceivesTheCalls) {
   EXPECT_TRUE(R.CanPrintSection({13, 1}));
   EXPECT_EQ(Motor.Chamadas, (std::vector<std::string>{"print 8", "print 11", "pageend", "fit 13"}));
   EXPECT_EQ(Motor.Relatorio, &R);
-  EXPECT_EQ(R.PageCount(), 1);  // paging is the engine's then
 }
 
 TEST(ReportTest, OnProgressAnswersTheStopQuestion) {

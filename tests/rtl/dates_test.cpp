@@ -1,5 +1,6 @@
 // Date arithmetic, date patterns and the database and locale date texts.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 
 #include "host/rtl/DateUtils.h"
 #include "host/rtl/SysUtils.h"
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"h:n:s", "14:30:7"}, DateCase{"hh:mm", "14:30"}, DateCase{"yyyy-mm-dd", "2021-03-05"},
                       DateCase{"'dia' dd", "dia 05"}, DateCase{"\"mm\" mm", "mm 03"}, DateCase{"dddd", "sexta-feira"},
                       DateCase{"ddd", "sex"}, DateCase{"mmmm", "março"}, DateCase{"mmm/yy", "mar/21"},
-                      DateCase{"", "05/03/2021 14:30:07"}));
+                      DateCase{"", "05/03/2021 14:30:07"}),
+                         [](const auto& I) { return CaseName(I, I.param.Pattern); });
 
 TEST(DatesTest, SlashPrintsTheLocaleSeparator) {
   TFormatSettings Saved = FormatSettings();

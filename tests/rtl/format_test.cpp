@@ -1,5 +1,6 @@
 // Number patterns and the general number text, with the patterns the registration record uses.
 #include <gtest/gtest.h>
+#include "support/CaseName.h"
 
 #include "host/rtl/SysUtils.h"
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"0000", 12, "0012"}, FormatCase{"0000", 12345, "12345"}, FormatCase{"0000", 0, "0000"},
         FormatCase{"0000", -12, "-0012"}, FormatCase{"0000", 12.5, "0013"},
         FormatCase{"00", 5, "05"}, FormatCase{"00", 123, "123"}, FormatCase{"00", 4.5, "05"},
-        FormatCase{"00", -0.4, "00"}, FormatCase{"00", -4.5, "-05"}));
+        FormatCase{"00", -0.4, "00"}, FormatCase{"00", -4.5, "-05"}),
+                         [](const auto& I) { return CaseName(I, std::string(I.param.Pattern) + "_" + I.param.Expected); });
 
 INSTANTIATE_TEST_SUITE_P(
     SectionsAndLiterals, FormatFloatTable,
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"#,##0", 1234567, "1.234.567"}, FormatCase{"#,##0", 999.5, "1.000"},
                       FormatCase{"#,##0.00;(#,##0.00)", -1234.5, "(1.234,50)"},
                       FormatCase{"0.00", 1e20, "100000000000000000000,00"}, FormatCase{"0.00", 1e-20, "0,00"},
-                      FormatCase{"", 1234.5, "1234,5"}, FormatCase{"sem", -5, "sem"}));
+                      FormatCase{"", 1234.5, "1234,5"}, FormatCase{"sem", -5, "sem"}),
+                         [](const auto& I) { return CaseName(I, std::string(I.param.Pattern) + "_" + I.param.Expected); });
 
 struct GeneralCase {
   double Value;
@@ -78,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(General, FloatToStrTable,
                                            GeneralCase{-1.5e-7, "-1,5E-7"},
                                            GeneralCase{123456789012345, "123456789012345"},
                                            GeneralCase{1.0 / 3, "0,333333333333333"},
-                                           GeneralCase{2.0 / 3, "0,666666666666667"}));
+                                           GeneralCase{2.0 / 3, "0,666666666666667"}),
+                         [](const auto& I) { return CaseName(I, I.param.Expected); });
 
 // Formatters read the separators from the one settings object.
 TEST(FormatSettingsTest, FormattersFollowTheSettings) {

@@ -1,0 +1,18 @@
+// The report's main query, assembled from its definition and run on a connection: the one place
+// that needs both the report layer (definition, parameters) and the data services (scripts, cursor).
+#pragma once
+#include <memory>
+#include <string>
+#include "../db/DB.h"
+#include "../report/Definicao.h"
+
+class TConexao;
+
+// The main query's text: the script, one FilterInterval condition per filter whose parameter is
+// not blank, then the order. Only validated digits of the lists reach the text (EConvertError
+// naming the bad item otherwise).
+NHOST_API std::string MontarSQLPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
+                                         TConexao& AConexao);
+// Runs the main query; the dataset stands on its first row.
+NHOST_API std::unique_ptr<TDataSet> AbrirConsultaPrincipal(const TDefinicaoRelatorio& ADefinicao,
+                                                           const TnpqPowerParam& AParams, TConexao& AConexao);

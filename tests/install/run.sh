@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs build/default into a throwaway prefix, builds the example plug-in out of tree against
+# the installed package (find_package and pkg-config), prints with the installed ficha (its own
+# plug-in and the example), moves the prefix to check nothing points back, then builds the Debian
+# package with CPack and runs the program from its extracted contents.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD="$ROOT/build/default"
+TMP="$(mktemp -d)"
+trap 'rm -rf "$TMP"' EXIT
+fail() { echo "install: FALHOU: $*" >&2; exit 1; }
+
+cmake --install "$BUILD" --prefix "$TMP/prefix" >/dev/null
+P="$TMP/prefix"
+LIBDIR="$(find "$P" -name libnhost.so -printf '%h\n' | head -1)"
+LIBDIR="${LIBDIR#"$P"/}"
+[ -n "$LIBDIR" ] || fail "libnhost.so não foi instalada"
+for f in "include/nhost/report/BaseDll.h" "$LIBDIR/cmake/nhost/nhostConfig.cmake" "$LIBDIR/cmake/nhost/nhostConfigVersion.cmake" \
+         "$LIBDIR/pkgconfig/nhost.pc" "share/ficha/reports/FichaRegPaisagem.report.json" "share/ficha/db/schema.sql" "bin/ficha"; do
+  [ -e "$P/$f" ] || fail "falta $f na instalação"
+done
+readelf -d "$P/bin/ficha" | grep -q 'RUNPATH.*\[\$ORIGIN/' || fail "ficha sem RUNPATH relativo"
+if readelf -d "$P/bin/ficha" "$P/$LIBDIR/libnhost.so" | grep -q "$ROOT"; then fail "um binário instalado aponta para a árvore de compilação"; fi
+readelf -d "$P/$LIBDIR/libnhost.so" | grep -q 'SONAME.*libnhost\.so\.[0-9]' || fail "libnhost sem SONAME versionado"
+
+# The example plug-in, once through the CMake package and once through pkg-config.
+cmake -S "$ROOT/tests/install/plugin-exemplo" -B "$TMP/exemplo" -G Ninja -DCMAKE_PREFIX_PATH="$P" >/dev/null
+cmake --build "$TMP/exemplo" >/dev/null
+PKG_CONFIG_PATH="$P/$LIBDIR/pkgconfig" pkg-config --exists nhost || fail "pkg-config não encontra nhost"
+# shellcheck disable=SC2046
+g++ -std=c++20 -shared -fPIC -fvisibility=hidden -o "$TMP/exemplo-pc.so" "$ROOT/tests/install/plugin-exemplo/exemplo.cpp" \
+    $(PKG_CONFIG_PATH="$P/$LIBDIR/pkgconfig" pkg-config --cflags --libs nhost) -Wl,-rpath,"$P/$LIBDIR"
+nm -D --defined-only "$TMP/exemplo/exemplo.so" | awk '{print $3}' | sort | tr '\n' ' ' | grep -qx 'ClassDll Imprimir ' \
+  || fail "o plug-in de exemplo exporta mais que Imprimir e ClassDll"
+
+# Prints a demo with the installed program: its own plug-in and data, then the example plug-in.
+imprime() {  # prefix
+  local pre="$1"
+  HOME="$TMP/home" "$pre/bin/ficha" demo --funcionarios 4 -o "$TMP/d-$$.db" 2>/dev/null || fail "ficha demo falhou em $pre"
+  HOME="$TMP/home" "$pre/bin/ficha" --db "$TMP/d-$$.db" -o "$TMP/ficha.pdf" 2>/dev/null || fail "a impressão com o plug-in instalado falhou em $pre"
+  qpdf --check "$TMP/ficha.pdf" >/dev/null || fail "PDF inválido"
+  rm -f "$TMP/d-$$.db"
+}
+imprime "$P"
+HOME="$TMP/home" "$P/bin/ficha" demo --funcionarios 3 -o "$TMP/d.db" 2>/dev/null
+for so in "$TMP/exemplo/exemplo.so" "$TMP/exemplo-pc.so"; do
+  HOME="$TMP/home" "$P/bin/ficha" --db "$TMP/d.db" --plugin "$so" --trace "$TMP/t.jsonl" -o "$TMP/e.pdf" 2>/dev/null \
+    || fail "a impressão com $so falhou"
+  [ "$(grep -c '"ev":"section","n":8' "$TMP/t.jsonl")" -eq 3 ] || fail "$so não imprimiu uma seção por funcionário"
+  [ "$(pdfinfo "$TMP/e.pdf" | awk '/^Pages:/{print $2}')" -eq 3 ] || fail "$so: páginas erradas"
+done
+HOME="$TMP/home" "$P/bin/ficha" --plugin "$TMP/exemplo/exemplo.so" --version | grep -q "exemplo 1.0" || fail "--version com o plug-in de exemplo"
+
+# Nothing points back at the prefix it was installed into.
+mv "$P" "$TMP/movido"
+imprime "$TMP/movido"
+
+# The Debian package: built by CPack, its dependencies read off the binaries, runnable as extracted.
+(cd "$BUILD" && cpack -G DEB >/dev/null) || fail "cpack -G DEB falhou"
+DEB="$(ls -t "$BUILD"/ficha_*.deb | head -1)"
+dpkg-deb -f "$DEB" Depends | grep -q libcairo || fail "o pacote não declara as bibliotecas de que depende"
+dpkg-deb -x "$DEB" "$TMP/raiz"
+imprime "$TMP/raiz/usr"
+echo "install: instalação, plug-in de exemplo (CMake e pkg-config), programa relocável e pacote $(basename "$DEB"): ok"
