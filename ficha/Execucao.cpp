@@ -115,7 +115,10 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TProgresso Progresso(AProgresso);
   Progresso.PararEm = AOpcoes.PararEm;
   Progresso.InstalarInterrupcao();
-  Relatorio.OnProgress = [&Progresso](int AFeitos, int ATotal) { return Progresso.Atualizar(AFeitos, ATotal); };
+  Relatorio.OnProgress = [&Progresso, Fd = AOpcoes.DescritorProgresso](int AFeitos, int ATotal) {
+    if (Fd >= 0) EnviarProgresso(Fd, AFeitos, ATotal);
+    return Progresso.Atualizar(AFeitos, ATotal);
+  };
 
   Plugin.Imprimir(Relatorio);
   Motor.Finish(&Relatorio);

@@ -26,6 +26,7 @@ struct TOpcoesImpressao {
   std::string PastaFontes; // where reports/ and db/scripts/ are
   std::vector<std::pair<std::string, std::string>> Parametros;  // applied in order
   int PararEm = 0;         // stop request at that many records (tests); 0: only Ctrl-C
+  int DescritorProgresso = -1;  // >= 0: one line "progress DONE TOTAL" per progress call there
 };
 
 struct TResultadoImpressao {

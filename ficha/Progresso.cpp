@@ -1,6 +1,8 @@
 // Ctrl-C only sets a flag: the run stops itself at the next employee, so what was printed is kept.
 #include "Progresso.h"
 #include <csignal>
+#include <cerrno>
+#include <string>
 #if defined(_WIN32)
 #  include <io.h>
 #else
@@ -66,4 +68,15 @@ void TProgresso::Finalizar() {
   const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - FInicio).count();
   if (FTerminal) std::fputc('\n', FSaida);
   std::fprintf(FSaida, "%d de %d fichas impressas em %.1f s\n", FFeitos, FTotal, Segundos);
+}
+
+void EnviarProgresso(int ADescritor, int AFeitos, int ATotal) {
+  const std::string Linha = "progress " + std::to_string(AFeitos) + " " + std::to_string(ATotal) + "\n";
+  std::size_t Escrito = 0;
+  while (Escrito < Linha.size()) {
+    const ssize_t N = ::write(ADescritor, Linha.data() + Escrito, Linha.size() - Escrito);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return;
+    Escrito += static_cast<std::size_t>(N);
+  }
 }

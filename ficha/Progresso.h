@@ -29,3 +29,7 @@ class TProgresso {
   std::chrono::steady_clock::time_point FInicio;
   std::chrono::steady_clock::time_point FUltimoDesenho{};
 };
+
+// For a parent process that shows the progress itself (the form server): writes the line
+// "progress DONE TOTAL" to the descriptor; a parent that went away is not the print's failure.
+void EnviarProgresso(int ADescritor, int AFeitos, int ATotal);

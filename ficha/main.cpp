@@ -2,6 +2,7 @@
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +16,12 @@
 #if defined(_WIN32)
 #  include <io.h>
 #else
+#  include <fcntl.h>
 #  include <unistd.h>
 #endif
 #include "Execucao.h"
 #include "Plugin.h"
+#include "Servidor.h"
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
       "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"
       "  ficha --db folha.db --empresas 1 --contratos \"10;12-20\" -o empresa1.pdf\n"
       "  ficha --historicos \"1;5;14\" --modelo mte-hist --ultimos-dois\n"
-      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n");
+      "  ficha demo --funcionarios 1000 --semente 7 -o grande.db\n"
+      "  ficha servidor                          o formulário no navegador, em http://127.0.0.1:8080/\n");
   App.option_defaults()->group("Opções");
   App.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
   App.failure_message([](const CLI::App*, const CLI::Error& E) {
@@ -125,6 +129,8 @@ int main(int argc, char** argv) {
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.PararEm)->group("");
+  // For a parent that shows the progress itself (ficha servidor runs each print as a child).
+  App.add_option("--progress-fd", Op.DescritorProgresso)->group("")->check(CLI::NonNegativeNumber);
   bool Estatisticas = false;
   App.add_flag("--estatisticas", Estatisticas)->group("");
 
@@ -136,6 +142,13 @@ int main(int argc, char** argv) {
   Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
   Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
+
+  CLI::App* Servidor = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
+  Servidor->group("Subcomandos");
+  Servidor->fallthrough();
+  TOpcoesServidor OpServidor;
+  Servidor->add_option("--endereco", OpServidor.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
+  Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->check(CLI::Range(0, 65535));
 
   try {
     // CLI11 takes the arguments last to first.
@@ -159,6 +172,13 @@ int main(int argc, char** argv) {
     if (!TiposContrib.empty()) Op.Parametros.emplace_back("pTipoGRCSCHeck", TiposContrib);
     if (!Observacoes.empty())
       Op.Parametros.emplace_back("pImprimeObserv", Mapear("--observacoes", Observacoes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
+    // A descriptor that is not open would be taken by the next file the print opens (the database).
+#if defined(_WIN32)
+    if (Op.DescritorProgresso >= 0 && _get_osfhandle(Op.DescritorProgresso) == -1)
+#else
+    if (Op.DescritorProgresso >= 0 && ::fcntl(Op.DescritorProgresso, F_GETFD) == -1)
+#endif
+      throw CLI::ValidationError("--progress-fd", "o descritor " + std::to_string(Op.DescritorProgresso) + " não está aberto");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
       const auto Igual = P.find('=');
@@ -190,9 +210,17 @@ int main(int argc, char** argv) {
         CriarBancoDemo(Op.Banco, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), 200, 1);
       }
     }
+    if (*Servidor) {
+      OpServidor.Impressao = Op;
+      OpServidor.Programa = (PastaDoPrograma() / "ficha").string();
+      return ExecutarServidor(OpServidor);
+    }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
 #if !defined(NHOST_HAS_PDF)
     if (Op.Formato == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << SemPdf << ".\n";
+#endif
+#if defined(SIGPIPE)
+    if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
     TResultadoImpressao R = ImprimirFichas(Op, stderr);
     if (Estatisticas)

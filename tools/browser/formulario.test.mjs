@@ -1,0 +1,150 @@
+// The form page in a real browser (the system's Chromium, headless): the observation option
+// follows the history choice, a bad code list shows next to its field, two tabs print two
+// companies side by side, one is stopped, the PDF downloads, and closing a tab stops its print.
+// Environment: FICHA_URL (the server), FICHA_TEMP (its temporary folder), FICHA_SAIDA (where the
+// screenshots and downloads go), CHROMIUM (the browser binary).
+import { test, after, before } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const URL_ = process.env.FICHA_URL;
+const TEMP = process.env.FICHA_TEMP;
+const SAIDA = process.env.FICHA_SAIDA;
+let contexto;
+const perfil = fs.mkdtempSync(path.join(os.tmpdir(), "ficha-chromium-"));
+
+before(async () => {
+  contexto = await chromium.launchPersistentContext(perfil, {
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    // Chromium refuses its sandbox to root; anyone else keeps it.
+    chromiumSandbox: process.getuid() !== 0,
+    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+    acceptDownloads: true,
+    viewport: { width: 1100, height: 1400 },
+    timeout: 60000,
+  });
+});
+
+after(async () => {
+  if (contexto) await contexto.close();
+  fs.rmSync(perfil, { recursive: true, force: true });
+});
+
+async function abrir() {
+  const pagina = await contexto.newPage();
+  await pagina.goto(URL_);
+  await pagina.waitForSelector("body[data-pronto='1']");
+  return pagina;
+}
+
+const marca = (pagina, nome, valor) => pagina.locator(`.campo[data-nome='${nome}'] input[value='${valor}']`);
+const observacao = (pagina) => pagina.locator(".campo[data-nome='pImprimeObserv'] input");
+
+async function definir(pagina, nome, valor) {
+  const entrada = pagina.locator(`.campo[data-nome='${nome}'] input[type=text]`);
+  await entrada.fill(valor);
+  await entrada.blur();
+}
+
+function paginasDo(arquivo) {
+  execFileSync("qpdf", ["--check", arquivo], { stdio: "ignore" });
+  return Number(execFileSync("qpdf", ["--show-npages", arquivo]).toString().trim());
+}
+
+test("a observação segue a escolha dos históricos", async () => {
+  const pagina = await abrir();
+  await pagina.screenshot({ path: path.join(SAIDA, "formulario.png"), fullPage: true });
+  await assert.doesNotReject(pagina.waitForFunction(() => !document.querySelector(".campo[data-nome='pImprimeObserv'] input").disabled));
+  await marca(pagina, "pTipoCons", "9").uncheck();
+  await pagina.waitForFunction(() => document.querySelector(".campo[data-nome='pImprimeObserv'] input").disabled);
+  assert.equal(await observacao(pagina).isChecked(), true, "the value stays as it was");
+  await pagina.screenshot({ path: path.join(SAIDA, "formulario-sem-anotacoes.png"), fullPage: true });
+  await marca(pagina, "pTipoCons", "9").check();
+  await pagina.waitForFunction(() => !document.querySelector(".campo[data-nome='pImprimeObserv'] input").disabled);
+  await pagina.locator(".campo[data-nome='pTipoCons']").getByRole("button", { name: "Desmarcar todos" }).click();
+  await pagina.waitForFunction(() => document.querySelector(".campo[data-nome='pImprimeObserv'] input").disabled);
+  await marca(pagina, "pTipoCons", "9").check();
+  await marca(pagina, "pTipoCons", "1").check();
+  await pagina.waitForFunction(() => !document.querySelector(".campo[data-nome='pImprimeObserv'] input").disabled);
+  await pagina.close();
+});
+
+test("uma lista de códigos inválida aparece ao lado do campo e nada é impresso", async () => {
+  const pagina = await abrir();
+  await definir(pagina, "pCodigoEmpresa", "1;x");
+  const erro = pagina.locator(".campo[data-nome='pCodigoEmpresa'] .erro");
+  await erro.filter({ hasText: "x" }).waitFor();
+  await pagina.getByRole("button", { name: "Imprimir" }).click();
+  await pagina.waitForFunction(() => document.activeElement && document.activeElement.id === "campo-pCodigoEmpresa");
+  assert.equal(await pagina.locator("#andamento").isHidden(), true);
+  await pagina.screenshot({ path: path.join(SAIDA, "formulario-erro.png"), fullPage: true });
+  // The picker adds a company's code to the list.
+  await definir(pagina, "pCodigoEmpresa", "");
+  await pagina.locator(".campo[data-nome='pCodigoEmpresa'] input[type=search]").fill("Metal");
+  await pagina.waitForFunction(() => document.querySelectorAll(".campo[data-nome='pCodigoEmpresa'] li").length === 1);
+  await pagina.screenshot({ path: path.join(SAIDA, "formulario-busca.png"), clip: { x: 0, y: 0, width: 1100, height: 400 } });
+  await pagina.locator(".campo[data-nome='pCodigoEmpresa'] li").filter({ hasText: "Metalúrgica" }).click();
+  await pagina.waitForFunction(() => document.getElementById("campo-pCodigoEmpresa").value === "2");
+  assert.equal(await erro.textContent(), "");
+  await pagina.close();
+});
+
+test("duas abas imprimem duas empresas; uma é parada; o PDF é baixado", async () => {
+  const a = await abrir();
+  const b = await abrir();
+  await definir(a, "pCodigoEmpresa", "1");
+  await definir(b, "pCodigoEmpresa", "3");
+  await a.getByRole("button", { name: "Imprimir" }).click();
+  await b.getByRole("button", { name: "Imprimir" }).click();
+  // The bar of each tab moves while both run.
+  const valores = new Set();
+  for (let i = 0; i < 200 && valores.size < 3; i++) {
+    const [v, max] = await a.locator("#barra").evaluate((e) => [e.value, e.max]);
+    if (v > 0 && v < max) valores.add(v);
+    await a.waitForTimeout(150);
+  }
+  assert.ok(valores.size >= 3, `progress of tab A seen at ${[...valores]}`);
+  assert.match(await a.locator("#contagem").textContent(), /^\d+ de \d+ fichas · faltam /);
+  await b.waitForFunction(() => document.getElementById("barra").value > 0);
+  await a.screenshot({ path: path.join(SAIDA, "imprimindo.png"), fullPage: false });
+  await b.getByRole("button", { name: "Parar" }).click();
+  await b.waitForSelector("body[data-estado='interrompida']", { timeout: 60000 });
+  assert.match(await b.locator("#resultado").textContent(), /interrompida/);
+  const [parcial] = await Promise.all([b.waitForEvent("download"), b.getByRole("link", { name: "Baixar o PDF" }).click()]);
+  const arquivoB = path.join(SAIDA, "parcial.pdf");
+  await parcial.saveAs(arquivoB);
+  assert.equal(parcial.suggestedFilename(), "fichas-parcial.pdf");
+  assert.ok(paginasDo(arquivoB) > 0);
+
+  await a.waitForSelector("body[data-estado='concluida']", { timeout: 120000 });
+  const feitos = Number((await a.locator("#contagem").textContent()).split(" ")[0]);
+  await a.screenshot({ path: path.join(SAIDA, "concluida.png"), fullPage: true });
+  const [baixado] = await Promise.all([a.waitForEvent("download"), a.getByRole("link", { name: "Baixar o PDF" }).click()]);
+  const arquivoA = path.join(SAIDA, "fichas.pdf");
+  await baixado.saveAs(arquivoA);
+  assert.equal(baixado.suggestedFilename(), "fichas.pdf");
+  const paginas = paginasDo(arquivoA);
+  assert.ok(paginas >= feitos, `${paginas} pages for ${feitos} records`);
+  const texto = execFileSync("pdftotext", [arquivoA, "-"], { maxBuffer: 1 << 28 }).toString();
+  assert.ok(!texto.includes("Instituto Educacional Horizonte"), "tab A's PDF holds no record of tab B's company");
+  await a.close();
+  await b.close();
+});
+
+test("fechar a aba para a sua impressão", async () => {
+  const c = await abrir();
+  await c.getByRole("button", { name: "Imprimir" }).click();
+  await c.waitForFunction(() => document.getElementById("barra").value > 0);
+  const sessao = await c.evaluate(() => estado.sessao);
+  const pasta = path.join(TEMP, sessao);
+  assert.ok(fs.existsSync(pasta));
+  await c.close({ runBeforeUnload: true });
+  for (let i = 0; i < 100 && fs.existsSync(pasta); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.equal(fs.existsSync(pasta), false, "the tab's print was stopped and its files removed");
+});
