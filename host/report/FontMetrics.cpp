@@ -94,8 +94,14 @@ struct TRun {
     std::vector<int> R;
     int Sum = 0;
     for (std::size_t I = AFrom; I < ATo; ++I) {
-      Sum += Scaled(M.Advance(ACps[I]));
-      if (I > AFrom) Sum += Scaled(M.Kern(ACps[I - 1], ACps[I]));
+      if (ACps[I] == '\t') {
+        // A tab goes to the next stop, every eight blanks from the start of the line.
+        const int Stop = 8 * Scaled(M.Advance(' '));
+        Sum = Stop > 0 ? (Sum / Stop + 1) * Stop : Sum;
+      } else {
+        Sum += Scaled(M.Advance(ACps[I]));
+        if (I > AFrom && ACps[I - 1] != '\t') Sum += Scaled(M.Kern(ACps[I - 1], ACps[I]));
+      }
       R.push_back(Sum);
     }
     return R;
@@ -147,9 +153,9 @@ std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const st
   const int Hyphen = ARun.Width("\xE2\x80\x90");
   std::size_t Start = 0;
   while (Start < N || (Start == N && Lines.empty())) {
-    // The paragraph ends at a line feed.
+    // The paragraph ends at a line feed, a carriage return or both.
     std::size_t ParEnd = Start;
-    while (ParEnd < N && C.Cps[ParEnd] != '\n') ++ParEnd;
+    while (ParEnd < N && C.Cps[ParEnd] != '\n' && C.Cps[ParEnd] != '\r') ++ParEnd;
     std::size_t I = Start;
     std::size_t LastBreak = Start;  // a break allowed before this character
     const std::vector<int> Ends = ARun.Ends(C.Cps, Start, ParEnd);
@@ -174,8 +180,11 @@ std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const st
     }
     Lines.emplace_back(C.Offsets[Start], C.Offsets[End]);
     Start = End;
-    if (Start == ParEnd && ParEnd < N) ++Start;  // past the line feed
-    else if (Start == ParEnd) break;
+    if (Start == ParEnd && ParEnd < N) {
+      Start += C.Cps[ParEnd] == '\r' && ParEnd + 1 < N && C.Cps[ParEnd + 1] == '\n' ? 2 : 1;
+    } else if (Start == ParEnd) {
+      break;
+    }
   }
   return Lines;
 }

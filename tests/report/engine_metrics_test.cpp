@@ -18,7 +18,9 @@ std::vector<std::string> Corpus() {
       "Segunda a Sexta-feira das 08:00 às 12:00 e das 13:00 às 17:48; Sábado das 08:00 às 12:00",
       "Auxiliar Administrativo II", "AVENIDA BRIGADEIRO FARIA LIMA", "1.234.567,89", "31/12/2024", "123.456.789-09",
       "Licença-maternidade prorrogada", "Afastamento por acidente de trabalho (CAT nº 12345/2023)",
-      "W.A. Tavares & Filhos Ltda.", "Vila Yolanda", "AVTAR LTDA", "Toyota", "Folha 1 de 12", "Observação: “texto” — fim…"};
+      "W.A. Tavares & Filhos Ltda.", "Vila Yolanda", "AVTAR LTDA", "Toyota", "Folha 1 de 12", "Observação: “texto” — fim…",
+      "Primeira linha\nSegunda linha da anotação", "   ", "Rua\r\nNúmero\tcom tabulação",
+      "Contribuição 12-2023/01 e 2023/02", "ABC123DEF456GHI789JKL"};
   std::ifstream In(std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.layout.json");
   std::stringstream S;
   S << In.rdbuf();
