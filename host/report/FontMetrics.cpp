@@ -144,8 +144,10 @@ bool Cut(const TRun& ARun, const std::string& AText, int AAvail, TLineOut& AOut)
   return AOut.Width <= AAvail;
 }
 
-// Greedy wrapping at AAvail: lines as [start, end) byte ranges of AText; a line's trailing blanks
-// do not count against the width, a word wider than the line is broken between characters.
+// Wrapping at AAvail as Pango does it: each line ends at the last break that fits, a word break
+// if one does, else between any two characters. A line is measured up to its break, less the one
+// blank right before it (only that one hangs past the edge), plus the hyphen a break inside a word
+// draws. Lines as [start, end) byte ranges of AText.
 std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const std::string& AText, int AAvail) {
   std::vector<std::pair<std::size_t, std::size_t>> Lines;
   const TChars C = Decode(AText);
@@ -156,28 +158,30 @@ std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const st
     // The paragraph ends at a line feed, a carriage return or both.
     std::size_t ParEnd = Start;
     while (ParEnd < N && C.Cps[ParEnd] != '\n' && C.Cps[ParEnd] != '\r') ++ParEnd;
-    std::size_t I = Start;
-    std::size_t LastBreak = Start;  // a break allowed before this character
     const std::vector<int> Ends = ARun.Ends(C.Cps, Start, ParEnd);
-    std::size_t End = ParEnd;
-    for (; I < ParEnd; ++I) {
-      // Allowed breaks: after a run of blanks, after a hyphen or a slash not followed by a digit.
-      if (I > Start && !IsSpace(C.Cps[I]) &&
-          (IsSpace(C.Cps[I - 1]) || ((C.Cps[I - 1] == '-' || C.Cps[I - 1] == '/') && !IsDigit(C.Cps[I]))))
-        LastBreak = I;
-      if (IsSpace(C.Cps[I])) continue;  // blanks hang past the edge
-      if (Ends[I - Start] > AAvail) {
-        if (LastBreak > Start) {
-          End = LastBreak;
-        } else {
-          // Inside the word, leaving room for the hyphen; at least one character a line.
-          End = I;
-          while (End > Start + 1 && InsideWord(C.Cps[End - 1], C.Cps[End]) && Ends[End - 1 - Start] + Hyphen > AAvail) --End;
-          End = std::max(End, Start + 1);
-        }
-        break;
-      }
-    }
+    // The width of the line that would end before character B (Start < B <= ParEnd).
+    auto WidthAt = [&](std::size_t B) {
+      int W = Ends[B - 1 - Start];
+      if (IsSpace(C.Cps[B - 1])) W = B - 1 > Start ? Ends[B - 2 - Start] : 0;
+      if (B < ParEnd && InsideWord(C.Cps[B - 1], C.Cps[B])) W += Hyphen;
+      return W;
+    };
+    // Word breaks, as the Unicode line breaking rules place them in such texts: the paragraph's
+    // end; never before a blank, a closing mark or a slash; after a run of blanks; after a hyphen
+    // or a slash unless a digit or another hyphen follows.
+    auto WordBreak = [&](std::size_t B) {
+      if (B == ParEnd) return true;
+      const char32_t Before = C.Cps[B - 1], After = C.Cps[B];
+      if (IsSpace(After) || std::u32string_view(U")]}!?,.:;/").find(After) != std::u32string_view::npos) return false;
+      if (IsSpace(Before)) return true;
+      return (Before == '-' || Before == '/') && !IsDigit(After) && After != '-';
+    };
+    std::size_t End = 0;
+    for (std::size_t B = ParEnd; B > Start && End == 0; --B)
+      if (WordBreak(B) && WidthAt(B) <= AAvail) End = B;
+    for (std::size_t B = ParEnd; B > Start && End == 0; --B)
+      if (WidthAt(B) <= AAvail) End = B;
+    if (End == 0) End = std::min(Start + 1, ParEnd);  // at least one character a line
     Lines.emplace_back(C.Offsets[Start], C.Offsets[End]);
     Start = End;
     if (Start == ParEnd && ParEnd < N) {
