@@ -1,7 +1,6 @@
 // Text fitting from width tables. The steps follow TextFitter.cpp (Pango) one for one: the same
-// available width, the same cut search from the position of the ellipsis, the same trimming;
-// wrapping breaks where Pango's line breaking does for the texts of a payroll record (after
-// blanks and hyphens, inside a word only when the word alone is wider than the line).
+// available width, the same cut search from the position of the ellipsis, the same trimming; the
+// wrapping reproduces Pango's for Latin text (see Wrap), which engine_metrics_test checks.
 #include "FontMetrics.h"
 #include <algorithm>
 #include <cmath>
@@ -162,7 +161,8 @@ std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const st
     // The width of the line that would end before character B (Start < B <= ParEnd).
     auto WidthAt = [&](std::size_t B) {
       int W = Ends[B - 1 - Start];
-      if (IsSpace(C.Cps[B - 1])) W = B - 1 > Start ? Ends[B - 2 - Start] : 0;
+      // A blank before a line break of the text itself does not hang; one before the text's end does.
+      if (IsSpace(C.Cps[B - 1]) && (B < ParEnd || ParEnd == N)) W = B - 1 > Start ? Ends[B - 2 - Start] : 0;
       if (B < ParEnd && InsideWord(C.Cps[B - 1], C.Cps[B])) W += Hyphen;
       return W;
     };

@@ -17,7 +17,7 @@ std::vector<std::string> Corpus() {
       "MARIA APARECIDA DOS SANTOS OLIVEIRA", "José Ávila Gonçalves Júnior", "Rua Dr. Antônio Ferreira, 1.234 - apto 56",
       "Segunda a Sexta-feira das 08:00 às 12:00 e das 13:00 às 17:48; Sábado das 08:00 às 12:00",
       "Auxiliar Administrativo II", "AVENIDA BRIGADEIRO FARIA LIMA", "1.234.567,89", "31/12/2024", "123.456.789-09",
-      "Licença-maternidade prorrogada", "dois  brancos   e fim  ", "  começa com brancos", "a - b -- c / d /e", "Ré-\nvisão\n\nfinal", "Afastamento por acidente de trabalho (CAT nº 12345/2023)",
+      "Licença-maternidade prorrogada", "dois  brancos   e fim  ", "  começa com brancos", "a - b -- c / d /e", "Ré-\nvisão  \n\nfinal", "fim com brancos  ", "ab  \r\ncd  ", "Afastamento por acidente de trabalho (CAT nº 12345/2023)",
       "W.A. Tavares & Filhos Ltda.", "Vila Yolanda", "AVTAR LTDA", "Toyota", "Folha 1 de 12", "Observação: “texto” — fim…",
       "Primeira linha\nSegunda linha da anotação", "   ", "Rua\r\nNúmero\tcom tabulação",
       "Contribuição 12-2023/01 e 2023/02", "ABC123DEF456GHI789JKL"};
