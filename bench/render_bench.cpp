@@ -78,11 +78,12 @@ int RenderAndReport(int APages, const std::string& ALayout, const std::string& A
 
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);
-  std::printf("N=%5d pages=%5d texts/page=%zu  %.2f s  %.1f pages/s  peak RSS %.1f MB\n", APages, Engine.PageCount(),
-              Sink.Texts / static_cast<std::size_t>(std::max(1, Engine.PageCount())), Seconds,
-              Engine.PageCount() / Seconds, Usage.ru_maxrss / 1024.0);
+  // N records of a main and a closing section; long values wrap and may give a record two sheets.
+  std::printf("N=%5d pages=%5d texts/page=%zu  %.2f s  %.1f pages/s  %.1f records/s  peak RSS %.1f MB\n", APages,
+              Engine.PageCount(), Sink.Texts / static_cast<std::size_t>(std::max(1, Engine.PageCount())), Seconds,
+              Engine.PageCount() / Seconds, APages / Seconds, Usage.ru_maxrss / 1024.0);
   std::fflush(stdout);
-  return Engine.PageCount() == APages ? 0 : 1;
+  return Engine.PageCount() >= APages ? 0 : 1;
 }
 
 }  // namespace

@@ -363,7 +363,15 @@ CREATE TABLE PERIODOCALCULO (
   PRIMARY KEY (CODIGOEMPRESA, CODIGOPERCALCULO)
 );
 
--- Union contributions of a calculation period. TIPOGRCS 1..5; CODIGOSIND null when the
+-- The five kinds of union contribution, as the record's columns are captioned.
+CREATE TABLE TIPOGRCS (
+  TIPOGRCS      INTEGER NOT NULL PRIMARY KEY,
+  DESCRTIPOGRCS VARCHAR(30) NOT NULL
+);
+INSERT INTO TIPOGRCS (TIPOGRCS, DESCRTIPOGRCS) VALUES
+  (1, 'Sindical'), (2, 'Assistencial'), (3, 'Confederativa'), (4, 'Mensalidade'), (5, 'Outras');
+
+-- Union contributions of a calculation period. TIPOGRCS 1..5 (TIPOGRCS table); CODIGOSIND null when the
 -- contribution names no union.
 CREATE TABLE GRCS (
   CODIGOEMPRESA    INTEGER NOT NULL,

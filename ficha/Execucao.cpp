@@ -7,7 +7,7 @@
 #include "Plugin.h"
 #include "Progresso.h"
 #include "host/dados/Conexao.h"
-#include "host/dados/Demo.h"
+#include "demo/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definicao.h"
 #include "host/assembly/MainQuery.h"

@@ -11,6 +11,8 @@ select F.CodigoEmpresa CodigoEmpresa,
          || case when ES.Bairro <> '' then ' - ' || ES.Bairro else '' end
          || case when ES.NomeMunic <> '' then ' - ' || ES.NomeMunic else '' end
          || case when ES.SiglaEstado <> '' then ' - ' || ES.SiglaEstado else '' end EnderecoEstab,
+       -- The bare mask of an unknown postcode shows as nothing.
+       case when trim(replace(replace(coalesce(ES.CEP, ''), '.', ''), '-', '')) = '' then '' else ES.CEP end CEPEstab,
        F.CodigoFuncContr CodigoFuncContr,
        F.NomeFunc NomeFunc,
        case F.Sexo when 1 then 'Masculino' when 2 then 'Feminino' else '' end Sexo,
@@ -29,6 +31,7 @@ select F.CodigoEmpresa CodigoEmpresa,
        F.PIS PIS,
        F.TituloEleitor TituloEleitor,
        F.DataAdm DataAdm,
+       F.DataResc DataResc,
        F.CodigoCargo CodigoCargo,
        coalesce(CA.DescrCargo, '') DescrCargo,
        coalesce(CA.CBO, '') CBO,

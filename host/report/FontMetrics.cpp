@@ -80,7 +80,7 @@ bool IsLetter(char32_t C) {
 }
 bool InsideWord(char32_t APrev, char32_t ANext) { return IsLetter(APrev) && (IsLetter(ANext) || IsDigit(ANext)); }
 
-// Running widths at a size: Ends[i] is the width of the first i+1 characters.
+// Running widths at a size: Ends[i] is where character i ends.
 struct TRun {
   const TFontMetrics& M;
   double Size;
@@ -88,8 +88,10 @@ struct TRun {
     // Halves round up, negative kerning included, as the shaper's scaling does.
     return static_cast<int>(std::floor(static_cast<double>(AUnits) * Size / TFontMetrics::MetricsSize + 0.5));
   }
-  std::vector<int> Ends(const std::vector<char32_t>& ACps, std::size_t AFrom, std::size_t ATo) const {
-    // Each glyph's advance is rounded to whole units before adding up, as the shaper does.
+  std::vector<int> Ends(const std::vector<char32_t>& ACps, std::size_t AFrom, std::size_t ATo, bool AKernOnFirst = false) const {
+    // Each glyph's advance is rounded to whole units before adding up, as the shaper does. A pair's
+    // kerning counts with its second character where Pango measures lines for breaking, with its
+    // first where it finds the character under a position (AKernOnFirst).
     std::vector<int> R;
     int Sum = 0;
     for (std::size_t I = AFrom; I < ATo; ++I) {
@@ -99,7 +101,8 @@ struct TRun {
         Sum = Stop > 0 ? (Sum / Stop + 1) * Stop : Sum;
       } else {
         Sum += Scaled(M.Advance(ACps[I]));
-        if (I > AFrom && ACps[I - 1] != '\t') Sum += Scaled(M.Kern(ACps[I - 1], ACps[I]));
+        if (AKernOnFirst && I + 1 < ATo && ACps[I + 1] != '\t') Sum += Scaled(M.Kern(ACps[I], ACps[I + 1]));
+        if (!AKernOnFirst && I > AFrom && ACps[I - 1] != '\t') Sum += Scaled(M.Kern(ACps[I - 1], ACps[I]));
       }
       R.push_back(Sum);
     }
@@ -123,7 +126,7 @@ bool Cut(const TRun& ARun, const std::string& AText, int AAvail, TLineOut& AOut)
   const int EllipsisWidth = ARun.Width(TTextFitter::Ellipsis);
   if (EllipsisWidth > AAvail) return false;
   const TChars C = Decode(AText);
-  const std::vector<int> Ends = ARun.Ends(C.Cps, 0, C.Cps.size());
+  const std::vector<int> Ends = ARun.Ends(C.Cps, 0, C.Cps.size(), true);
   std::size_t Keep = AText.size();
   if ((Ends.empty() ? 0 : Ends.back()) + EllipsisWidth > AAvail) {
     // The character under the position where the ellipsis must start, as Pango's x-to-index finds it.
@@ -230,16 +233,19 @@ int TMetricsFitter::LineHeight(const TFontDef& AFont) {
   return Run.Scaled(Run.M.LineHeight);
 }
 
-std::vector<TFittedLine> TMetricsFitter::Fit(const TTextRequest& ARequest) const {
+double TMetricsFitter::LineHeightMm(const TFontDef& AFont) { return ToMm(LineHeight(AFont)); }
+
+std::vector<TFittedLine> TMetricsFitter::Fit(const TTextRequest& ARequest, std::size_t* APieces) const {
   std::vector<TFittedLine> Lines;
+  if (APieces != nullptr) *APieces = 0;
   if (ARequest.Text.empty()) return Lines;
   const int Avail = ToPango(ARequest.W - 2 * TTextFitter::Padding);
   if (Avail <= 0) return Lines;
   const TRun Run{FindFontMetrics(ARequest.Font.Family, ARequest.Font.Bold), ARequest.Font.Size};
   const int LineHeight = Run.Scaled(Run.M.LineHeight);
 
-  int MaxLines = ARequest.MaxLines;
-  if (MaxLines > 1 && LineHeight > 0) {
+  int MaxLines = ARequest.Grow ? 100000 : ARequest.MaxLines;
+  if (!ARequest.Grow && MaxLines > 1 && LineHeight > 0) {
     int ByHeight = static_cast<int>(ARequest.H / ToMm(LineHeight));
     MaxLines = std::max(1, std::min(MaxLines, ByHeight));
   }
@@ -260,6 +266,7 @@ std::vector<TFittedLine> TMetricsFitter::Fit(const TTextRequest& ARequest) const
     More = Count > MaxLines;
   }
 
+  if (APieces != nullptr) *APieces = Pieces.size();
   const double LineH = ToMm(LineHeight);
   const double Top = ARequest.Y + std::max(0.0, (ARequest.H - LineH * static_cast<double>(Pieces.size())) / 2);
   for (std::size_t I = 0; I < Pieces.size(); ++I) {

@@ -36,8 +36,10 @@ NHOST_API const TFontMetrics& FindFontMetrics(const std::string& AFamily, bool A
 // are Pango units (1/1024 point), as there.
 class NHOST_API TMetricsFitter {
  public:
-  std::vector<TFittedLine> Fit(const TTextRequest& ARequest) const;
+  std::vector<TFittedLine> Fit(const TTextRequest& ARequest, std::size_t* APieces = nullptr) const;
   // Width of AText on one line in AFont, Pango units.
   static int Width(const TFontDef& AFont, const std::string& AText);
   static int LineHeight(const TFontDef& AFont);
+  // The same in millimetres.
+  static double LineHeightMm(const TFontDef& AFont);
 };

@@ -126,14 +126,16 @@ void ReadSource(const json& AObj, TLayoutElement& AElement, const TContext& ACtx
       AElement.Source = TFieldSource::PageNumber;
     } else if (System == "date") {
       AElement.Source = TFieldSource::PrintDate;
+    } else if (System == "sheet") {
+      AElement.Source = TFieldSource::RecordSheet;
     } else {
-      Fail(ACtx, "\"system\" deve ser \"page\" ou \"date\", não \"" + System + "\"");
+      Fail(ACtx, "\"system\" deve ser \"page\", \"date\" ou \"sheet\", não \"" + System + "\"");
     }
     ++Count;
   }
   if (Count != 1) Fail(ACtx, "um campo precisa de exatamente um de \"param\", \"field\" ou \"system\"");
   if (AElement.SourceName.empty() && Count == 1 && AElement.Source != TFieldSource::PageNumber &&
-      AElement.Source != TFieldSource::PrintDate) {
+      AElement.Source != TFieldSource::PrintDate && AElement.Source != TFieldSource::RecordSheet) {
     Fail(ACtx, "nome de parâmetro ou campo vazio");
   }
 }
@@ -151,6 +153,27 @@ void ReadAlignment(const json& AObj, TLayoutElement& AElement, const TContext& A
   if (!Align.empty() && !TryParseAlignment(Align, AElement.Alignment)) {
     Fail(ACtx, "alinhamento desconhecido \"" + Align + "\"");
   }
+}
+
+// The keys every text element shares: line count, wrapping, on which sheets it shows.
+void ReadTextOptions(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) {
+  AElement.MaxLines = static_cast<int>(Num(AObj, "lines", 1, ACtx));
+  if (AElement.MaxLines < 1) Fail(ACtx, "\"lines\" deve ser pelo menos 1");
+  if (auto It = AObj.find("wrap"); It != AObj.end()) {
+    if (!It->is_boolean()) Fail(ACtx, "\"wrap\" deve ser true ou false");
+    AElement.Wrap = It->get<bool>();
+  }
+  const std::string Show = Str(AObj, "show", ACtx, "always");
+  if (Show == "always") {
+    AElement.ShowOn = TShowOn::Always;
+  } else if (Show == "first") {
+    AElement.ShowOn = TShowOn::First;
+  } else if (Show == "continuation") {
+    AElement.ShowOn = TShowOn::Continuation;
+  } else {
+    Fail(ACtx, "\"show\" deve ser \"always\", \"first\" ou \"continuation\", não \"" + Show + "\"");
+  }
+  AElement.ContinuedSuffix = Str(AObj, "continuedSuffix", ACtx);
 }
 
 void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std::vector<TLayoutElement>& AOut);
@@ -179,8 +202,7 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     E.Y += ADy;
     E.Name = Str(AObj, "name", ACtx);
     ReadAlignment(AObj, E, ACtx);
-    E.MaxLines = static_cast<int>(Num(AObj, "lines", 1, ACtx));
-    if (E.MaxLines < 1) Fail(ACtx, "\"lines\" deve ser pelo menos 1");
+    ReadTextOptions(AObj, E, ACtx);
     if (Type == "label") {
       E.Kind = TElementKind::Label;
       E.Caption = Str(AObj, "caption", ACtx);
@@ -216,13 +238,15 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     Box.LineWidth = E.LineWidth;
     Box.Fill = Num(AObj, "fill", -1, ACtx);
     const double CaptionSize = Num(AObj, "captionSize", ACtx.CaptionSize, ACtx);
-    const double CaptionH = CaptionSize * 25.4 / 72.0 * 1.25;
+    // One line of the caption face (its line height is about 1.17 em), so the value below it has
+    // room to stay clear of the cell's bottom rule.
+    const double CaptionH = CaptionSize * 25.4 / 72.0 * 1.17;
     TLayoutElement Caption;
     Caption.Kind = TElementKind::Label;
     Caption.Name = Str(AObj, "captionName", ACtx);
     Caption.Caption = Str(AObj, "caption", ACtx);
     Caption.X = Box.X;
-    Caption.Y = Box.Y + 0.2;
+    Caption.Y = Box.Y + 0.25;
     Caption.W = Box.W;
     Caption.H = CaptionH;
     Caption.Font = ACtx.Font;
@@ -239,8 +263,8 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     Value.Caption = Str(AObj, "prefix", ACtx);
     Value.Suffix = Str(AObj, "suffix", ACtx);
     Value.Format = Str(AObj, "format", ACtx);
-    Value.MaxLines = static_cast<int>(Num(AObj, "lines", 1, ACtx));
-    if (Value.MaxLines < 1) Fail(ACtx, "\"lines\" deve ser pelo menos 1");
+    ReadTextOptions(AObj, Value, ACtx);
+    Caption.ShowOn = Value.ShowOn;
     ReadAlignment(AObj, Value, ACtx);
     ReadSource(AObj, Value, ACtx);
     AOut.push_back(std::move(Box));
@@ -273,9 +297,11 @@ TLayoutBand ReadBand(const json& AObj, int ASection, const TContext& ACtx) {
   Band.Height = Num(AObj, "height", 0, ACtx);
   if (Band.Height < 0) Fail(ACtx, "altura negativa");
   Band.Next = static_cast<int>(Num(AObj, "next", 0, ACtx));
+  Band.GroupBy = Str(AObj, "groupBy", ACtx);
   TContext Ctx = ACtx;
   Ctx.Font = ReadFont(AObj, ACtx.Font, ACtx);
   if (auto It = AObj.find("elements"); It != AObj.end()) ExpandList(*It, 0, 0, Ctx, Band.Elements);
+  for (const TLayoutElement& E : Band.Elements) Band.HasWrap = Band.HasWrap || E.Wrap;
   return Band;
 }
 
@@ -323,6 +349,11 @@ TLayout LayoutFromJson(const json& AJson) {
     if (Number <= 0) Fail(C, "número de seção deve ser positivo");
     if (Layout.Sections.count(Number) != 0) Fail(C, "seção repetida");
     Layout.Sections.emplace(Number, ReadBand(B, Number, C));
+  }
+  if (auto R = AJson.find("recordSection"); R != AJson.end()) {
+    if (!R->is_number_integer()) Fail(Ctx, "\"recordSection\" deve ser o número de uma seção");
+    Layout.RecordSection = R->get<int>();
+    if (Layout.FindSection(Layout.RecordSection) == nullptr) Fail(Ctx, "\"recordSection\" não é uma seção do layout");
   }
   if (Layout.BodyHeight() <= 0 || Layout.BodyWidth() <= 0) Fail(Ctx, "margens, cabeçalho e rodapé não deixam espaço");
   return Layout;

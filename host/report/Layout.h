@@ -22,7 +22,10 @@ struct NHOST_API TFontDef {
 
 enum class TElementKind : std::uint8_t { Label, Field, Line, Box };
 // Where a field takes its text from.
-enum class TFieldSource : std::uint8_t { None, Param, DataField, PageNumber, PrintDate };
+// RecordSheet: "x de y", the sheet within the record and the record's sheet count.
+enum class TFieldSource : std::uint8_t { None, Param, DataField, PageNumber, PrintDate, RecordSheet };
+// Which sheets of a record show an element: every one, the record's first, or the ones after it.
+enum class TShowOn : std::uint8_t { Always, First, Continuation };
 
 // Coordinates in millimetres: x from the left margin, y from the top of the band.
 struct NHOST_API TLayoutElement {
@@ -38,6 +41,12 @@ struct NHOST_API TLayoutElement {
   TAlignment Alignment = TAlignment::Left;
   TFontDef Font;
   int MaxLines = 1;          // a longer text wraps up to this many lines, then is cut
+  // Wraps without a limit and grows its band: the rows below move down, and the boxes and rules
+  // that reach the field's bottom edge stretch with it.
+  bool Wrap = false;
+  TShowOn ShowOn = TShowOn::Always;
+  // Appended to the text when a heading is placed again at the top of a sheet its block continues on.
+  std::string ContinuedSuffix;
   double LineWidth = 0.2;    // lines and boxes, millimetres
   double Fill = -1;          // boxes: grey level 0..1 of the filling; negative: none
 };
@@ -46,6 +55,10 @@ struct NHOST_API TLayoutBand {
   int Section = 0;      // 0 for the page header and footer
   double Height = 0;    // millimetres
   int Next = 0;         // the band that follows it (a heading's detail); 0: Section + 1
+  // A band whose parameter GroupBy is blank belongs with the band before it (the later turns of a
+  // weekday): such a group is never split between two sheets, unless it fills a sheet alone.
+  std::string GroupBy;
+  bool HasWrap = false;  // some element wraps, so the band's height depends on its texts
   std::vector<TLayoutElement> Elements;
 };
 
@@ -55,6 +68,9 @@ struct NHOST_API TLayout {
   double MarginLeft = 10, MarginTop = 8, MarginRight = 10, MarginBottom = 8;
   TLayoutBand PageHeader, PageFooter;
   std::map<int, TLayoutBand> Sections;
+  // The band that opens a record (0: none). A record always starts a sheet of its own, and its
+  // sheets are held until it ends, so that each can say "Folha x de y".
+  int RecordSection = 0;
 
   const TLayoutBand* FindSection(int ASection) const;
   // The band that follows a heading when the page-fit question counts its details.

@@ -31,8 +31,9 @@ void TPageModelJson::BeginBand(const char* AKind, int ASection, double AY, doubl
 json& TPageModelJson::CurrentBand() { return FModel["pages"].back()["bands"].back(); }
 
 void TPageModelJson::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
-  for (const TFittedLine& L : ALines) {
-    json T = {{"text", L.Text}, {"x", R(L.X)}, {"y", R(L.Y)}, {"w", R(L.W)}, {"h", R(L.H)},
+  for (std::size_t I = 0; I < ALines.size(); ++I) {
+    const TFittedLine& L = ALines[I];
+    json T = {{"text", L.Text}, {"line", I}, {"x", R(L.X)}, {"y", R(L.Y)}, {"w", R(L.W)}, {"h", R(L.H)},
               {"cut", L.Cut}, {"size", ARequest.Font.Size}, {"bold", ARequest.Font.Bold},
               {"field", {{"x", R(ARequest.X)}, {"y", R(ARequest.Y)}, {"w", R(ARequest.W)}, {"h", R(ARequest.H)}}}};
     if (!AObject.empty()) T["object"] = AObject;
@@ -49,6 +50,13 @@ void TPageModelJson::Box(double AX, double AY, double AW, double AH, double, dou
 }
 
 void TPageModelJson::EndPage() {}
+
+void TPageModelJson::PageRecord(int ARecord, int ASheet, int ASheets) {
+  json& Page = FModel["pages"].back();
+  Page["record"] = ARecord;
+  Page["sheet"] = ASheet;
+  Page["sheets"] = ASheets;
+}
 
 void TPageModelJson::Save(const std::string& APath) const {
   const std::string Temp = APath + ".part";

@@ -11,8 +11,8 @@ class NHOST_API TPageModelJson : public TPageSink {
   TPageModelJson();
   ~TPageModelJson() override;
 
-  // {"unit":"mm","pages":[{"number","width","height","bands":[{"kind","section","y","height",
-  //   "texts":[{"object","text","x","y","w","h","cut","size","bold","field":{"x","y","w","h"}}],
+  // {"unit":"mm","pages":[{"number","width","height","record","sheet","sheets","bands":[{"kind","section","y","height",
+  //   "texts":[{"object","text","line","x","y","w","h","cut","size","bold","field":{"x","y","w","h"}}],
   //   "lines":[[x1,y1,x2,y2]],"boxes":[[x,y,w,h]]}]}]}
   const nlohmann::json& Model() const { return FModel; }
   // Writes the model to APath through a temporary file renamed into place; Exception on failure.
@@ -24,6 +24,7 @@ class NHOST_API TPageModelJson : public TPageSink {
   void Line(double AX1, double AY1, double AX2, double AY2, double AWidth) override;
   void Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) override;
   void EndPage() override;
+  void PageRecord(int ARecord, int ASheet, int ASheets) override;
   TTextFitter& Fitter() override { return *FFitter; }
 
  private:

@@ -257,16 +257,20 @@ _PangoLayout* TTextFitter::LayoutFor(const TFontDef& AFont, const std::string& A
   return FImpl->Shape(FImpl->Font(AFont), AText).Layout.Layout;
 }
 
-std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest) {
+double TTextFitter::LineHeight(const TFontDef& AFont) { return ToMm(FImpl->Fonts[FImpl->Font(AFont)].LineHeight); }
+
+std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::size_t* APieces) {
   std::vector<TFittedLine> Lines;
+  if (APieces != nullptr) *APieces = 0;
   if (ARequest.Text.empty()) return Lines;
   const int Avail = ToPango(ARequest.W - 2 * Padding);
   if (Avail <= 0) return Lines;
   const std::size_t Font = FImpl->Font(ARequest.Font);
   const int LineHeight = FImpl->Fonts[Font].LineHeight;
 
-  int MaxLines = ARequest.MaxLines;
-  if (MaxLines > 1 && LineHeight > 0) {
+  // A growing field has no line limit; the bound only keeps a pathological text finite.
+  int MaxLines = ARequest.Grow ? 100000 : ARequest.MaxLines;
+  if (!ARequest.Grow && MaxLines > 1 && LineHeight > 0) {
     int ByHeight = static_cast<int>(ARequest.H / ToMm(LineHeight));
     MaxLines = std::max(1, std::min(MaxLines, ByHeight));
   }
@@ -285,6 +289,7 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest) {
     Fit = &FImpl->Fitted.Insert(std::move(FitKey), std::move(Computed));
   }
 
+  if (APieces != nullptr) *APieces = Fit->Pieces;
   // Positions are worked out for each request, in the same steps as ever, so that a fit from the
   // cache places its text to the last bit where a fresh one would.
   const double LineH = ToMm(LineHeight);

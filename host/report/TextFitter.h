@@ -17,6 +17,7 @@ struct NHOST_API TTextRequest {
   TFontDef Font;
   TAlignment Alignment = TAlignment::Left;
   int MaxLines = 1;
+  bool Grow = false;  // wraps into as many lines as the text needs, whatever the field's height
 };
 
 struct NHOST_API TFittedLine {
@@ -37,7 +38,11 @@ class NHOST_API TTextFitter {
   static constexpr double Padding = 0.7;  // millimetres kept free at the left and right of a field
   static constexpr const char* Ellipsis = "\xE2\x80\xA6";
 
-  std::vector<TFittedLine> Fit(const TTextRequest& ARequest);
+  // APieces, when given, receives the number of lines the text takes (blank ones included), so a
+  // growing field knows its height.
+  std::vector<TFittedLine> Fit(const TTextRequest& ARequest, std::size_t* APieces = nullptr);
+  // Height of one line of text in the font, millimetres.
+  double LineHeight(const TFontDef& AFont);
   // A layout holding AText (one line) in the font, shaped once while it stays in the fitter's
   // cache: the lines Fit just returned are there, so drawing them shapes nothing again. Owned by
   // the fitter; valid until the next call into it.

@@ -14,6 +14,8 @@ NHOST_API void DecodeDate(TDateTime ADate, int& AYear, int& AMonth, int& ADay);
 NHOST_API void DecodeTime(TDateTime ATime, int& AHour, int& AMin, int& ASec, int& AMSec);
 NHOST_API TDateTime IncDay(TDateTime ADate, int ADays = 1);
 NHOST_API TDateTime StartOfTheMonth(TDateTime ADate);
+// Whole months on, the day kept or cut to the month's last (31/01 plus one month is 28/02 or 29/02).
+NHOST_API TDateTime IncMonth(TDateTime ADate, int AMonths = 1);
 NHOST_API int DayOfWeek(TDateTime ADate);  // 1 is Sunday, 7 is Saturday
 NHOST_API TDateTime DateOf(TDateTime ADate);
 NHOST_API TDateTime Date();                // today, local time

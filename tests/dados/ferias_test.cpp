@@ -73,15 +73,16 @@ TEST_F(FeriasTest, ListsEveryEntryEarliestFirstWithTheDeclaredFields) {
   ASSERT_EQ(L->FieldCount(), static_cast<int>(KCampos.size()));
   for (int I = 0; I < L->FieldCount(); ++I) {
     EXPECT_EQ(L->Fields(I).FieldName(), KCampos[I]);
-    EXPECT_EQ(L->Fields(I).DataType(), I < 4 ? TFieldType::ftDateTime : TFieldType::ftInteger) << KCampos[I];
+    EXPECT_EQ(L->Fields(I).DataType(), I < 4 ? TFieldType::ftDateTime : I == 6 ? TFieldType::ftString : TFieldType::ftInteger)
+        << KCampos[I];
   }
   EXPECT_EQ(L->RecNo(), 1);
   // The current period (2022) has no receipt yet: listed with empty vacation fields.
   EXPECT_THAT(Linhas(L), ::testing::ElementsAre(
-                             "01/02/2019|31/01/2020|01/07/2020|30/07/2020|30|0|1|3|0|0|0|0",
-                             "01/02/2020|31/01/2021|01/07/2021|20/07/2021|10|10|1|0|12|2|0|0",
-                             "01/02/2020|31/01/2021|01/12/2021|10/12/2021|10|0|2|0|12|2|0|0",
-                             "01/02/2021|31/01/2022|01/03/2022|30/03/2022|30|0|1|0|0|0|0|0",
+                             "01/02/2019|31/01/2020|01/07/2020|30/07/2020|30|0|Individual|3|0|0|0|0",
+                             "01/02/2020|31/01/2021|01/07/2021|20/07/2021|10|10|Individual|0|12|2|0|0",
+                             "01/02/2020|31/01/2021|01/12/2021|10/12/2021|10|0|Coletiva|0|12|2|0|0",
+                             "01/02/2021|31/01/2022|01/03/2022|30/03/2022|30|0|Individual|0|0|0|0|0",
                              "01/02/2022|31/01/2023||||||0|0|0|120|0"));
   L->First();
   EXPECT_DOUBLE_EQ(L->FieldByName("DataInicialFerias").AsDateTime(), EncodeDate(2020, 7, 1));
@@ -147,3 +148,17 @@ TEST(FeriasSemTabela, MissingTablesRaiseWithTheRoutineName) {
 }
 
 }  // namespace
+
+TEST_F(FeriasTest, AKindWithoutANameShowsItsCode) {
+  // A receipt whose kind the table does not name (a foreign key the database did not enforce).
+  FConexao->Backend().ExecuteScript(R"(
+    PRAGMA foreign_keys = OFF;
+    INSERT INTO PeriodoFerias VALUES (1, 11, '2023-05-02', '2024-05-01', 0, 0, 0, 0, 0);
+    INSERT INTO ReciboFerias (CodigoEmpresa, CodigoFuncContr, DataInicial, Seq, DataInicialFerias, DataFinalFerias,
+                              DiasFerias, TipoFerias) VALUES (1, 11, '2023-05-02', 1, '2024-07-01', '2024-07-30', 30, 7);)");
+  TnClientDataSet* L = ListarFerias(1, 11, false);
+  ASSERT_EQ(L->RecordCount(), 1);
+  EXPECT_EQ(L->FieldByName("TipoFerias").AsString(), "7");
+  TDataSet* LDataSet = L;
+  DestruirSQL(LDataSet);
+}

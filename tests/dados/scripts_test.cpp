@@ -333,11 +333,11 @@ TEST_F(ScriptsDadosTest, EmployeeDatasetFieldsAndTypes) {
   ASSERT_EQ(L->RecordCount(), 1);
   const std::vector<std::pair<const char*, char>> LCampos{
       {"CodigoEmpresa", 'I'}, {"NomeEmpresa", 'T'}, {"CodigoEstab", 'I'}, {"NomeEstab", 'T'},
-      {"InscrFederalEstab", 'T'}, {"EnderecoEstab", 'T'}, {"CodigoFuncContr", 'I'}, {"NomeFunc", 'T'},
+      {"InscrFederalEstab", 'T'}, {"EnderecoEstab", 'T'}, {"CEPEstab", 'T'}, {"CodigoFuncContr", 'I'}, {"NomeFunc", 'T'},
       {"Sexo", 'T'}, {"DataNasc", 'D'}, {"NomeMunicNasc", 'T'}, {"SiglaEstadoNasc", 'T'}, {"Nacionalidade", 'T'},
       {"DescrGrauInstr", 'T'}, {"DescrEstadoCivil", 'T'}, {"DescrRacaCor", 'T'}, {"CPF", 'T'}, {"RG", 'T'},
       {"NumeroCTPS", 'T'}, {"SerieCTPS", 'T'}, {"SiglaEstadoCTPS", 'T'}, {"PIS", 'T'}, {"TituloEleitor", 'T'},
-      {"DataAdm", 'D'}, {"CodigoCargo", 'T'}, {"DescrCargo", 'T'}, {"CBO", 'T'}, {"ValorSal", 'N'},
+      {"DataAdm", 'D'}, {"DataResc", 'D'}, {"CodigoCargo", 'T'}, {"DescrCargo", 'T'}, {"CBO", 'T'}, {"ValorSal", 'N'},
       {"DescrTipoSalario", 'T'}, {"CodigoEscala", 'I'}, {"DescrEscala", 'T'}, {"CodigoConselho", 'I'},
       {"DescrTipoLograd_1", 'T'}, {"EnderEstab", 'T'}, {"Numero", 'T'}, {"ComplEnderEstab", 'T'}, {"Bairro", 'T'},
       {"NomeMunicEstab", 'T'}, {"SiglaEstadoEstab", 'T'}, {"CEP", 'T'}};

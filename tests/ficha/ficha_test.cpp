@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include "host/dados/Conexao.h"
+#include "host/dados/SQL.h"
 
 namespace fs = std::filesystem;
 
@@ -164,3 +165,89 @@ TEST_F(TFichaPrograma, VersionAndHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stress record (tests/ficha/estresse.sql) printed in every layout: nothing legal is cut,
+// every sheet carries its record and count, and what an inspector looks for first is there.
+class TFichaEstresse : public TFichaPrograma {
+ protected:
+  static void SetUpTestSuite() {
+    TFichaPrograma::SetUpTestSuite();
+    BancoEstresse = Pasta / "estresse.db";
+    auto C = TConexao::AbrirSQLite(BancoEstresse.string(), true);
+    C->Backend().ExecuteScript(Ler(fs::path(FICHA_SOURCE_DIR) / "db" / "schema.sql"));
+    C->Backend().ExecuteScript(Ler(fs::path(FICHA_SOURCE_DIR) / "tests" / "ficha" / "estresse.sql"));
+  }
+  static inline fs::path BancoEstresse;
+};
+
+std::vector<std::string> TextosDe(const nlohmann::json& AModelo, int ASecao) {
+  std::vector<std::string> R;
+  for (const auto& P : AModelo["pages"])
+    for (const auto& B : P["bands"])
+      if (B.value("section", 0) == ASecao)
+        for (const auto& T : B["texts"]) R.push_back(T["text"].get<std::string>());
+  return R;
+}
+
+bool Tem(const std::vector<std::string>& ATextos, const std::string& AParte) {
+  for (const auto& T : ATextos)
+    if (T.find(AParte) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(TFichaEstresse, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
+  for (const char* Modelo : {"nenhum", "normal", "mte", "normal-hist", "mte-hist"}) {
+    SCOPED_TRACE(Modelo);
+    const fs::path Json = Pasta / (std::string("estresse-") + Modelo + ".json");
+    const TSaida S = Rodar("--db " + Aspas(BancoEstresse.string()) + " --modelo " + Modelo + " --format json -o " +
+                           Aspas(Json.string()));
+    ASSERT_EQ(S.Codigo, 0) << S.Err;
+    const auto M = nlohmann::json::parse(Ler(Json));
+    int Folhas1 = 0;
+    for (const auto& P : M["pages"]) {
+      ASSERT_TRUE(P.contains("record"));
+      EXPECT_GE(P["sheet"].get<int>(), 1);
+      EXPECT_LE(P["sheet"].get<int>(), P["sheets"].get<int>());
+      Folhas1 = P["record"] == 1 ? P["sheets"].get<int>() : Folhas1;
+      const std::string Esperado = "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
+      bool Folha = false, Nome = false;
+      for (const auto& B : P["bands"]) {
+        EXPECT_LE(B["y"].get<double>() + B["height"].get<double>(), P["height"].get<double>() - 8 + 0.01);
+        for (const auto& T : B["texts"]) {
+          // Only the fixed grids of the closing sections may still cut a text.
+          if (B.value("section", 0) != 9 && B.value("section", 0) != 10) {
+            EXPECT_FALSE(T["cut"].get<bool>()) << B.value("section", 0) << ": " << T["text"];
+          }
+          EXPECT_GE(T["size"].get<double>(), 6.0);
+          if (B["kind"] == "pageHeader") {
+            Folha = Folha || T["text"] == Esperado;
+            Nome = Nome || T["text"] == "MARIA DA CONCEIÇÃO GONÇALVES DE ARAÚJO ASSUNÇÃO BRAGANÇA PIÇARRA MONÇO" ||
+                   T["text"] == "José Estêvão";
+          }
+        }
+      }
+      EXPECT_TRUE(Folha) << Esperado;
+      EXPECT_TRUE(Nome);
+    }
+    EXPECT_GE(Folhas1, 3);
+    const auto Principal = TextosDe(M, 8);
+    EXPECT_TRUE(Tem(Principal, "28/06/2024"));  // the termination date
+    EXPECT_TRUE(Tem(Principal, "83.005-420"));  // the postcodes
+    // The history blocks: vacation kinds by name, contribution columns by type.
+    const auto Ferias = TextosDe(M, 16);
+    EXPECT_TRUE(Tem(Ferias, "Individual"));
+    EXPECT_TRUE(Tem(Ferias, "Coletiva"));
+    const auto Contrib = TextosDe(M, 17);
+    auto C = TConexao::AbrirSQLite(BancoEstresse.string(), false);
+    TConexaoAtiva Ativa(*C);
+    TDataSet* Tipos = ExecutarSQL("select DESCRTIPOGRCS from TIPOGRCS order by TIPOGRCS", static_cast<const TParams*>(nullptr));
+    int N = 0;
+    for (Tipos->First(); !Tipos->Eof(); Tipos->Next(), ++N) EXPECT_TRUE(Tem(Contrib, Tipos->Fields(0).AsString()));
+    DestruirSQL(Tipos);
+    EXPECT_EQ(N, 5);
+  }
+}

@@ -174,7 +174,7 @@ TEST_F(TBlocos, VacationListPerEmployeeThroughTheBaseClass) {
   const auto P = ParamsSecao(16);
   const std::vector<std::pair<const char*, const char*>> Esperado = {
       {"C1", "02/01/2021"}, {"C2", "01/01/2022"}, {"C3", "01/02/2022"}, {"C4", "02/03/2022"},
-      {"C5", "20"},         {"C6", "10"},         {"C7", "1"},          {"C8", "2"},
+      {"C5", "20"},         {"C6", "10"},         {"C7", "Individual"},          {"C8", "2"},
       {"C9", "3"},          {"C10", "4"},         {"C11", "5"},         {"C12", "6"}};
   for (const auto& [N, V] : Esperado) EXPECT_EQ(P[N], V) << N;
 }

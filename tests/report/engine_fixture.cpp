@@ -49,7 +49,8 @@ std::unique_ptr<TnClientDataSet> Employees(int ACount) {
       {"CodigoCargo", TFieldType::ftString}, {"DescrCargo", TFieldType::ftString}, {"CBO", TFieldType::ftString},
       {"ValorSal", TFieldType::ftFloat}, {"DescrTipoSalario", TFieldType::ftString},
       {"CodigoEscala", TFieldType::ftInteger}, {"DescrEscala", TFieldType::ftString},
-      {"CodigoConselho", TFieldType::ftInteger}};
+      {"CodigoConselho", TFieldType::ftInteger}, {"CEPEstab", TFieldType::ftString},
+      {"DataResc", TFieldType::ftDate}};
   for (const TCol& C : Cols) D->FieldDefs().Add(C.Name, C.Type);
   D->CreateDataSet();
   static const std::array<const char*, 3> Names = {"João da Conceição", "Maria Antônia Gonçalves", "José Estêvão Araújo"};
@@ -64,7 +65,8 @@ std::unique_ptr<TnClientDataSet> Employees(int ACount) {
                 Variant("123.456.789-09"), Variant("12.345.678-9"), Variant("1234567"), Variant("00123"),
                 Variant("PR"), Variant("123.45678.90-1"), Variant("0123 4567 0890"), Variant::FromDateTime(EncodeDate(2010, 2, 1)),
                 Variant("0042"), Variant("Auxiliar de Produção"), Variant("7842-05"), Variant(2345.6),
-                Variant("Mensal"), Variant(3), Variant("Comercial 44 horas"), Variant(0)});
+                Variant("Mensal"), Variant(3), Variant("Comercial 44 horas"), Variant(0), Variant("80.020-000"),
+                I == 1 ? Variant::FromDateTime(EncodeDate(2024, 6, 30)) : Variant()});
   }
   D->First();
   return D;

@@ -1,6 +1,8 @@
 // The record's layout: every section, label and field the record prints is offered, the closing
 // sections hold the compact columns of both arrangements, nothing overlaps and everything stays
 // on the page; plus the loader's expansion of compound elements and its error messages.
+#include <cmath>
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,6 +58,10 @@ TEST(EngineLayout, OffersEverySectionTheRecordPrints) {
   }
   // The record's main section and its closing section share the first page.
   EXPECT_LE(L.FindSection(8)->Height + L.FindSection(9)->Height, L.BodyHeight());
+  // So do those of the labour-ministry layouts, with room for a wrapped line or two.
+  EXPECT_LE(L.FindSection(8)->Height + L.FindSection(10)->Height + 5, L.BodyHeight());
+  // Room at the left for binding or punching.
+  EXPECT_GE(L.MarginLeft, 20);
   for (const auto& [N, Band] : L.Sections) EXPECT_LE(Band.Height, L.BodyHeight()) << N;
 }
 
@@ -191,6 +197,10 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "align": "middle"}]}]})", "middle"},
       {R"({"sections": [{"section": 2}, {"section": 2}]})", "repetida"},
       {R"({"sections": 7})", "sections"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "show": "sometimes"}]}]})", "sometimes"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "wrap": "yes"}]}]})", "wrap"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "field", "system": "sheets"}]}]})", "sheets"},
+      {R"({"recordSection": 9, "sections": [{"section": 4, "height": 5}]})", "recordSection"},
   };
   for (const auto& C : Cases) {
     try {
@@ -201,4 +211,43 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
     }
   }
   EXPECT_THROW(LoadLayout("/nonexistent/layout.json"), Exception);
+}
+
+TEST(EngineLayout, OneTypeScaleAndBoxesOfARowEndingTogether) {
+  const TLayout& L = RecordLayout();
+  std::vector<const TLayoutBand*> Bands = {&L.PageHeader, &L.PageFooter};
+  for (const auto& [N, Band] : L.Sections) Bands.push_back(&Band);
+  std::set<int> Details;
+  for (const auto& [N, Band] : L.Sections) {
+    if (Band.Next != 0) Details.insert(Band.Next);
+  }
+  for (const TLayoutBand* B : Bands) {
+    for (const auto& E : B->Elements) {
+      if (E.Kind != TElementKind::Label && E.Kind != TElementKind::Field) continue;
+      // Captions and labels one size under the values, titles one over.
+      EXPECT_TRUE(E.Font.Size == 6 || E.Font.Size == 7 || E.Font.Size == 8.5) << B->Section << " " << E.Font.Size;
+      EXPECT_EQ(E.Font.Family, "DejaVu Sans Condensed");
+      const bool Value = E.Kind == TElementKind::Field && E.Source == TFieldSource::Param &&
+                         (Details.count(B->Section) || E.SourceName[0] == 'R');
+      if (Value) EXPECT_GE(E.Font.Size, 7) << B->Section << " " << E.SourceName;
+    }
+  }
+  // The frames of the closing sections' columns end at one height: every frame with none below it
+  // ends where the lowest one does.
+  for (int S : {9, 10}) {
+    std::vector<const TLayoutElement*> Frames;
+    for (const auto& E : L.FindSection(S)->Elements) {
+      if (E.Kind == TElementKind::Box && E.Fill < 0) Frames.push_back(&E);
+    }
+    ASSERT_GE(Frames.size(), 3u) << S;
+    double Lowest = 0;
+    for (const auto* F : Frames) Lowest = std::max(Lowest, F->Y + F->H);
+    for (const auto* F : Frames) {
+      bool Below = false;
+      for (const auto* G : Frames) {
+        Below = Below || (G->Y >= F->Y + F->H - 0.01 && G->X < F->X + F->W && F->X < G->X + G->W);
+      }
+      if (!Below) EXPECT_NEAR(F->Y + F->H, Lowest, 0.01) << S << " x " << F->X;
+    }
+  }
 }

@@ -65,22 +65,29 @@ TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
   EXPECT_NE(Info.find("841.89 x 595.2"), std::string::npos) << "A4 landscape";
 
   const std::string Text = RunCommand("pdftotext -layout '" + Path.string() + "' -");
-  const char* Expected[] = {"Ficha de Registro de Empregado", "Indústria Paranaense de Móveis Ltda.", "12.345.678/0001-90",
+  // Every sheet names its employee and counts within the record; the document's own page count
+  // runs on in the footer.
+  const char* Expected[] = {"Ficha de Registro de Empregado", "Folha 1 de 2", "João da Conceição",
+                            "Indústria Paranaense de Móveis Ltda.", "12.345.678/0001-90",
                             "João da Conceição", "São José dos Pinhais", "Antônio da Conceição", "R$ 2.345,60",
                             "dois mil, trezentos e quarenta e cinco reais", "Pedro Henrique Araújo da Conceição",
-                            "Assinatura do Empregado", "Impresso em 22/12/2026", "Folha 1",
-                            "Histórico de Salários", "Reajuste salarial", "Afastamentos", "Auxílio-doença",
-                            "Carga Horária", "Terça-Feira", "Sábado", "Folha 2", "Maria Antônia Gonçalves",
-                            "Folha 3", "José Estêvão Araújo"};
+                            "Assinatura do Empregado", "Histórico de Salários", "Reajuste salarial",
+                            "Impresso em 22/12/2026", "Página 1 do documento", "continuação", "Folha 2 de 2",
+                            "João da Conceição", "Histórico de Salários (continuação)", "Reajuste salarial",
+                            "Afastamentos", "Auxílio-doença", "Carga Horária", "Terça-Feira", "Sábado",
+                            "Página 2 do documento", "Folha 1 de 2", "Maria Antônia Gonçalves", "Folha 1 de 2",
+                            "José Estêvão Araújo"};
   std::size_t At = 0;
   for (const char* E : Expected) {
     std::size_t Found = Text.find(E, At);
     ASSERT_NE(Found, std::string::npos) << "missing or out of order: " << E;
     At = Found;
   }
-  // Each employee starts on a new page and the sheet numbers run on through the document.
-  EXPECT_NE(Text.find("Folha 6"), std::string::npos);
-  EXPECT_EQ(Text.find("Folha 7"), std::string::npos);
+  // Each employee starts on a new page.
+  EXPECT_NE(Text.find("Página 6 do documento"), std::string::npos);
+  EXPECT_EQ(Text.find("Página 7 do documento"), std::string::npos);
+  // The condensed face of the layout is the one embedded.
+  EXPECT_NE(Fonts.find("DejaVuSansCondensed"), std::string::npos) << Fonts;
 }
 
 TEST(EnginePdf, WithoutCommitNoFileIsLeft) {

@@ -50,6 +50,12 @@ TEST(DatesTest, DayArithmetic) {
   EXPECT_EQ(IncDay(EncodeDate(2024, 1, 1)), EncodeDate(2024, 1, 2));
   EXPECT_EQ(StartOfTheMonth(EncodeDate(2024, 3, 17) + 0.5), EncodeDate(2024, 3, 1));
   EXPECT_EQ(StartOfTheMonth(EncodeDate(2024, 2, 29)), EncodeDate(2024, 2, 1));
+  // Months on and back, the day cut to the month's last.
+  EXPECT_EQ(IncMonth(EncodeDate(2024, 1, 31)), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(IncMonth(EncodeDate(2023, 1, 31)), EncodeDate(2023, 2, 28));
+  EXPECT_EQ(IncMonth(EncodeDate(2024, 11, 15), 14), EncodeDate(2026, 1, 15));
+  EXPECT_EQ(IncMonth(EncodeDate(2024, 3, 31), -13), EncodeDate(2023, 2, 28));
+  EXPECT_EQ(IncMonth(EncodeDate(2024, 5, 10) + 0.25, 1), EncodeDate(2024, 6, 10) + 0.25);
   EXPECT_EQ(DateOf(EncodeDate(2024, 3, 17) + 0.5), EncodeDate(2024, 3, 17));
 }
 

@@ -12,6 +12,10 @@ TTextFitter::TTextFitter(_PangoContext*) : FImpl(std::make_unique<TImpl>()) {}
 
 TTextFitter::~TTextFitter() = default;
 
-std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest) { return FImpl->Fitter.Fit(ARequest); }
+std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::size_t* APieces) {
+  return FImpl->Fitter.Fit(ARequest, APieces);
+}
+
+double TTextFitter::LineHeight(const TFontDef& AFont) { return TMetricsFitter::LineHeightMm(AFont); }
 
 _PangoLayout* TTextFitter::LayoutFor(const TFontDef&, const std::string&) { return nullptr; }

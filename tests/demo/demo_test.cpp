@@ -1,6 +1,6 @@
 // The demo database: the same seed gives the same rows, another seed other rows; the data covers
 // the cases the record must print (relationship codes, parents, professors, long careers, notice
-// types, unions), its documents carry valid check digits, and every named script runs on it.
+// types, unions) and every named script runs on it. The rules of the data are in regras_test.cpp.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "SchemaFixture.h"
-#include "host/dados/Demo.h"
+#include "dados/SchemaFixture.h"
+#include "demo/Demo.h"
 #include "host/dados/SQL.h"
 #include "host/rtl/SysUtils.h"
 
 namespace {
 
-struct TLiberar {
-  void operator()(TDataSet* A) const { DestruirSQL(A); }
-};
-using TDataSetPtr = std::unique_ptr<TDataSet, TLiberar>;
+using TDataSetPtr = TSQLDataSetPtr;
 
 constexpr int KFuncionarios = 60;
 constexpr unsigned KSemente = 7;
@@ -174,7 +171,8 @@ TEST_F(DemoTest, LongCareersExceedTheCompactColumns) {
                    " group by CodigoEmpresa, CodigoFuncContr)");
   };
   EXPECT_GT(LMaximo("FuncSalario"), 16);
-  EXPECT_GT(LMaximo("FuncCargo"), 16);
+  // Positions climb a family of a few levels: a long career has several, not a change a year.
+  EXPECT_GE(LMaximo("FuncCargo"), 3);
   EXPECT_GT(LMaximo("GRCS"), 13);
   EXPECT_GT(LMaximo("ReciboFerias"), 12);
 }
