@@ -1,6 +1,7 @@
 // End-to-end benchmark of the ficha program: demo databases of several sizes, every history, the
-// labour-ministry history layout, to PDF. Prints employees and pages per second, the program's peak
-// memory and the SQL statements prepared and executed, then checks how they grow with the size.
+// labour-ministry history layout, to PDF and/or to the page model. Prints wall time, employees and
+// pages per second, the program's peak memory and the SQL statements prepared and executed, then
+// how they grow with the size. Arguments: the sizes, and "--formatos pdf,json" (default pdf).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct TMedida {
+  std::string Formato;
   int Funcionarios = 0;
   double Segundos = 0;
   long PicoKb = 0;
@@ -60,8 +62,24 @@ long Valor(const std::string& ATexto, const std::string& AChave) {
 
 int main(int argc, char** argv) {
   std::vector<int> Tamanhos;
-  for (int I = 1; I < argc; ++I) Tamanhos.push_back(std::atoi(argv[I]));
+  std::vector<std::string> Formatos;
+  for (int I = 1; I < argc; ++I) {
+    const std::string A = argv[I];
+    if (A == "--formatos" && I + 1 < argc) {
+      std::stringstream Lista(argv[++I]);
+      for (std::string F; std::getline(Lista, F, ',');) {
+        if (F != "pdf" && F != "json") {
+          std::fprintf(stderr, "formato desconhecido: %s (pdf ou json)\n", F.c_str());
+          return 2;
+        }
+        Formatos.push_back(F);
+      }
+    } else {
+      Tamanhos.push_back(std::atoi(A.c_str()));
+    }
+  }
   if (Tamanhos.empty()) Tamanhos = {1000, 10000};
+  if (Formatos.empty()) Formatos = {"pdf"};
   const fs::path Pasta = fs::path(FICHA_BIN_DIR) / "bench-data";
   fs::create_directories(Pasta);
 
@@ -77,29 +95,43 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    const fs::path Pdf = Pasta / ("fichas_" + std::to_string(N) + ".pdf");
-    const auto Inicio = std::chrono::steady_clock::now();
-    const int Codigo = Executar({FICHA_EXE_PATH, "--db", Banco.string(), "-o", Pdf.string(), "--modelo", "mte-hist",
-                                 "--historicos", "1;2;3;4;5;6;7;8;9;10;11;14", "--estatisticas"},
-                                Erro, Pico);
-    const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();
-    if (Codigo != 0) {
-      std::fprintf(stderr, "ficha falhou (%d): %s", Codigo, Erro.c_str());
-      return 1;
+    for (const std::string& Formato : Formatos) {
+      const fs::path Saida = Pasta / ("fichas_" + std::to_string(N) + (Formato == "json" ? ".jsonl" : ".pdf"));
+      const auto Inicio = std::chrono::steady_clock::now();
+      const int Codigo = Executar({FICHA_EXE_PATH, "--db", Banco.string(), "-o", Saida.string(), "--format", Formato,
+                                   "--modelo", "mte-hist", "--historicos", "1;2;3;4;5;6;7;8;9;10;11;14",
+                                   "--estatisticas"},
+                                  Erro, Pico);
+      const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();
+      if (Codigo != 0) {
+        std::fprintf(stderr, "ficha falhou (%d): %s", Codigo, Erro.c_str());
+        return 1;
+      }
+      std::error_code Sem;
+      const double Mb = static_cast<double>(fs::file_size(Saida, Sem)) / 1e6;
+      TMedida M{Formato, N, Segundos, Pico, Valor(Erro, "paginas"), Valor(Erro, "preparados"), Valor(Erro, "executados")};
+      Medidas.push_back(M);
+      std::printf("%-4s %6d funcionários: %7.2f s  %8.1f func/s  %8.1f pág/s  %6ld páginas  pico %7.1f MiB  "
+                  "arquivo %8.1f MB  SQL preparados %ld, executados %ld\n",
+                  Formato.c_str(), N, Segundos, N / Segundos, M.Paginas / Segundos, M.Paginas, Pico / 1024.0, Mb,
+                  M.Preparados, M.Executados);
+      std::fflush(stdout);
+      fs::remove(Saida);
     }
-    TMedida M{N, Segundos, Pico, Valor(Erro, "paginas"), Valor(Erro, "preparados"), Valor(Erro, "executados")};
-    Medidas.push_back(M);
-    std::printf("%6d funcionários: %7.2f s  %8.1f func/s  %8.1f pág/s  %6ld páginas  pico %7.1f MB  "
-                "SQL preparados %ld, executados %ld\n",
-                N, Segundos, N / Segundos, M.Paginas / Segundos, M.Paginas, Pico / 1024.0, M.Preparados, M.Executados);
-    fs::remove(Pdf);
   }
-  if (Medidas.size() >= 2) {
-    const TMedida& A = Medidas.front();
-    const TMedida& B = Medidas.back();
-    const double Escala = static_cast<double>(B.Funcionarios) / A.Funcionarios;
-    std::printf("memória: %.2fx (meta: até 1,25x)  tempo: %.2fx para %.0fx mais funcionários  preparados: %ld -> %ld\n",
-                static_cast<double>(B.PicoKb) / A.PicoKb, B.Segundos / A.Segundos, Escala, A.Preparados, B.Preparados);
+  // How each format grows from the smallest size to the largest.
+  for (const std::string& Formato : Formatos) {
+    const TMedida *A = nullptr, *B = nullptr;
+    for (const TMedida& M : Medidas) {
+      if (M.Formato != Formato) continue;
+      if (A == nullptr) A = &M;
+      B = &M;
+    }
+    if (A == nullptr || A == B) continue;
+    const double Escala = static_cast<double>(B->Funcionarios) / A->Funcionarios;
+    std::printf("%-4s memória: %.2fx  tempo: %.2fx para %.0fx mais funcionários  preparados: %ld -> %ld\n",
+                Formato.c_str(), static_cast<double>(B->PicoKb) / A->PicoKb, B->Segundos / A->Segundos, Escala,
+                A->Preparados, B->Preparados);
   }
   return 0;
 }

@@ -32,6 +32,35 @@ std::string LerArquivo(const std::string& ACaminho) {
   S << Arq.rdbuf();
   return S.str();
 }
+
+// The page model's file: written under a temporary name and renamed into place only when the run
+// is complete, as the PDF is, so a failure never leaves a file that looks whole.
+class TArquivoModelo {
+ public:
+  explicit TArquivoModelo(const std::string& ACaminho) : FCaminho(ACaminho), FTemporario(ACaminho + ".part") {
+    FArquivo.open(PathFromUtf8(FTemporario), std::ios::binary | std::ios::trunc);
+    if (!FArquivo) throw Exception("Não foi possível criar o arquivo \"" + FCaminho + "\"");
+  }
+  ~TArquivoModelo() {
+    if (FConcluido) return;
+    FArquivo.close();
+    std::error_code Ignorado;
+    fs::remove(PathFromUtf8(FTemporario), Ignorado);
+  }
+  std::ostream& Fluxo() { return FArquivo; }
+  void Concluir() {
+    FArquivo.close();
+    if (!FArquivo) throw Exception("Não foi possível gravar \"" + FCaminho + "\"");
+    std::string Motivo;
+    if (!RenameFileOver(FTemporario, FCaminho, Motivo)) throw Exception("Não foi possível gravar \"" + FCaminho + "\"");
+    FConcluido = true;
+  }
+
+ private:
+  std::string FCaminho, FTemporario;
+  std::ofstream FArquivo;
+  bool FConcluido = false;
+};
 }  // namespace
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
@@ -65,6 +94,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   TPlugin Plugin(AOpcoes.Plugin);
 
   auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  // The run only reads: the set-up tables need not be held for every selected employee at once.
+  Conexao->SetServirEmPasso(true);
   Conexao->Scripts().CarregarPasta(Utf8FromPath(Fontes / "db" / "scripts"));
 
   std::unique_ptr<std::ofstream> ArquivoTrace;
@@ -97,10 +128,12 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // A PDF writer for this platform would be one more page sink here (README, "Windows").
   std::unique_ptr<TPageSink> Pdf;
 #endif
+  std::unique_ptr<TArquivoModelo> ArquivoJson;
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
   if (AOpcoes.Formato == "json") {
-    Json = std::make_unique<TPageModelJson>();
+    ArquivoJson = std::make_unique<TArquivoModelo>(AOpcoes.Saida);
+    Json = std::make_unique<TPageModelJson>(ArquivoJson->Fluxo());
     Sink = Json.get();
   } else {
 #if defined(NHOST_HAS_PDF)
@@ -127,7 +160,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
     Pdf->Commit();
 #endif
   } else {
-    Json->Save(AOpcoes.Saida);
+    Json->Flush();
+    ArquivoJson->Concluir();
   }
   Progresso.Finalizar();
 

@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
 
   App.add_option("--db", Op.Banco, "Banco de dados SQLite da folha (padrão: o banco de demonstração, criado no primeiro uso)");
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
-  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.json com --format json)");
+  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json)");
   App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento)");
-  App.add_option("--format", Op.Formato, "Formato da saída: pdf ou json")->check(CLI::IsMember({"pdf", "json"}));
+  App.add_option("--format", Op.Formato, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")->check(CLI::IsMember({"pdf", "json"}));
   App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
   App.add_option("--relatorio", Op.Definicao, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
       OpServidor.Programa = (PastaDoPrograma() / "ficha").string();
       return ExecutarServidor(OpServidor);
     }
-    if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.json" : "fichas.pdf";
+    if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.jsonl" : "fichas.pdf";
 #if !defined(NHOST_HAS_PDF)
     if (Op.Formato == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << SemPdf << ".\n";
 #endif

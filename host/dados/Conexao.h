@@ -39,6 +39,10 @@ class NHOST_API TConexao : public TObject {
   void SetTrace(TTrace* ATrace) { FTrace = ATrace; }
   TTrace* Trace() const { return FTrace; }
   TEstatisticasSQL& Estatisticas() { return FEstatisticas; }
+  // Queries without parameters served in step with their use (TSQLDataSet), for a print run that
+  // only reads: the statement stays open while the dataset lives, as the run's main query does.
+  void SetServirEmPasso(bool AValor) { FServirEmPasso = AValor; }
+  bool ServirEmPasso() const { return FServirEmPasso; }
 
   // A prepared statement, counted; with AUsarCache the connection keeps it by text and hands the
   // same one out again while nobody else holds it.
@@ -49,6 +53,7 @@ class NHOST_API TConexao : public TObject {
   TScriptLibrary FScripts;
   TTrace* FTrace = nullptr;
   TEstatisticasSQL FEstatisticas;
+  bool FServirEmPasso = false;
   std::map<std::string, std::shared_ptr<ISqlStatement>> FCache;
 };
 

@@ -2,6 +2,7 @@
 // ISO date texts into date-times, parameter binding by name or position, and the sql trace event.
 #include "SQLDataSet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <utility>
@@ -238,11 +239,38 @@ TSQLDataSet::TSQLDataSet(TConexao& AConexao, std::shared_ptr<ISqlStatement> AStm
 void TSQLDataSet::Executar(const TValoresSQL& AValores) {
   const std::string LRotulo = RotuloSQL(FNomeScript, FStmt->Sql(), FContexto);
   VincularValores(*FStmt, AValores, FChecarParams, LRotulo);
+  // A re-run reads everything, as any query with values does.
+  FEmPasso = false;
+  FPerdido = false;
   if (const TTipagemCampos LTipagem(FStmt->Columns()); !Active() && LTipagem.Pendentes().empty()) {
     // Every type is declared: each row goes into the dataset as it is read, so a long result is
     // never held twice.
     LTipagem.Definir(FieldDefs());
     CreateDataSet();
+    if (FConexao->ServirEmPasso() && FMaxLinhas < 0 && FStmt->ParamNames().empty()) {
+      FRotulo = LRotulo;
+      try {
+        ++FConexao->Estatisticas().Executados;
+        FStmt->Execute();
+      } catch (const EDatabaseError& E) {
+        Close();
+        throw EDatabaseError("erro no banco de dados em " + LRotulo + ": " + E.Message());
+      }
+      FEmPasso = true;
+      FEsgotado = false;
+      FDescartadas = 0;
+      FUltimaChave.clear();
+      FPrimeira.clear();
+      try {
+        Puxar();
+      } catch (...) {
+        FEmPasso = false;
+        Close();
+        throw;
+      }
+      TnClientDataSet::First();
+      return;
+    }
     try {
       LerLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo, true, [this](std::vector<Variant>&& ALinha) {
         NormalizarLinha(ALinha, FieldDefs());
@@ -267,4 +295,265 @@ void TSQLDataSet::Executar(const TValoresSQL& AValores) {
     ReplaceRows(std::move(LLinhas));
   }
   First();
+}
+
+// Rows served in step. The result is read in its own order, which the caller's key order must
+// follow (every row's key at least the one before it) for the rows let go to be behind every later
+// search; the first row that does not follow it ends the reading in step.
+
+std::vector<Variant> TSQLDataSet::ChaveDe(const std::vector<Variant>& ALinha) const {
+  std::vector<Variant> LChave;
+  for (std::size_t K = 0; K < KeyFieldCount(); ++K) LChave.push_back(ALinha[static_cast<std::size_t>(KeyField(K))]);
+  return LChave;
+}
+
+namespace {
+int CompararChaves(const std::vector<Variant>& A, const std::vector<Variant>& B) {
+  for (std::size_t K = 0; K < A.size() && K < B.size(); ++K)
+    if (const int C = Variant::Compare(A[K], B[K])) return C;
+  return 0;
+}
+}  // namespace
+
+bool TSQLDataSet::Puxar() {
+  std::vector<Variant> LLinha;
+  try {
+    if (!FStmt->Fetch()) {
+      FEsgotado = true;
+      return true;
+    }
+    const int LColunas = static_cast<int>(FStmt->Columns().size());
+    LLinha.reserve(static_cast<std::size_t>(LColunas));
+    for (int C = 0; C < LColunas; ++C) LLinha.push_back(FStmt->ColumnValue(C));
+  } catch (const EDatabaseError& E) {
+    throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
+  }
+  NormalizarLinha(LLinha, FieldDefs());
+  if (FDescartadas == 0 && StoredRows() == 0) FPrimeira = LLinha;
+  if (KeyFieldCount() > 0 && StoredRows() > 0 && CompareKey(StoredRows() - 1, ChaveDe(LLinha)) > 0) {
+    Materializar();
+    return false;
+  }
+  LoadRow(std::move(LLinha));
+  return true;
+}
+
+void TSQLDataSet::Perder(std::size_t ALinha, bool ABof, bool AEof) {
+  FPerdido = true;
+  FLinhaPerdida = ALinha;
+  FBofPerdido = ABof;
+  FEofPerdido = AEof;
+}
+
+void TSQLDataSet::Descartar(const std::vector<Variant>& AChave) {
+  // Stored rows are in the result's order, which is the key order here.
+  std::size_t N = 0;
+  while (N < StoredRows() && CompareKey(N, AChave) < 0) ++N;
+  if (N == 0) return;
+  std::vector<std::vector<Variant>> LResto(StoredRows() - N);
+  for (std::size_t I = N; I < StoredRows(); ++I) StoredRow(I, LResto[I - N]);
+  // ReplaceRows goes to the first row it holds; where the caller's cursor stands is kept apart.
+  const bool LPerdido = FPerdido;
+  FEmPasso = false;
+  ReplaceRows(std::move(LResto));
+  FEmPasso = true;
+  FPerdido = LPerdido;
+  FDescartadas += N;
+}
+
+bool TSQLDataSet::Avancar(const std::vector<Variant>& AChave) {
+  Descartar(AChave);
+  while (!FEsgotado && (StoredRows() == 0 || CompareKey(StoredRows() - 1, AChave) <= 0)) {
+    if (!Puxar()) return false;
+  }
+  return true;
+}
+
+void TSQLDataSet::Materializar() {
+  if (!FEmPasso) return;
+  const TCursorState LEstado = SaveCursor();
+  std::size_t LLinha = LEstado.Row + FDescartadas;
+  TCursorState LDestino = LEstado;
+  if (FPerdido) {
+    LDestino.OnRow = true;
+    LDestino.Bof = FBofPerdido;
+    LDestino.Eof = FEofPerdido;
+    LDestino.Range = false;
+    LLinha = FLinhaPerdida;
+  }
+  FEmPasso = false;
+  FPerdido = false;
+  // The same statement from its start, not counted again: to the caller it is the one run it asked for.
+  TLinhasSQL LLinhas = ExecutarLinhas(*FConexao, *FStmt, -1, FRotulo, false);
+  NormalizarLinhas(LLinhas, FieldDefs());
+  ReplaceRows(std::move(LLinhas));
+  RestoreCursor(LDestino, LLinha);
+}
+
+// True when the query's own order puts its rows in the key order: its closing "order by" starts
+// with the key fields, named or by position, ascending, and the keys are whole numbers (the
+// engine and the dataset order those alike). A row seen out of order still ends the reading in
+// step, but only this tells beforehand that no row still to come belongs before one let go.
+bool TSQLDataSet::OrdemDaChave() const {
+  const std::string LSql = LowerCase(FStmt->Sql());
+  const std::size_t LPos = LSql.rfind("order by");
+  if (LPos == std::string::npos) return false;
+  const std::string LResto = LSql.substr(LPos + 8);
+  for (const char* LProibido : {")", "desc", "collate", "limit", "'", "\""})
+    if (LResto.find(LProibido) != std::string::npos) return false;
+  std::vector<std::string> LItens;
+  std::size_t LInicio = 0;
+  while (LInicio <= LResto.size()) {
+    const std::size_t LFim = std::min(LResto.find(',', LInicio), LResto.size());
+    LItens.push_back(Trim(LResto.substr(LInicio, LFim - LInicio)));
+    LInicio = LFim + 1;
+  }
+  if (LItens.size() < KeyFieldCount()) return false;
+  for (std::size_t K = 0; K < KeyFieldCount(); ++K) {
+    const int LCampo = KeyField(K);
+    if (FieldDefs()[LCampo].DataType != TFieldType::ftInteger) return false;
+    std::string LItem = LItens[K];
+    if (const auto LAsc = LItem.rfind(" asc"); LAsc != std::string::npos && LAsc + 4 == LItem.size())
+      LItem = Trim(LItem.substr(0, LAsc));
+    if (!LItem.empty() && std::all_of(LItem.begin(), LItem.end(), [](char C) { return C >= '0' && C <= '9'; })) {
+      if (std::stoi(LItem) != LCampo + 1) return false;
+    } else {
+      if (const auto LPonto = LItem.rfind('.'); LPonto != std::string::npos) LItem = LItem.substr(LPonto + 1);
+      if (!SameText(LItem, FieldDefs()[LCampo].Name)) return false;
+    }
+  }
+  return true;
+}
+
+void TSQLDataSet::SetIndexFieldNames(std::string_view AFields) {
+  if (FEmPasso && FDescartadas > 0) Materializar();
+  TnClientDataSet::SetIndexFieldNames(AFields);
+  if (FEmPasso && KeyFieldCount() > 0 && !OrdemDaChave()) {
+    Materializar();
+    TnClientDataSet::First();
+  }
+}
+
+bool TSQLDataSet::FindKey(const std::vector<Variant>& AValues) {
+  if (FEmPasso) {
+    const std::vector<Variant> LChave = KeyValues(AValues);
+    if (HasRange() || LChave.size() != KeyFieldCount() ||
+        (!FUltimaChave.empty() && CompararChaves(LChave, FUltimaChave) < 0)) {
+      Materializar();
+    } else {
+      // Where the cursor stands now, in case nothing is found (it then stays there).
+      const TCursorState LAntes = SaveCursor();
+      const bool LPerdido = FPerdido;
+      const std::size_t LLinha = FPerdido ? FLinhaPerdida : LAntes.Row + FDescartadas;
+      std::vector<Variant> LValores;
+      if (FPerdido) {
+        LValores = FValoresPerdidos;
+      } else if (LAntes.OnRow) {
+        StoredRow(LAntes.Row, LValores);
+      }
+      if (Avancar(LChave)) {
+        FUltimaChave = LChave;
+        if (TnClientDataSet::FindKey(LChave)) {
+          FPerdido = false;
+          return true;
+        }
+        if (!LAntes.OnRow && !LPerdido) return false;
+        if (!LPerdido && LLinha >= FDescartadas) {
+          RestoreCursor(LAntes, LLinha - FDescartadas);
+        } else {
+          Perder(LLinha, LPerdido ? FBofPerdido : LAntes.Bof, LPerdido ? FEofPerdido : LAntes.Eof);
+          FValoresPerdidos = std::move(LValores);
+        }
+        return false;
+      }
+    }
+  }
+  return TnClientDataSet::FindKey(AValues);
+}
+
+void TSQLDataSet::SetRange(const std::vector<Variant>& AStartValues, const std::vector<Variant>& AEndValues) {
+  if (FEmPasso) {
+    const std::vector<Variant> LInicio = KeyValues(AStartValues);
+    const std::vector<Variant> LFim = KeyValues(AEndValues);
+    if (LInicio.size() != KeyFieldCount() || LFim.size() != LInicio.size() || CompararChaves(LInicio, LFim) != 0 ||
+        (!FUltimaChave.empty() && CompararChaves(LInicio, FUltimaChave) < 0)) {
+      Materializar();
+    } else if (Avancar(LInicio)) {
+      FUltimaChave = LInicio;
+      FPerdido = false;
+    }
+  }
+  TnClientDataSet::SetRange(AStartValues, AEndValues);
+}
+
+void TSQLDataSet::CancelRange() {
+  TnClientDataSet::CancelRange();
+  if (FEmPasso && FDescartadas > 0) {
+    Perder(0, true, false);
+    FValoresPerdidos = FPrimeira;
+  }
+}
+
+void TSQLDataSet::First() {
+  TnClientDataSet::First();
+  if (FEmPasso && FDescartadas > 0 && !HasRange()) {
+    Perder(0, true, false);
+    FValoresPerdidos = FPrimeira;
+  }
+}
+
+void TSQLDataSet::Next() {
+  if (FEmPasso && FPerdido) Materializar();
+  // A range holds every row of its key already; past the last row held, the next one is read.
+  if (FEmPasso && !HasRange() && !FEsgotado && StoredRows() > 0 && OnLastVisible()) Puxar();
+  TnClientDataSet::Next();
+}
+
+void TSQLDataSet::Prior() {
+  Materializar();
+  TnClientDataSet::Prior();
+}
+
+void TSQLDataSet::Last() {
+  Materializar();
+  TnClientDataSet::Last();
+}
+
+// Counting and numbering need every row: read them all (the answer is the same; only the rows
+// held change, hence the cast).
+int TSQLDataSet::RecordCount() const {
+  const_cast<TSQLDataSet*>(this)->Materializar();
+  return TnClientDataSet::RecordCount();
+}
+
+int TSQLDataSet::RecNo() const {
+  const_cast<TSQLDataSet*>(this)->Materializar();
+  return TnClientDataSet::RecNo();
+}
+
+bool TSQLDataSet::Eof() const { return FEmPasso && FPerdido ? FEofPerdido : TnClientDataSet::Eof(); }
+
+bool TSQLDataSet::Bof() const { return FEmPasso && FPerdido ? FBofPerdido : TnClientDataSet::Bof(); }
+
+void TSQLDataSet::Append() {
+  Materializar();
+  TnClientDataSet::Append();
+}
+
+void TSQLDataSet::Edit() {
+  Materializar();
+  TnClientDataSet::Edit();
+}
+
+void TSQLDataSet::Delete() {
+  Materializar();
+  TnClientDataSet::Delete();
+}
+
+Variant TSQLDataSet::GetFieldValue(int AIndex) const {
+  if (FEmPasso && FPerdido && State() == TDataSetState::dsBrowse && AIndex >= 0 &&
+      static_cast<std::size_t>(AIndex) < FValoresPerdidos.size()) {
+    return FValoresPerdidos[static_cast<std::size_t>(AIndex)];
+  }
+  return TnClientDataSet::GetFieldValue(AIndex);
 }

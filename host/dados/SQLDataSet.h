@@ -17,7 +17,7 @@ struct TValoresSQL {
   const Variant* Valores = nullptr;
 };
 
-class TSQLDataSet final : public TnClientDataSet {
+class NHOST_API TSQLDataSet final : public TnClientDataSet {
  public:
   TSQLDataSet(TConexao& AConexao, std::shared_ptr<ISqlStatement> AStmt, std::string ANomeScript,
               std::string AContexto, int AMaxLinhas, bool AChecarParams);
@@ -39,7 +39,55 @@ class TSQLDataSet final : public TnClientDataSet {
   const void* Carregador() const { return FCarregador; }
   void SetCarregador(const void* ACarregador) { FCarregador = ACarregador; }
 
+  // On a connection that serves in step (TConexao::SetServirEmPasso), a query without parameters
+  // (a set-up table read once per run, like the dependents of every selected employee) is served
+  // in step: rows are read from the statement as the caller's key searches move forward, and the
+  // rows behind the last key searched are let go. Only a result whose own order is the key order
+  // is served so. The caller gets exactly the rows, order and answers of a dataset that read
+  // everything: any use this does not cover (a search backwards, a count, a move back, an edit)
+  // first reads the whole result again and goes on from the same row.
+  bool EmPasso() const { return FEmPasso; }
+  std::size_t LinhasRetidas() const { return StoredRows(); }
+
+  void SetIndexFieldNames(std::string_view AFields) override;
+  bool FindKey(const std::vector<Variant>& AValues) override;
+  void SetRange(const std::vector<Variant>& AStartValues, const std::vector<Variant>& AEndValues) override;
+  void CancelRange() override;
+  void First() override;
+  void Next() override;
+  void Prior() override;
+  void Last() override;
+  bool Eof() const override;
+  bool Bof() const override;
+  int RecordCount() const override;
+  int RecNo() const override;
+  void Append() override;
+  void Edit() override;
+  void Delete() override;
+  Variant GetFieldValue(int AIndex) const override;
+
  private:
+  bool Puxar();  // one more row; false when it came out of key order and everything was read
+  bool Avancar(const std::vector<Variant>& AChave);  // rows up to past AChave; false as Puxar
+  void Descartar(const std::vector<Variant>& AChave);  // lets go of the rows before AChave
+  void Materializar();
+  bool OrdemDaChave() const;
+  void Perder(std::size_t ALinha, bool ABof, bool AEof);
+  std::vector<Variant> ChaveDe(const std::vector<Variant>& ALinha) const;
+
+  bool FEmPasso = false;
+  bool FEsgotado = false;
+  std::size_t FDescartadas = 0;      // rows of the result let go, from its start
+  std::vector<Variant> FUltimaChave;  // the last key searched: searches go forward from it
+  std::vector<Variant> FPrimeira;     // the result's first row (the cursor's place after First)
+  // The cursor on a row already let go (after First, CancelRange or a search that found nothing):
+  // its place in the result, its values and flags, until the next search or a full read.
+  bool FPerdido = false;
+  std::size_t FLinhaPerdida = 0;
+  std::vector<Variant> FValoresPerdidos;
+  bool FBofPerdido = true, FEofPerdido = false;
+  std::string FRotulo;
+
   TConexao* FConexao;
   std::shared_ptr<ISqlStatement> FStmt;
   std::string FNomeScript;

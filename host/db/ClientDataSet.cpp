@@ -315,6 +315,34 @@ std::vector<Variant> TnClientDataSet::KeyValues(const std::vector<Variant>& AVal
   return V;
 }
 
+TnClientDataSet::TCursorState TnClientDataSet::SaveCursor() const {
+  TCursorState S;
+  S.OnRow = Active() && FLo < FHi && FCursor < FView.size();
+  if (S.OnRow) S.Row = FView[FCursor];
+  S.Bof = FBof;
+  S.Eof = FEof;
+  S.Range = FRangeActive;
+  S.RangeStart = FRangeValues;
+  S.RangeEnd = FRangeEnd;
+  return S;
+}
+
+void TnClientDataSet::RestoreCursor(const TCursorState& AState, std::size_t ARow) {
+  FRangeActive = AState.Range;
+  FRangeValues = AState.RangeStart;
+  FRangeEnd = AState.RangeEnd;
+  EnsureOrder();
+  ComputeRange();
+  if (AState.OnRow) {
+    const auto Begin = FView.begin() + static_cast<std::ptrdiff_t>(FLo);
+    const auto End = FView.begin() + static_cast<std::ptrdiff_t>(FHi);
+    const auto It = std::find(Begin, End, ARow);
+    if (It != End) FCursor = static_cast<std::size_t>(It - FView.begin());
+  }
+  FBof = AState.Bof;
+  FEof = AState.Eof;
+}
+
 void TnClientDataSet::RebuildView() {
   FView.clear();
   FView.reserve(FRows.Size() - FDeletedCount);

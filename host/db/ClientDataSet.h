@@ -23,15 +23,15 @@ class NHOST_API TnClientDataSet : public TDataSet {
 
   // Key order: field names separated by ";" ("CodigoEmpresa;CodigoFuncContr"); empty text restores
   // insertion order. Equal keys keep their insertion order. The cursor moves to the first row.
-  void SetIndexFieldNames(std::string_view AFields);
+  virtual void SetIndexFieldNames(std::string_view AFields);
   const std::string& IndexFieldNames() const { return FIndexFieldNames; }
   // Searches the key order for the first row whose leading key fields equal AValues; when found
   // the row becomes current. EDatabaseError when no key order is set.
-  bool FindKey(const std::vector<Variant>& AValues);
+  virtual bool FindKey(const std::vector<Variant>& AValues);
   // Restricts the visible rows to those whose leading key fields equal AValues (start and end
   // values the same); the cursor goes to the first of them.
-  void SetRange(const std::vector<Variant>& AStartValues, const std::vector<Variant>& AEndValues);
-  void CancelRange();
+  virtual void SetRange(const std::vector<Variant>& AStartValues, const std::vector<Variant>& AEndValues);
+  virtual void CancelRange();
   bool HasRange() const { return FRangeActive; }
 
   void First() override;
@@ -58,6 +58,28 @@ class NHOST_API TnClientDataSet : public TDataSet {
   // Replaces all rows at once (a query re-run); keeps the key order and drops any range.
   void ReplaceRows(std::vector<std::vector<Variant>> ARows);
 
+ protected:
+  // For a subclass that holds only part of its rows (a result read in step with its use): the
+  // rows as stored (insertion order), their keys, and the cursor saved and put back by row.
+  struct TCursorState {
+    bool OnRow = false;
+    std::size_t Row = 0;  // storage index of the current row
+    bool Bof = true, Eof = true;
+    bool Range = false;
+    std::vector<Variant> RangeStart, RangeEnd;
+  };
+  std::size_t StoredRows() const { return FRows.Size(); }
+  void StoredRow(std::size_t ARow, std::vector<Variant>& AOut) const { FRows.Decode(FRows.Row(ARow), AOut); }
+  std::size_t KeyFieldCount() const { return FIndexFields.size(); }
+  int KeyField(std::size_t AKey) const { return FIndexFields[AKey]; }
+  bool OnLastVisible() const { return FCursor + 1 >= FHi; }
+  TCursorState SaveCursor() const;
+  // The cursor back on the row stored at ARow (same flags and range as saved).
+  void RestoreCursor(const TCursorState& AState, std::size_t ARow);
+  int CompareRows(std::size_t A, std::size_t B) const;
+  int CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const;
+  std::vector<Variant> KeyValues(const std::vector<Variant>& AValues) const;
+
  private:
   void RebuildView();
   const unsigned char* CurrentRow() const;
@@ -68,9 +90,6 @@ class NHOST_API TnClientDataSet : public TDataSet {
   void ResolveIndex();
   void Compact();
   std::size_t PositionOfEdited() const;
-  int CompareRows(std::size_t A, std::size_t B) const;
-  int CompareKey(std::size_t ARow, const std::vector<Variant>& AValues) const;
-  std::vector<Variant> KeyValues(const std::vector<Variant>& AValues) const;
 
   // Rows in insertion order, each packed into a few bytes (a tag and the value per cell) in
   // chunks that never move while rows are only added: a long result costs about the size of its

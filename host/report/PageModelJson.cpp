@@ -1,11 +1,9 @@
 // Page model sink. Numbers are rounded to a hundredth of a millimetre: enough for any check of
 // position, and the files stay readable and stable between runs.
 #include "PageModelJson.h"
-#include "../rtl/Platform.h"
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <istream>
+#include <ostream>
 
 using nlohmann::json;
 
@@ -13,22 +11,22 @@ namespace {
 double R(double AValue) { return std::round(AValue * 100.0) / 100.0; }
 }  // namespace
 
-TPageModelJson::TPageModelJson() : FModel({{"unit", "mm"}, {"pages", json::array()}}), FFitter(std::make_unique<TTextFitter>()) {}
+TPageModelJson::TPageModelJson(std::ostream& AOut) : FOut(AOut), FFitter(std::make_unique<TTextFitter>()) {}
 
 TPageModelJson::~TPageModelJson() = default;
 
 void TPageModelJson::BeginPage(int ANumber, double AWidth, double AHeight) {
-  FModel["pages"].push_back({{"number", ANumber}, {"width", R(AWidth)}, {"height", R(AHeight)}, {"bands", json::array()}});
+  FPage = {{"unit", "mm"}, {"number", ANumber}, {"width", R(AWidth)}, {"height", R(AHeight)}, {"bands", json::array()}};
 }
 
 void TPageModelJson::BeginBand(const char* AKind, int ASection, double AY, double AHeight) {
   json Band = {{"kind", AKind}, {"y", R(AY)}, {"height", R(AHeight)},
                {"texts", json::array()}, {"lines", json::array()}, {"boxes", json::array()}};
   if (ASection != 0) Band["section"] = ASection;
-  FModel["pages"].back()["bands"].push_back(std::move(Band));
+  FPage["bands"].push_back(std::move(Band));
 }
 
-json& TPageModelJson::CurrentBand() { return FModel["pages"].back()["bands"].back(); }
+json& TPageModelJson::CurrentBand() { return FPage["bands"].back(); }
 
 void TPageModelJson::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
   for (std::size_t I = 0; I < ALines.size(); ++I) {
@@ -49,31 +47,40 @@ void TPageModelJson::Box(double AX, double AY, double AW, double AH, double, dou
   CurrentBand()["boxes"].push_back({R(AX), R(AY), R(AW), R(AH)});
 }
 
-void TPageModelJson::EndPage() {}
-
-void TPageModelJson::PageRecord(int ARecord, int ASheet, int ASheets) {
-  json& Page = FModel["pages"].back();
-  Page["record"] = ARecord;
-  Page["sheet"] = ASheet;
-  Page["sheets"] = ASheets;
+void TPageModelJson::EndPage() {
+  // As the trace does: a text that is not valid UTF-8 gets the replacement character rather than
+  // stopping the run in the middle of a file.
+  FOut << FPage.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+  FPage = nullptr;
+  ++FPages;
+  if (!FOut) throw Exception("Não foi possível gravar o modelo de páginas");
 }
 
-void TPageModelJson::Save(const std::string& APath) const {
-  const std::string Temp = APath + ".part";
-  {
-    std::ofstream Out(PathFromUtf8(Temp), std::ios::binary | std::ios::trunc);
-    Out << FModel.dump(1) << '\n';
-    if (!Out.flush()) {
-      Out.close();
-      std::error_code Ignored;
-      std::filesystem::remove(PathFromUtf8(Temp), Ignored);
-      throw Exception("Não foi possível gravar \"" + APath + "\"");
+void TPageModelJson::Flush() {
+  FOut.flush();
+  if (!FOut) throw Exception("Não foi possível gravar o modelo de páginas");
+}
+
+bool TPageModelReader::Next(json& APage) {
+  std::string Line;
+  while (std::getline(FIn, Line)) {
+    ++FLine;
+    if (Line.empty()) continue;
+    try {
+      APage = json::parse(Line);
+    } catch (const json::exception& E) {
+      throw Exception("Linha " + std::to_string(FLine) + " do modelo de páginas inválida: " + E.what());
     }
+    if (!APage.is_object() || !APage.contains("bands")) {
+      throw Exception("Linha " + std::to_string(FLine) + " do modelo de páginas não é uma página");
+    }
+    return true;
   }
-  std::string Reason;
-  if (!RenameFileOver(Temp, APath, Reason)) {
-    std::error_code Error;
-    std::filesystem::remove(PathFromUtf8(Temp), Error);
-    throw Exception("Não foi possível gravar \"" + APath + "\"");
-  }
+  return false;
+}
+
+void TPageModelJson::PageRecord(int ARecord, int ASheet, int ASheets) {
+  FPage["record"] = ARecord;
+  FPage["sheet"] = ASheet;
+  FPage["sheets"] = ASheets;
 }

@@ -1,24 +1,142 @@
-// cairo/Pango PDF sink. Drawing goes straight to the surface and show_page hands each page to
-// cairo's writer, so nothing of a finished page stays in memory. The fitter shares the surface's
-// Pango context: the measures that decided a cut are the ones the PDF is drawn with.
+// cairo/Pango PDF sink. show_page hands each page to cairo's writer, so nothing of a finished page
+// stays in memory. The fitter shares the surface's Pango context: the measures that decided a cut
+// are the ones the PDF is drawn with.
+//
+// Fixed content drawn once: most of what a band draws (captions, frames, fills) is the same on
+// every page, and turning it into PDF again on every page was most of the run's time. Each band's
+// drawing is held until the band ends and compared with the band's first two occurrences; what
+// stayed the same is recorded once into a cairo recording surface, which cairo writes once into
+// the file as a form XObject and every later page only references. The rest is drawn as before.
+// cairo 1.16 lists a form twice in a page's resources when it is painted twice on that page
+// (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
 #include "PdfWriter.h"
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <vector>
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
 namespace {
 constexpr double PointsPerMm = 72.0 / 25.4;
 double Pt(double AMm) { return AMm * PointsPerMm; }
+
+// One drawing call of a band, with its vertical positions taken from the band's top.
+struct TOp {
+  enum TKind { Text, Line, Box } Kind = Text;
+  double X = 0, Y = 0, X2 = 0, Y2 = 0, Width = 0, Fill = -1;  // Line: ends; Box: X2, Y2 are w, h
+  TFontDef Font;
+  std::vector<TFittedLine> Lines;  // Text; their Y from the band's top too
+
+  bool Opaque() const { return Kind == Box && Fill >= 0; }
+  // The area the call can paint on, in band coordinates (millimetres, a little wider for pens).
+  void Area(double& AX1, double& AY1, double& AX2, double& AY2) const {
+    if (Kind == Text) {
+      AX1 = AY1 = 1e300;
+      AX2 = AY2 = -1e300;
+      for (const TFittedLine& L : Lines) {
+        AX1 = std::min(AX1, L.X);
+        AY1 = std::min(AY1, L.Y);
+        AX2 = std::max(AX2, L.X + L.W);
+        AY2 = std::max(AY2, L.Y + L.H);
+      }
+    } else if (Kind == Line) {
+      AX1 = std::min(X, X2) - Width;
+      AX2 = std::max(X, X2) + Width;
+      AY1 = std::min(Y, Y2) - Width;
+      AY2 = std::max(Y, Y2) + Width;
+    } else {
+      AX1 = X - Width;
+      AY1 = Y - Width;
+      AX2 = X + X2 + Width;
+      AY2 = Y + Y2 + Width;
+    }
+  }
+  bool Overlaps(const TOp& AOther) const {
+    double A1, B1, A2, B2, C1, D1, C2, D2;
+    Area(A1, B1, A2, B2);
+    AOther.Area(C1, D1, C2, D2);
+    return A1 < C2 && C1 < A2 && B1 < D2 && D1 < B2;
+  }
+};
+
+// Positions are compared to a millionth of a millimetre: the band's own offset is added and taken
+// away again in floating point.
+bool Near(double A, double B) { return std::fabs(A - B) < 1e-6; }
+
+bool Same(const TOp& A, const TOp& B) {
+  if (A.Kind != B.Kind || !Near(A.X, B.X) || !Near(A.Y, B.Y) || !Near(A.X2, B.X2) || !Near(A.Y2, B.Y2) ||
+      A.Width != B.Width || A.Fill != B.Fill) {
+    return false;
+  }
+  if (A.Kind != TOp::Text) return true;
+  if (!(A.Font == B.Font) || A.Lines.size() != B.Lines.size()) return false;
+  for (std::size_t I = 0; I < A.Lines.size(); ++I) {
+    const TFittedLine& L = A.Lines[I];
+    const TFittedLine& M = B.Lines[I];
+    if (L.Text != M.Text || !Near(L.X, M.X) || !Near(L.Y, M.Y)) return false;
+  }
+  return true;
+}
+
+// What a band has drawn so far: its first occurrence, which of its calls have been the same in
+// every occurrence since, which of those are drawn from the recording, and the recordings.
+struct TBandTemplate {
+  std::vector<TOp> First;
+  std::vector<bool> Constant;
+  std::vector<bool> Fixed;
+  bool Seen = false;
+  bool Used = false;  // the recording holds some text: worth a form of its own
+  std::vector<cairo_surface_t*> Copies;
+  TBandTemplate() = default;
+  TBandTemplate(const TBandTemplate&) = delete;
+  TBandTemplate& operator=(const TBandTemplate&) = delete;
+  ~TBandTemplate() { Drop(); }
+  void Drop() {
+    for (cairo_surface_t* S : Copies) cairo_surface_destroy(S);
+    Copies.clear();
+  }
+  // The recorded calls are drawn before the others: a constant call that a varying one before it
+  // would have been drawn under, or over, where either of them paints opaquely, stays in its place.
+  void Decide() {
+    Fixed.assign(First.size(), false);
+    Used = false;
+    for (std::size_t J = 0; J < First.size(); ++J) {
+      if (!Constant[J]) continue;
+      bool Free = true;
+      for (std::size_t I = 0; I < J && Free; ++I) {
+        if (!Fixed[I] && (First[I].Opaque() || First[J].Opaque()) && First[I].Overlaps(First[J])) Free = false;
+      }
+      Fixed[J] = Free;
+      Used = Used || (Free && First[J].Kind == TOp::Text);
+    }
+    Drop();
+  }
+};
 }  // namespace
 
 struct TPdfWriter::TImpl {
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   std::unique_ptr<TTextFitter> Fitter;
+  double PageWidth = 297, PageHeight = 210;
+
+  // The band being drawn.
+  bool InBand = false;
+  std::string BandKey;
+  double BandY = 0;
+  std::vector<TOp> Ops;
+  std::map<std::string, TBandTemplate> Templates;
+  std::map<const TBandTemplate*, std::size_t> UsedOnPage;  // copies taken on the current page
+
+  void Draw(cairo_t* ACr, const TOp& AOp, double AY);
+  void FlushBand();
+  cairo_surface_t* Copy(TBandTemplate& ATemplate, std::size_t AIndex);
 
   void Release() {
+    Templates.clear();
     Fitter.reset();
     if (Cr != nullptr) cairo_destroy(Cr);
     Cr = nullptr;
@@ -27,6 +145,101 @@ struct TPdfWriter::TImpl {
   }
   ~TImpl() { Release(); }
 };
+
+void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
+  switch (AOp.Kind) {
+    case TOp::Text:
+      for (const TFittedLine& Line : AOp.Lines) {
+        // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
+        PangoLayout* Layout = Fitter->LayoutFor(AOp.Font, Line.Text);
+        cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
+        pango_cairo_show_layout(ACr, Layout);
+      }
+      break;
+    case TOp::Line:
+      cairo_set_line_width(ACr, Pt(AOp.Width));
+      cairo_move_to(ACr, Pt(AOp.X), Pt(AY + AOp.Y));
+      cairo_line_to(ACr, Pt(AOp.X2), Pt(AY + AOp.Y2));
+      cairo_stroke(ACr);
+      break;
+    case TOp::Box:
+      cairo_rectangle(ACr, Pt(AOp.X), Pt(AY + AOp.Y), Pt(AOp.X2), Pt(AOp.Y2));
+      if (AOp.Fill >= 0) {
+        cairo_set_source_rgb(ACr, AOp.Fill, AOp.Fill, AOp.Fill);
+        if (AOp.Width > 0) {
+          cairo_fill_preserve(ACr);
+        } else {
+          cairo_fill(ACr);
+        }
+        cairo_set_source_rgb(ACr, 0, 0, 0);
+      }
+      if (AOp.Width > 0) {
+        cairo_set_line_width(ACr, Pt(AOp.Width));
+        cairo_stroke(ACr);
+      } else {
+        cairo_new_path(ACr);
+      }
+      break;
+  }
+}
+
+cairo_surface_t* TPdfWriter::TImpl::Copy(TBandTemplate& ATemplate, std::size_t AIndex) {
+  while (ATemplate.Copies.size() <= AIndex) {
+    // Band coordinates: the band's top at y 0; a band may draw above its top or below its end.
+    cairo_rectangle_t Extents{0, -Pt(PageHeight), Pt(PageWidth), 2 * Pt(PageHeight)};
+    cairo_surface_t* Recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &Extents);
+    cairo_t* Rc = cairo_create(Recording);
+    cairo_set_source_rgb(Rc, 0, 0, 0);
+    for (std::size_t I = 0; I < ATemplate.First.size(); ++I) {
+      if (ATemplate.Fixed[I]) Draw(Rc, ATemplate.First[I], 0);
+    }
+    cairo_destroy(Rc);
+    ATemplate.Copies.push_back(Recording);
+  }
+  return ATemplate.Copies[AIndex];
+}
+
+void TPdfWriter::TImpl::FlushBand() {
+  if (!InBand) return;
+  InBand = false;
+  TBandTemplate& T = Templates[BandKey];
+  if (!T.Seen) {
+    T.Seen = true;
+    T.First = std::move(Ops);
+    Ops.clear();
+    // An empty text draws nothing: holding it constant would only make a later occurrence change it.
+    T.Constant.assign(T.First.size(), false);
+    for (std::size_t I = 0; I < T.First.size(); ++I) {
+      T.Constant[I] = T.First[I].Kind != TOp::Text || !T.First[I].Lines.empty();
+    }
+    for (const TOp& Op : T.First) Draw(Cr, Op, BandY);
+    return;
+  }
+  // A band whose calls are not those of its first occurrence (another count) is drawn as it is.
+  bool Fits = Ops.size() == T.First.size();
+  if (Fits) {
+    bool Changed = T.Fixed.empty();
+    for (std::size_t I = 0; I < Ops.size(); ++I) {
+      if (T.Constant[I] && !Same(Ops[I], T.First[I])) {
+        T.Constant[I] = false;
+        Changed = true;
+      }
+    }
+    if (Changed) T.Decide();
+    Fits = T.Used;
+  }
+  if (Fits) {
+    cairo_surface_t* Recording = Copy(T, UsedOnPage[&T]++);
+    cairo_save(Cr);
+    cairo_set_source_surface(Cr, Recording, 0, Pt(BandY));
+    cairo_paint(Cr);
+    cairo_restore(Cr);
+  }
+  for (std::size_t I = 0; I < Ops.size(); ++I) {
+    if (!Fits || !T.Fixed[I]) Draw(Cr, Ops[I], BandY);
+  }
+  Ops.clear();
+}
 
 TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor)
     : FImpl(std::make_unique<TImpl>()), FPath(APath), FTempPath(APath + ".part") {
@@ -81,50 +294,70 @@ void TPdfWriter::Commit() {
 TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }
 
 void TPdfWriter::BeginPage(int, double AWidth, double AHeight) {
+  if (AWidth != FImpl->PageWidth || AHeight != FImpl->PageHeight) {
+    // The recordings span the page: another page size starts them afresh.
+    FImpl->Templates.clear();
+    FImpl->PageWidth = AWidth;
+    FImpl->PageHeight = AHeight;
+  }
+  FImpl->UsedOnPage.clear();
   cairo_pdf_surface_set_size(FImpl->Surface, Pt(AWidth), Pt(AHeight));
   cairo_set_source_rgb(FImpl->Cr, 0, 0, 0);
 }
 
-void TPdfWriter::BeginBand(const char*, int, double, double) {}
+void TPdfWriter::BeginBand(const char* AKind, int ASection, double AY, double AHeight) {
+  FImpl->FlushBand();
+  FImpl->InBand = true;
+  FImpl->BandKey = std::string(AKind) + ' ' + std::to_string(ASection) + ' ' + std::to_string(AHeight);
+  FImpl->BandY = AY;
+}
 
 void TPdfWriter::Text(const std::string&, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
-  if (ALines.empty()) return;
-  cairo_t* Cr = FImpl->Cr;
-  for (const TFittedLine& Line : ALines) {
-    // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
-    PangoLayout* Layout = FImpl->Fitter->LayoutFor(ARequest.Font, Line.Text);
-    cairo_move_to(Cr, Pt(Line.X), Pt(Line.Y));
-    pango_cairo_show_layout(Cr, Layout);
+  TOp Op;
+  Op.Kind = TOp::Text;
+  Op.Font = ARequest.Font;
+  Op.Lines = ALines;
+  for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
+  if (!FImpl->InBand) {
+    FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
+    return;
   }
+  FImpl->Ops.push_back(std::move(Op));
 }
 
 void TPdfWriter::Line(double AX1, double AY1, double AX2, double AY2, double AWidth) {
-  cairo_t* Cr = FImpl->Cr;
-  cairo_set_line_width(Cr, Pt(AWidth));
-  cairo_move_to(Cr, Pt(AX1), Pt(AY1));
-  cairo_line_to(Cr, Pt(AX2), Pt(AY2));
-  cairo_stroke(Cr);
+  TOp Op;
+  Op.Kind = TOp::Line;
+  Op.X = AX1;
+  Op.Y = AY1 - FImpl->BandY;
+  Op.X2 = AX2;
+  Op.Y2 = AY2 - FImpl->BandY;
+  Op.Width = AWidth;
+  if (!FImpl->InBand) {
+    FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
+    return;
+  }
+  FImpl->Ops.push_back(std::move(Op));
 }
 
 void TPdfWriter::Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) {
-  cairo_t* Cr = FImpl->Cr;
-  cairo_rectangle(Cr, Pt(AX), Pt(AY), Pt(AW), Pt(AH));
-  if (AFill >= 0) {
-    cairo_set_source_rgb(Cr, AFill, AFill, AFill);
-    if (AWidth > 0) {
-      cairo_fill_preserve(Cr);
-    } else {
-      cairo_fill(Cr);
-    }
-    cairo_set_source_rgb(Cr, 0, 0, 0);
+  TOp Op;
+  Op.Kind = TOp::Box;
+  Op.X = AX;
+  Op.Y = AY - FImpl->BandY;
+  Op.X2 = AW;
+  Op.Y2 = AH;
+  Op.Width = AWidth;
+  Op.Fill = AFill;
+  if (!FImpl->InBand) {
+    FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
+    return;
   }
-  if (AWidth > 0) {
-    cairo_set_line_width(Cr, Pt(AWidth));
-    cairo_stroke(Cr);
-  }
+  FImpl->Ops.push_back(std::move(Op));
 }
 
 void TPdfWriter::EndPage() {
+  FImpl->FlushBand();
   cairo_show_page(FImpl->Cr);
   ++FPages;
 }

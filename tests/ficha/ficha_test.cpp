@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include "host/dados/Conexao.h"
+#include "host/report/PageModelJson.h"
 #include "host/dados/SQL.h"
 
 namespace fs = std::filesystem;
@@ -93,14 +95,18 @@ TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
 }
 
 TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
-  const fs::path Json = Pasta / "fichas.json";
+  const fs::path Json = Pasta / "fichas.jsonl";
   const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " --format json -o " + Aspas(Json.string()) + " --empresas 1-99");
   ASSERT_EQ(S.Codigo, 0) << S.Err;
-  const auto Modelo = nlohmann::json::parse(Ler(Json));
-  int Principais = 0;
-  for (const auto& Pagina : Modelo["pages"])
+  std::ifstream Arquivo(Json);
+  TPageModelReader Leitor(Arquivo);
+  int Principais = 0, Paginas = 0;
+  for (nlohmann::json Pagina; Leitor.Next(Pagina);) {
+    EXPECT_EQ(Pagina["number"], ++Paginas);
     for (const auto& Banda : Pagina["bands"]) Principais += Banda["kind"] == "section" && Banda["section"] == 8;
+  }
   EXPECT_EQ(Principais, 6);
+  EXPECT_FALSE(fs::exists(Json.string() + ".part"));
 }
 
 TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
@@ -131,6 +137,7 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
   const std::string Saida = " -o " + Aspas(Pdf.string());
   const TCaso Casos[] = {
       {"--db " + Aspas(Quebrado.string()), 1, "FUNCADICIONAL"},
+      {"--db " + Aspas(Quebrado.string()) + " --format json", 1, "FUNCADICIONAL"},
       {"--db " + Aspas((Pasta / "inexistente.db").string()), 1, "inexistente.db"},
       {"--db " + Aspas(Banco.string()) + " --param " + Aspas("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
       {"--db " + Aspas(Banco.string()) + " --param pNaoExiste=1", 1, "pNaoExiste"},
@@ -145,6 +152,7 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
     EXPECT_EQ(S.Codigo, C.Codigo) << C.Args << "\n" << S.Err;
     EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
     EXPECT_FALSE(fs::exists(Pdf)) << C.Args;
+    EXPECT_FALSE(fs::exists(Pdf.string() + ".part")) << C.Args;
     if (C.Codigo == 1) EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   }
   EXPECT_FALSE(fs::exists(Pasta / "inexistente.db"));
@@ -182,13 +190,10 @@ class TFichaEstresse : public TFichaPrograma {
   static inline fs::path BancoEstresse;
 };
 
-std::vector<std::string> TextosDe(const nlohmann::json& AModelo, int ASecao) {
-  std::vector<std::string> R;
-  for (const auto& P : AModelo["pages"])
-    for (const auto& B : P["bands"])
-      if (B.value("section", 0) == ASecao)
-        for (const auto& T : B["texts"]) R.push_back(T["text"].get<std::string>());
-  return R;
+// The texts of a page, added to those of their section.
+void JuntarTextos(const nlohmann::json& APagina, std::map<int, std::vector<std::string>>& ATextos) {
+  for (const auto& B : APagina["bands"])
+    for (const auto& T : B["texts"]) ATextos[B.value("section", 0)].push_back(T["text"].get<std::string>());
 }
 
 bool Tem(const std::vector<std::string>& ATextos, const std::string& AParte) {
@@ -202,13 +207,16 @@ bool Tem(const std::vector<std::string>& ATextos, const std::string& AParte) {
 TEST_F(TFichaEstresse, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
   for (const char* Modelo : {"nenhum", "normal", "mte", "normal-hist", "mte-hist"}) {
     SCOPED_TRACE(Modelo);
-    const fs::path Json = Pasta / (std::string("estresse-") + Modelo + ".json");
+    const fs::path Json = Pasta / (std::string("estresse-") + Modelo + ".jsonl");
     const TSaida S = Rodar("--db " + Aspas(BancoEstresse.string()) + " --modelo " + Modelo + " --format json -o " +
                            Aspas(Json.string()));
     ASSERT_EQ(S.Codigo, 0) << S.Err;
-    const auto M = nlohmann::json::parse(Ler(Json));
+    std::ifstream Arquivo(Json);
+    TPageModelReader Leitor(Arquivo);
+    std::map<int, std::vector<std::string>> Textos;
     int Folhas1 = 0;
-    for (const auto& P : M["pages"]) {
+    for (nlohmann::json P; Leitor.Next(P);) {
+      JuntarTextos(P, Textos);
       ASSERT_TRUE(P.contains("record"));
       EXPECT_GE(P["sheet"].get<int>(), 1);
       EXPECT_LE(P["sheet"].get<int>(), P["sheets"].get<int>());
@@ -234,14 +242,14 @@ TEST_F(TFichaEstresse, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
       EXPECT_TRUE(Nome);
     }
     EXPECT_GE(Folhas1, 3);
-    const auto Principal = TextosDe(M, 8);
+    const auto& Principal = Textos[8];
     EXPECT_TRUE(Tem(Principal, "28/06/2024"));  // the termination date
     EXPECT_TRUE(Tem(Principal, "83.005-420"));  // the postcodes
     // The history blocks: vacation kinds by name, contribution columns by type.
-    const auto Ferias = TextosDe(M, 16);
+    const auto& Ferias = Textos[16];
     EXPECT_TRUE(Tem(Ferias, "Individual"));
     EXPECT_TRUE(Tem(Ferias, "Coletiva"));
-    const auto Contrib = TextosDe(M, 17);
+    const auto& Contrib = Textos[17];
     auto C = TConexao::AbrirSQLite(BancoEstresse.string(), false);
     TConexaoAtiva Ativa(*C);
     TDataSet* Tipos = ExecutarSQL("select DESCRTIPOGRCS from TIPOGRCS order by TIPOGRCS", static_cast<const TParams*>(nullptr));

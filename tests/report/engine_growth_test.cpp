@@ -2,6 +2,7 @@
 // grows its band row and everything below it, the page-fit answer counts the grown band, a
 // record's sheets count within it and carry its identity, a continued block repeats its heading,
 // and a weekday's turns stay on one sheet.
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include "host/db/ClientDataSet.h"
@@ -60,7 +61,20 @@ class EngineGrowth : public ::testing::Test {
     Report.SetEngine(Engine.get());
   }
   void Set(const char* AName, const std::string& AValue) { Report.GetParams().SetValues(AName, AValue); }
-  const json& Pages() { return (Own ? *Own : Model).Model()["pages"]; }
+  // The pages the sink has written, read back a line at a time; read again only when more came,
+  // so what a test holds of them stays valid while nothing is printed.
+  const std::vector<json>& Pages() {
+    const std::string Text = (Own ? *OwnOut : Out).str();
+    if (Text.size() != ReadSize || Own.get() != ReadFrom) {
+      std::istringstream In(Text);
+      TPageModelReader Reader(In);
+      Read.clear();
+      for (json Page; Reader.Next(Page);) Read.push_back(std::move(Page));
+      ReadSize = Text.size();
+      ReadFrom = Own.get();
+    }
+    return Read;
+  }
   std::vector<int> Sections(std::size_t APage) {
     std::vector<int> Result;
     for (const auto& B : Pages()[APage]["bands"]) {
@@ -87,8 +101,13 @@ class EngineGrowth : public ::testing::Test {
   TLayout Layout;
   TnrwReport Report;
   std::unique_ptr<TnClientDataSet> Data;
-  TPageModelJson Model;
+  std::ostringstream Out;
+  TPageModelJson Model{Out};
+  std::unique_ptr<std::ostringstream> OwnOut;
   std::unique_ptr<TPageModelJson> Own;  // a model of its own for each case of a table
+  std::vector<json> Read;
+  std::size_t ReadSize = 0;
+  const TPageModelJson* ReadFrom = nullptr;
   std::unique_ptr<TLayoutPageEngine> Engine;
 };
 
@@ -101,7 +120,8 @@ TEST_F(EngineGrowth, AWrappedTextGrowsItsRowAndMovesWhatFollows) {
   const TCase Cases[] = {{"Ação", 1}, {"Ação Ação", 2}, {"Ação Ação Ação Ação Ação", 5}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Text);
-    Own = std::make_unique<TPageModelJson>();
+    OwnOut = std::make_unique<std::ostringstream>();
+    Own = std::make_unique<TPageModelJson>(*OwnOut);
     TPageModelJson& M = *Own;
     TLayoutPageEngine E(Layout, M);
     Report.SetEngine(&E);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include "engine_fixture.h"
@@ -139,13 +140,15 @@ TEST(EngineLayout, EveryPlacedTextOfARunStaysInsideItsField) {
   DefineLayoutParams(RecordLayout(), Report.GetParams());
   auto Data = Employees(2);
   Report.SetDataSet(Data.get());
-  TPageModelJson Model;
+  std::stringstream Out;
+  TPageModelJson Model(Out);
   TLayoutPageEngine Engine(RecordLayout(), Model);
   Report.SetEngine(&Engine);
   SampleRun(Report, *Data, true, 30);
   Engine.Finish(&Report);
   std::size_t Count = 0;
-  for (const auto& Page : Model.Model()["pages"]) {
+  TPageModelReader Reader(Out);
+  for (json Page; Reader.Next(Page);) {
     for (const auto& Band : Page["bands"]) {
       for (const auto& T : Band["texts"]) {
         const auto& F = T["field"];

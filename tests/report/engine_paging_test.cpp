@@ -1,8 +1,8 @@
 // Pagination rules of the page engine, observed through the page model: page-fit answers, bands
 // moving to the next page, forced page ends, captions and alignment changed by name, long texts
 // cut inside their field, header values from the row current when the page starts.
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include "engine_fixture.h"
@@ -44,7 +44,14 @@ class EnginePaging : public ::testing::Test {
     Engine->SetPrintDate(EncodeDate(2026, 1, 5));
     Report.SetEngine(Engine.get());
   }
-  const json& Pages() { return Model.Model()["pages"]; }
+  // The pages written so far, read back a line at a time as a tool reads them.
+  const std::vector<json>& Pages() {
+    std::istringstream In(Out.str());
+    TPageModelReader Reader(In);
+    Read.clear();
+    for (json Page; Reader.Next(Page);) Read.push_back(std::move(Page));
+    return Read;
+  }
   // Section numbers of the bands of a page, header and footer left out.
   std::vector<int> Sections(std::size_t APage) {
     std::vector<int> Result;
@@ -66,7 +73,9 @@ class EnginePaging : public ::testing::Test {
   TLayout Layout;
   TnrwReport Report;
   std::unique_ptr<TnClientDataSet> Data;
-  TPageModelJson Model;
+  std::ostringstream Out;
+  TPageModelJson Model{Out};
+  std::vector<json> Read;
   std::unique_ptr<TLayoutPageEngine> Engine;
 };
 
@@ -197,16 +206,48 @@ TEST_F(EnginePaging, RunWithoutBandsStillGivesOnePage) {
   EXPECT_TRUE(Sections(0).empty());
 }
 
-TEST_F(EnginePaging, SavedModelReadsBackAndLeavesNoTemporaryFile) {
+TEST_F(EnginePaging, EachPageIsWrittenWhenItEndsAndReadsBackAsItsOwnLine) {
   Report.RepPrintSection(1);
+  Report.RepPrintSection(1);
+  EXPECT_TRUE(Out.str().empty());  // the first page is still open
+  Report.RepPrintSection(1);       // does not fit: the first page is written now
+  ASSERT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(Pages()[0]["number"], 1);
+  EXPECT_EQ(Pages()[0]["unit"], "mm");
   Engine->Finish(&Report);
-  const std::string Path = std::string(FICHA_BIN_DIR) + "/engine_test_out/model.json";
-  std::filesystem::create_directories(std::string(FICHA_BIN_DIR) + "/engine_test_out");
-  Model.Save(Path);
-  std::ifstream In(Path);
-  EXPECT_EQ(json::parse(In), Model.Model());
-  EXPECT_FALSE(std::filesystem::exists(Path + ".part"));
-  EXPECT_THROW(Model.Save("/nonexistent-dir/model.json"), Exception);
+  ASSERT_EQ(Pages().size(), 2u);
+  EXPECT_EQ(Model.PagesWritten(), 2);
+  const std::string Text = Out.str();
+  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 2);
+  EXPECT_EQ(Pages()[1]["number"], 2);
+  EXPECT_EQ(Sections(1), std::vector<int>({1}));
+}
+
+TEST(PageModelReader, RefusesALineThatIsNotAPageNamingIt) {
+  struct TCase {
+    const char* Text;
+    int Pages;      // read before the failure
+    bool Fails;
+  };
+  const TCase Cases[] = {
+      {"{\"bands\":[]}\n\n{\"bands\":[]}\n", 2, false},
+      {"{\"bands\":[]}\n{\"bands\":[\n", 1, true},
+      {"[1,2]\n", 0, true},
+  };
+  for (const TCase& C : Cases) {
+    std::istringstream In(C.Text);
+    TPageModelReader Reader(In);
+    int Pages = 0;
+    json Page;
+    try {
+      while (Reader.Next(Page)) ++Pages;
+      EXPECT_FALSE(C.Fails) << C.Text;
+    } catch (const Exception& E) {
+      EXPECT_TRUE(C.Fails) << C.Text;
+      EXPECT_NE(E.Message().find("Linha " + std::to_string(Pages + 1)), std::string::npos) << E.Message();
+    }
+    EXPECT_EQ(Pages, C.Pages) << C.Text;
+  }
 }
 
 }  // namespace

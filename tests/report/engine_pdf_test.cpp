@@ -109,3 +109,52 @@ TEST(EnginePdf, WithoutCommitNoFileIsLeft) {
 TEST(EnginePdf, UnwritablePathRaises) {
   EXPECT_THROW(TPdfWriter("/nonexistent-dir/x.pdf", "t", "a"), Exception);
 }
+
+// A band drawn twice on each of six pages: a fill under everything, a caption, a rule and a value
+// that changes. The caption changes from page 4 on. What stays the same is written once, as a
+// form every page refers to; the file stays clean for qpdf and every page shows what it was given.
+TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
+  const fs::path Path = OutDir() / "fixed_content.pdf";
+  {
+    TPdfWriter Pdf(Path.string(), "t", "a");
+    auto Text = [&](const std::string& AText, double AX, double AY) {
+      TTextRequest R;
+      R.Text = AText;
+      R.X = AX;
+      R.Y = AY;
+      R.W = 80;
+      R.H = 6;
+      R.Font.Size = 9;
+      Pdf.Text("", R, Pdf.Fitter().Fit(R));
+    };
+    for (int Page = 1; Page <= 6; ++Page) {
+      Pdf.BeginPage(Page, 297, 210);
+      for (int Band = 0; Band < 2; ++Band) {
+        const double Y = 20 + Band * 60;
+        Pdf.BeginBand("section", 5, Y, 40);
+        Pdf.Box(10, Y, 200, 30, 0.2, 0.9);
+        Text(Page < 4 ? "Rótulo fixo" : "Outro rótulo", 12, Y + 2);
+        Pdf.Line(10, Y + 10, 210, Y + 10, 0.3);
+        Text("Valor " + std::to_string(Page) + "." + std::to_string(Band), 12, Y + 12);
+      }
+      Pdf.EndPage();
+    }
+    Pdf.Commit();
+  }
+  int Rc = -1;
+  const std::string Check = RunCommand("qpdf --check '" + Path.string() + "' 2>&1", &Rc);
+  EXPECT_EQ(Rc, 0) << Check;
+  for (int Page = 1; Page <= 6; ++Page) {
+    const std::string P = std::to_string(Page);
+    const std::string Text = RunCommand("pdftotext -f " + P + " -l " + P + " '" + Path.string() + "' -");
+    EXPECT_NE(Text.find(Page < 4 ? "Rótulo fixo" : "Outro rótulo"), std::string::npos) << Page << Text;
+    EXPECT_EQ(Text.find(Page < 4 ? "Outro rótulo" : "Rótulo fixo"), std::string::npos) << Page << Text;
+    EXPECT_NE(Text.find("Valor " + P + ".0"), std::string::npos) << Page << Text;
+    EXPECT_NE(Text.find("Valor " + P + ".1"), std::string::npos) << Page << Text;
+  }
+  // Forms for the band's first and second place on a page, for each caption: never one per page.
+  const std::string Qdf = RunCommand("qpdf --qdf --object-streams=disable '" + Path.string() + "' - | grep -ac '/Subtype /Form'");
+  const int Forms = std::atoi(Qdf.c_str());
+  EXPECT_GE(Forms, 2) << Qdf;
+  EXPECT_LE(Forms, 4) << Qdf;
+}

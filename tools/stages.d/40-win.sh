@@ -56,19 +56,20 @@ echo "win: tests under wine done after $(elapsed) s"
 
 # The same demo database printed by both builds; the Windows one through UTF-8 names with accents.
 { build/default/bin/ficha demo --funcionarios 12 --semente 5 -o "$WORK/demo.db" &&
-  build/default/bin/ficha --db "$WORK/demo.db" --format json -o "$WORK/linux.json"; } >/dev/null 2>"$WORK/linux.err" ||
+  build/default/bin/ficha --db "$WORK/demo.db" --format json -o "$WORK/linux.jsonl"; } >/dev/null 2>"$WORK/linux.err" ||
   { cat "$WORK/linux.err" >&2; echo "win: FAILED: the Linux build (build/default) did not print the reference" >&2; exit 1; }
 cp "$WORK/demo.db" "$WORK/banco de demonstração.db"
-timeout 300 wine build/win/bin/ficha.exe --db "$WORK/banco de demonstração.db" -o "$WORK/fichas ção.json" 2>"$WORK/win.err" ||
+timeout 300 wine build/win/bin/ficha.exe --db "$WORK/banco de demonstração.db" -o "$WORK/fichas ção.jsonl" 2>"$WORK/win.err" ||
   { cat "$WORK/win.err" >&2; echo "win: FAILED: ficha.exe did not print" >&2; exit 1; }
 grep -q "PDF precisa da versão Linux" "$WORK/win.err" ||
   { cat "$WORK/win.err" >&2; echo "win: FAILED: ficha.exe did not say that PDF needs the Linux build" >&2; exit 1; }
-TEXTS='[.pages[] | [.bands[] | .texts[] | [.text, .cut]]]'
-jq -c "$TEXTS" "$WORK/linux.json" >"$WORK/linux.texts"
-jq -c "$TEXTS" "$WORK/fichas ção.json" >"$WORK/win.texts"
-PAGES=$(jq '.pages | length' "$WORK/linux.json")
+# One line a page: its number and record, and each text with its cut mark, in order.
+TEXTS='[.number, .record, [.bands[] | .texts[] | [.text, .cut]]]'
+jq -c "$TEXTS" "$WORK/linux.jsonl" >"$WORK/linux.texts"
+jq -c "$TEXTS" "$WORK/fichas ção.jsonl" >"$WORK/win.texts"
+PAGES=$(wc -l <"$WORK/linux.texts")
 if [ "$PAGES" -lt 2 ] || ! cmp -s "$WORK/linux.texts" "$WORK/win.texts"; then
-  diff <(jq -c '.[]' "$WORK/linux.texts") <(jq -c '.[]' "$WORK/win.texts") | head -20 >&2 || true
+  diff "$WORK/linux.texts" "$WORK/win.texts" | cut -c1-300 | head -20 >&2 || true
   echo "win: FAILED: the Windows page model's texts differ from the Linux build's ($PAGES pages)" >&2
   exit 1
 fi
@@ -80,6 +81,6 @@ if timeout 120 wine build/win/bin/ficha.exe --db "$WORK/demo.db" --format pdf -o
   exit 1
 fi
 SAME=different
-cmp -s "$WORK/linux.json" "$WORK/fichas ção.json" && SAME=identical
+cmp -s "$WORK/linux.jsonl" "$WORK/fichas ção.jsonl" && SAME=identical
 echo "win: print under wine: $PAGES pages, texts equal to the Linux build's (positions $SAME)"
 echo "win: stage done in $(elapsed) s"
