@@ -2,7 +2,7 @@
 # The 32-bit Windows build: cross-compiled with mingw-w64 (preset "win"), the plug-in's export
 # table checked, then under wine the rtl, db, data-services and plug-in tests and a short print of
 # a demo database to JSON, whose page texts must equal those of the Linux build (build/default).
-# Where wine cannot be installed the wine runs are skipped with a message saying so.
+# What cannot be had here (the cross tools, wine) is reported as NOT RUN with the reason, never silently.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 START=$(date +%s)
@@ -10,18 +10,26 @@ elapsed() { echo $(($(date +%s) - START)); }
 JOBS=${FICHA_WIN_JOBS:-$(nproc)}
 [ "$JOBS" -gt 4 ] && JOBS=4
 
+# What cannot be had on this machine is not a failure of the build: the stage then says NOT RUN
+# and why, and exits 0. Once the tools are there, anything that breaks fails the stage.
 rc=0
-bash tools/win/deps.sh || rc=$?
-if [ $rc -eq 1 ]; then
-  echo "win: FAILED: the mingw-w64 toolchain or the SQLite sources cannot be had" >&2
-  exit 1
+DEPS_LOG=$(mktemp)
+bash tools/win/deps.sh 2>"$DEPS_LOG" || rc=$?
+cat "$DEPS_LOG" >&2
+REASON=$(sed -n 's/^win: //p' "$DEPS_LOG" | grep -v '^instalando' | tail -n1 || true)
+rm -f "$DEPS_LOG"
+if [ $rc -ne 0 ] && [ $rc -ne 3 ]; then
+  echo "win: NOT RUN: the mingw-w64 cross-build tools or Debian's SQLite sources cannot be had (${REASON:-exit $rc});" \
+    "no Windows build, no export check, no tests under wine" >&2
+  exit 0
 fi
 HAVE_WINE=1
 [ $rc -eq 3 ] && HAVE_WINE=0
 echo "win: tools ready after $(elapsed) s"
 
-timeout 600 cmake --preset win >/dev/null
-timeout 1500 cmake --build --preset win -j "$JOBS" --target nhost nfpaORFichaRegPaisagem ficha rtl_tests db_tests dados_tests plugin_tests
+timeout 600 cmake --preset win >/dev/null || { echo "win: FAILED: cmake --preset win" >&2; exit 1; }
+timeout 1500 cmake --build --preset win -j "$JOBS" --target nhost nfpaORFichaRegPaisagem ficha rtl_tests db_tests dados_tests plugin_tests ||
+  { echo "win: FAILED: the cross-build" >&2; exit 1; }
 echo "win: built after $(elapsed) s"
 
 # The plug-in exports exactly the two entry points, by their plain names.
@@ -34,7 +42,7 @@ fi
 echo "win: nfpaORFichaRegPaisagem.dll exports: $EXPORTS"
 
 if [ $HAVE_WINE -eq 0 ]; then
-  echo "win: SKIPPED: wine cannot be installed on this machine, so the Windows tests and print did NOT run" >&2
+  echo "win: tests and print under wine NOT RUN: wine cannot be had here (${REASON:-no reason given})" >&2
   echo "win: (the cross-build and the export check above did run; $(elapsed) s)" >&2
   exit 0
 fi
@@ -51,7 +59,7 @@ trap cleanup EXIT
 timeout 180 wineboot -i >/dev/null 2>&1 || { echo "win: FAILED: wine did not start (wineboot)" >&2; exit 1; }
 echo "win: wine ready after $(elapsed) s"
 
-ctest --preset win --timeout 300
+ctest --preset win --timeout 300 || { echo "win: FAILED: tests under wine" >&2; exit 1; }
 echo "win: tests under wine done after $(elapsed) s"
 
 # The same demo database printed by both builds; the Windows one through UTF-8 names with accents.

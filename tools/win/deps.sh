@@ -40,9 +40,11 @@ if ! installed wine || ! installed wine32:i386; then
     updated=0
   fi
   echo "win: instalando wine wine32:i386" >&2
-  update && "${APT[@]}" install -y wine wine32:i386 >/dev/null 2>/tmp/ficha-wine-install.$$ ||
-    { cat /tmp/ficha-wine-install.$$ >&2; rm -f /tmp/ficha-wine-install.$$; echo "win: wine and wine32 cannot be installed here" >&2; exit 3; }
-  rm -f /tmp/ficha-wine-install.$$
+  # apt's chatter is shown only when the install fails, as the reason.
+  log=$(mktemp)
+  { update && "${APT[@]}" install -y wine wine32:i386 >/dev/null; } 2>"$log" ||
+    { cat "$log" >&2; rm -f "$log"; echo "win: wine and wine32 cannot be installed here" >&2; exit 3; }
+  rm -f "$log"
 fi
 command -v wine >/dev/null || { echo "win: wine is installed but not on PATH" >&2; exit 3; }
 exit 0
