@@ -261,7 +261,7 @@ void TnClientDataSet::TRowStore::Decode(const unsigned char* ARow, std::vector<V
   for (std::size_t C = 0; C < FFields; ++C) AOut.push_back(GetCell(P));
 }
 
-TnClientDataSet::TnClientDataSet(TObject*) {}
+TnClientDataSet::TnClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 TnClientDataSet::~TnClientDataSet() = default;
 
 void TnClientDataSet::CheckActive() const {

@@ -10,8 +10,8 @@
 
 class NHOST_API TnClientDataSet : public TDataSet {
  public:
-  // The owner plays no part in the lifetime here: whoever creates a dataset frees it.
-  explicit TnClientDataSet(TObject* AOwner = nullptr);
+  // With an owner the dataset is freed with it; without one, whoever creates it frees it.
+  explicit TnClientDataSet(TComponent* AOwner = nullptr);
   ~TnClientDataSet() override;
 
   // Opens an empty dataset with the fields of FieldDefs (EDatabaseError when there are none).

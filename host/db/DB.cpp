@@ -179,7 +179,7 @@ void TField::Clear() { SetValue(Variant()); }
 
 // --- TDataSet
 
-TDataSet::TDataSet() = default;
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 TDataSet::~TDataSet() = default;
 
 TField& TDataSet::Fields(int AIndex) {

@@ -82,9 +82,9 @@ class NHOST_API TField {
 
 enum class TDataSetState : std::uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-class NHOST_API TDataSet : public TObject {
+class NHOST_API TDataSet : public TComponent {
  public:
-  TDataSet();
+  explicit TDataSet(TComponent* AOwner = nullptr);
   ~TDataSet() override;
   TDataSet(const TDataSet&) = delete;
   TDataSet& operator=(const TDataSet&) = delete;

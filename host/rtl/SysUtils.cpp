@@ -1,6 +1,7 @@
 // Root object, exceptions, locale settings and the text and integer helpers of the class library.
 // Number patterns live in FormatFloat.cpp, dates in DateUtils.cpp.
 #include "SysUtils.h"
+#include <algorithm>
 
 #include <cxxabi.h>
 
@@ -11,6 +12,28 @@
 #include <typeinfo>
 
 TObject::~TObject() = default;
+
+TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
+  if (FOwner) FOwner->FComponents.push_back(this);
+}
+
+TComponent::~TComponent() {
+  while (!FComponents.empty()) {
+    TComponent* Owned = FComponents.back();
+    FComponents.pop_back();
+    Owned->FOwner = nullptr;
+    delete Owned;
+  }
+  if (FOwner) {
+    auto& List = FOwner->FComponents;
+    List.erase(std::remove(List.begin(), List.end(), this), List.end());
+  }
+}
+
+TComponent* TComponent::Components(int AIndex) const {
+  if (AIndex < 0 || AIndex >= ComponentCount()) throw Exception("Components: índice fora da lista: " + std::to_string(AIndex));
+  return FComponents[static_cast<std::size_t>(AIndex)];
+}
 
 std::string TObject::ClassName() const {
   const char* Mangled = typeid(*this).name();

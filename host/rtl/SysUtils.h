@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "nhost_export.h"
 
 class NHOST_API TObject {
@@ -12,6 +13,25 @@ class NHOST_API TObject {
   virtual ~TObject();
   // The class name of the most derived type, without namespaces (for messages and the trace).
   std::string ClassName() const;
+};
+
+// An object that an owner may hold: the owner frees what it owns when it is freed itself (newest
+// first), and an owned object freed earlier leaves its owner's list. Whoever creates a component
+// without an owner frees it.
+class NHOST_API TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner = nullptr);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return FOwner; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int AIndex) const;
+
+ private:
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
 };
 
 // Base of every error the host, the data services and the class library raise; passes through

@@ -303,3 +303,40 @@ TEST_F(ClientDataSetTest, DeletingManyRowsCompactsTheStorage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts its own destruction, so the test sees who freed it and that nobody did twice.
+class TContado : public TnClientDataSet {
+ public:
+  TContado(TComponent* AOwner, int& AFreed) : TnClientDataSet(AOwner), FFreed(AFreed) {}
+  ~TContado() override { ++FFreed; }
+
+ private:
+  int& FFreed;
+};
+
+TEST(ClientDataSetOwnerTest, AnOwnerFreesWhatItOwnsAndAnEarlyFreeLeavesItsList) {
+  int Freed = 0;
+  auto* Owner = new TComponent;
+  auto* First = new TContado(Owner, Freed);
+  auto* Second = new TContado(Owner, Freed);
+  auto* Nested = new TContado(Second, Freed);  // owned by an owned dataset
+  EXPECT_EQ(First->Owner(), Owner);
+  EXPECT_EQ(Owner->ComponentCount(), 2);
+  EXPECT_EQ(Owner->Components(1), Second);
+  EXPECT_EQ(Second->Components(0), Nested);
+
+  delete First;  // before its owner: it must leave the list, or the owner frees it again
+  EXPECT_EQ(Freed, 1);
+  EXPECT_EQ(Owner->ComponentCount(), 1);
+  EXPECT_THROW(Owner->Components(1), Exception);
+
+  delete Owner;
+  EXPECT_EQ(Freed, 3);
+
+  TnClientDataSet Unowned;  // without an owner: freed by whoever made it, as here
+  EXPECT_EQ(Unowned.Owner(), nullptr);
+}
+
+}  // namespace
