@@ -1,5 +1,6 @@
 // The print: everything the run owns is scoped here, so a failure anywhere drops the output file.
 #include "Execucao.h"
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,8 @@
 #endif
 #include "host/report/Report.h"
 #include "host/trace/Trace.h"
+#include "Saidas.h"
+#include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
@@ -27,57 +30,30 @@ namespace fs = std::filesystem;
 namespace {
 std::string LerArquivo(const std::string& ACaminho) {
   std::ifstream Arq(PathFromUtf8(ACaminho), std::ios::binary);
-  if (!Arq) throw Exception("não foi possível ler " + ACaminho);
+  if (!Arq) throw Exception("Não foi possível ler \"" + ACaminho + "\": " + MotivoDoSistema(errno));
   std::ostringstream S;
   S << Arq.rdbuf();
   return S.str();
 }
 
-// The page model's file: written under a temporary name and renamed into place only when the run
-// is complete, as the PDF is, so a failure never leaves a file that looks whole.
-class TArquivoModelo {
- public:
-  explicit TArquivoModelo(const std::string& ACaminho) : FCaminho(ACaminho), FTemporario(ACaminho + ".part") {
-    FArquivo.open(PathFromUtf8(FTemporario), std::ios::binary | std::ios::trunc);
-    if (!FArquivo) throw Exception("Não foi possível criar o arquivo \"" + FCaminho + "\"");
-  }
-  ~TArquivoModelo() {
-    if (FConcluido) return;
-    FArquivo.close();
-    std::error_code Ignorado;
-    fs::remove(PathFromUtf8(FTemporario), Ignorado);
-  }
-  std::ostream& Fluxo() { return FArquivo; }
-  void Concluir() {
-    FArquivo.close();
-    if (!FArquivo) throw Exception("Não foi possível gravar \"" + FCaminho + "\"");
-    std::string Motivo;
-    if (!RenameFileOver(FTemporario, FCaminho, Motivo)) throw Exception("Não foi possível gravar \"" + FCaminho + "\"");
-    FConcluido = true;
-  }
-
- private:
-  std::string FCaminho, FTemporario;
-  std::ofstream FArquivo;
-  bool FConcluido = false;
-};
 }  // namespace
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
   if (fs::exists(PathFromUtf8(ACaminho))) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
-  const std::string Temporario = ACaminho + ".tmp";
-  fs::remove(PathFromUtf8(Temporario));
+  const std::string Schema = LerArquivo(ASchema);
+  // SQLite writes the temporary file itself; it and its journal go away on an error or a signal.
+  TArquivoSaida Saida(ACaminho, TArquivoSaida::TModo::SoNome);
+  Saida.AdicionarCompanheiro(Saida.Caminho() + "-journal");
   try {
     {
-      auto Conexao = TConexao::AbrirSQLite(Temporario, true);
-      GerarBancoDemo(*Conexao, LerArquivo(ASchema), AFuncionarios, ASemente);
+      auto Conexao = TConexao::AbrirSQLite(Saida.Caminho(), true);
+      GerarBancoDemo(*Conexao, Schema, AFuncionarios, ASemente);
     }
-    std::string Motivo;
-    if (!RenameFileOver(Temporario, ACaminho, Motivo)) throw Exception("não foi possível gravar " + ACaminho + ": " + Motivo);
-  } catch (...) {
-    std::error_code E;
-    fs::remove(PathFromUtf8(Temporario), E);
+    Saida.Concluir();
+  } catch (const EInOutError&) {
     throw;
+  } catch (const Exception& E) {
+    throw Exception("Não foi possível criar o banco de demonstração \"" + ACaminho + "\": " + E.Message());
   }
 }
 
@@ -93,31 +69,42 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOpcoes.Plugin);
 
-  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false);
+  const TDefinicaoRelatorio Definicao = CarregarDefinicao(CaminhoDefinicao);
+  // Before anything is written: an output that is an input, or two outputs that are one file,
+  // would destroy the database or lose one of them.
+  VerificarSaidas({{"-o", AOpcoes.Saida}, {"--trace", AOpcoes.Trace}},
+                  {{"--db", AOpcoes.Banco}, {"--relatorio", CaminhoDefinicao}, {"o layout", Definicao.ArquivoLayout},
+                   {"--plugin", AOpcoes.Plugin}});
+
+  auto Conexao = TConexao::AbrirSQLite(AOpcoes.Banco, false, true);
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Conexao->SetServirEmPasso(true);
   Conexao->Scripts().CarregarPasta(Utf8FromPath(Fontes / "db" / "scripts"));
+  DefinirAvisoDeDados([AProgresso](const std::string& AAviso) { std::fprintf(AProgresso, "ficha: aviso: %s\n", AAviso.c_str()); });
+  struct TSemAviso {
+    ~TSemAviso() { DefinirAvisoDeDados(nullptr); }
+  } SemAviso;
 
-  std::unique_ptr<std::ofstream> ArquivoTrace;
-  std::unique_ptr<TTrace> Trace;
-  if (!AOpcoes.Trace.empty()) {
-    ArquivoTrace = std::make_unique<std::ofstream>(PathFromUtf8(AOpcoes.Trace), std::ios::binary | std::ios::trunc);
-    if (!*ArquivoTrace) throw Exception("não foi possível criar o arquivo de rastro " + AOpcoes.Trace);
-    Trace = std::make_unique<TTrace>(ArquivoTrace.get(), false);
-  }
-
-  const TDefinicaoRelatorio Definicao = CarregarDefinicao(CaminhoDefinicao);
   TnrwReport Relatorio;
   CriarParametros(Definicao, Relatorio.GetParams());
   for (const auto& [Nome, Valor] : AOpcoes.Parametros) {
     if (Relatorio.GetParams().ParamUnCheck(Nome) == nullptr)
-      throw Exception("o relatório não tem o parâmetro " + Nome);
+      throw Exception("o relatório não tem o parâmetro " + Citar(Nome));
     Relatorio.GetParams().SetValues(Nome, Valor);
   }
 
   TConexaoAtiva Ativa(*Conexao);
   std::unique_ptr<TDataSet> Funcionarios = AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao);
+  // A document of page headers only would look like a print; nothing is written instead.
+  if (Funcionarios->RecordCount() == 0) throw Exception("nenhum funcionário selecionado: nada a imprimir");
   Relatorio.SetDataSet(Funcionarios.get());
+
+  std::unique_ptr<TArquivoSaida> ArquivoTrace;
+  std::unique_ptr<TTrace> Trace;
+  if (!AOpcoes.Trace.empty()) {
+    ArquivoTrace = std::make_unique<TArquivoSaida>(AOpcoes.Trace);
+    Trace = std::make_unique<TTrace>(&ArquivoTrace->Fluxo(), false);
+  }
   // The trace holds the plug-in's calls only, so it starts after the host's own main query.
   Conexao->SetTrace(Trace.get());
 
@@ -128,11 +115,11 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // A PDF writer for this platform would be one more page sink here (README, "Windows").
   std::unique_ptr<TPageSink> Pdf;
 #endif
-  std::unique_ptr<TArquivoModelo> ArquivoJson;
+  std::unique_ptr<TArquivoSaida> ArquivoJson;
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
   if (AOpcoes.Formato == "json") {
-    ArquivoJson = std::make_unique<TArquivoModelo>(AOpcoes.Saida);
+    ArquivoJson = std::make_unique<TArquivoSaida>(AOpcoes.Saida);
     Json = std::make_unique<TPageModelJson>(ArquivoJson->Fluxo());
     Sink = Json.get();
   } else {
@@ -153,16 +140,27 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
     return Progresso.Atualizar(AFeitos, ATotal);
   };
 
-  Plugin.Imprimir(Relatorio);
-  Motor.Finish(&Relatorio);
+  try {
+    Plugin.Imprimir(Relatorio);
+    Motor.Finish(&Relatorio);
+  } catch (const Exception&) {
+    // The page model stops the run at its first failed write; the file says why.
+    if (ArquivoJson) ArquivoJson->LancarSeFalhou();
+    if (ArquivoTrace) ArquivoTrace->LancarSeFalhou();
+    throw;
+  }
+  // The trace is complete and on disk before the document takes its name: a run that fails
+  // keeps neither.
+  if (ArquivoTrace) ArquivoTrace->Fechar();
   if (Pdf) {
 #if defined(NHOST_HAS_PDF)
     Pdf->Commit();
 #endif
   } else {
-    Json->Flush();
+    // Concluir flushes and names the file and the reason of any failed write.
     ArquivoJson->Concluir();
   }
+  if (ArquivoTrace) ArquivoTrace->Concluir();
   Progresso.Finalizar();
 
   TResultadoImpressao R;

@@ -22,6 +22,7 @@
 #include "Execucao.h"
 #include "Plugin.h"
 #include "Servidor.h"
+#include "host/rtl/ArquivoSaida.h"
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
@@ -67,9 +68,32 @@ std::string Mapear(const std::string& AOpcao, const std::string& AValor, const s
   if (It == ATabela.end()) {
     std::string Aceitos;
     for (const auto& [K, V] : ATabela) Aceitos += (Aceitos.empty() ? "" : ", ") + K;
-    throw CLI::ValidationError(AOpcao, "valor inválido '" + AValor + "' (aceitos: " + Aceitos + ")");
+    throw CLI::ValidationError(AOpcao, "valor inválido " + Citar(AValor) + " (aceitos: " + Aceitos + ")");
   }
   return It->second;
+}
+
+// The history codes the record knows; an unknown one would simply print nothing, unsaid.
+void VerificarHistoricos(const std::string& ALista) {
+  static const int Conhecidos[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14};
+  std::size_t Inicio = 0;
+  while (Inicio <= ALista.size()) {
+    std::size_t Fim = ALista.find(';', Inicio);
+    if (Fim == std::string::npos) Fim = ALista.size();
+    const std::string Item = Trim(ALista.substr(Inicio, Fim - Inicio));
+    Inicio = Fim + 1;
+    if (Item.empty()) continue;
+    const auto Traco = Item.find('-');
+    std::int64_t De = 0, Ate = 0;
+    const bool Numeros = Traco == std::string::npos
+                             ? TryStrToInt(Item, De) && (Ate = De, true)
+                             : TryStrToInt(Item.substr(0, Traco), De) && TryStrToInt(Item.substr(Traco + 1), Ate);
+    bool Conhecido = false;
+    for (int C : Conhecidos) Conhecido = Conhecido || (Numeros && De <= C && C <= Ate);
+    if (!Conhecido)
+      throw CLI::ValidationError("--historicos", "código de histórico desconhecido " + Citar(Item) +
+                                                     " (aceitos: 1 a 11, 14 ou \"nenhum\")");
+  }
 }
 
 }  // namespace
@@ -108,8 +132,8 @@ int main(int argc, char** argv) {
 
   App.add_option("--db", Op.Banco, "Banco de dados SQLite da folha (padrão: o banco de demonstração, criado no primeiro uso)");
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
-  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json)");
-  App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento)");
+  App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
+  App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
   App.add_option("--format", Op.Formato, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")->check(CLI::IsMember({"pdf", "json"}));
   App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
   App.add_option("--relatorio", Op.Definicao, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
@@ -158,6 +182,7 @@ int main(int argc, char** argv) {
     App.parse(Argumentos);
     if (!Empresas.empty()) Op.Parametros.emplace_back("pCodigoEmpresa", Empresas);
     if (!Contratos.empty()) Op.Parametros.emplace_back("pCodigoFuncContr", Contratos);
+    if (!Historicos.empty() && !SameText(Trim(Historicos), "nenhum")) VerificarHistoricos(Historicos);
     if (!Historicos.empty())
       Op.Parametros.emplace_back("pTipoCons", SameText(Trim(Historicos), "nenhum") ? std::string(" ") : Historicos);
     if (!Modelo.empty())
@@ -183,7 +208,7 @@ int main(int argc, char** argv) {
     for (const std::string& P : Params) {
       const auto Igual = P.find('=');
       if (Igual == std::string::npos || Igual == 0)
-        throw CLI::ValidationError("--param", "esperado NOME=VALOR, recebido '" + P + "'");
+        throw CLI::ValidationError("--param", "esperado NOME=VALOR, recebido " + Citar(P));
       Op.Parametros.emplace_back(P.substr(0, Igual), P.substr(Igual + 1));
     }
   } catch (const CLI::ParseError& E) {
@@ -192,6 +217,8 @@ int main(int argc, char** argv) {
   }
 
   try {
+    // SIGINT too until the print installs its own stop: a demo database is never kept half made.
+    InstalarLimpezaEmSinais(true);
     if (Versao) {
       std::cout << "ficha " << FICHA_VERSION << '\n';
       TPlugin Plugin(Op.Plugin);
@@ -228,14 +255,16 @@ int main(int argc, char** argv) {
                 << " executados=" << R.Executados << '\n';
     if (R.Interrompido) {
       std::cerr << "Impressão interrompida: " << R.Impressos << " de " << R.Total
-                << " fichas impressas; o arquivo " << Op.Saida << " está incompleto (parcial).\n";
+                << " fichas impressas; o arquivo " << (Op.Saida == "-" ? std::string("na saída padrão") : Op.Saida)
+                << " está incompleto (parcial).\n";
       return 130;
     }
-    std::cerr << "Fichas gravadas em " << Utf8FromPath(fs::absolute(PathFromUtf8(Op.Saida))) << " (" << R.Impressos << " fichas, "
+    std::cerr << "Fichas gravadas " << (Op.Saida == "-" ? std::string("na saída padrão") : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Saida)))) << " (" << R.Impressos << " fichas, "
               << R.Paginas << " páginas)\n";
     return 0;
   } catch (const std::exception& E) {
-    std::cerr << "ficha: erro: " << E.what() << '\n';
+    // Whatever the message carries (a path, a value from the database), it stays one line.
+    std::cerr << "ficha: erro: " << UmaLinha(E.what()) << '\n';
     return 1;
   }
 }

@@ -112,6 +112,11 @@ void TnfpaORFichaRegPaisagem::PreencherHorarios(TContexto&) {
 }
 
 void TnfpaORFichaRegPaisagem::PreencherIdade(TContexto&) {
+  // Without a birth date the zero date would give an age of over a hundred years.
+  if (FDataSet->FieldByName("DataNasc").IsNull() || FDataSet->FieldByName("DataAdm").IsNull()) {
+    SetP("pIdade", "");
+    return;
+  }
   const auto Anos = TimeStampDiff(8, FDataSet->FieldByName("DataNasc").AsDateTime(), FDataSet->FieldByName("DataAdm").AsDateTime());
   SetP("pIdade", FormatFloat("00", static_cast<double>(Anos)));
 }

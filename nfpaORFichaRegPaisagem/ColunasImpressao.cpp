@@ -70,9 +70,9 @@ void TnfpaORFichaRegPaisagem::ImprimirColunaFerias() {
     if (ds.FieldByName("DiasAbono").AsInteger() > 0) {
       if (inicioFerias == ds.FieldByName("DataAbono").AsDateTime()) {
         inicio = IncDay(ds.FieldByName("DataFimAbono").AsDateTime(), 1);
-        fim = IncDay(inicio, diasFerias - 1);
+        fim = inicio + (static_cast<double>(diasFerias) - 1.0);  // no int overflow at the limits
       } else {
-        fim = IncDay(inicioFerias, diasFerias - 1);
+        fim = inicioFerias + (static_cast<double>(diasFerias) - 1.0);
       }
     }
     GravarCampoR(ds.FieldByName("DataInicial").EditText());
@@ -80,7 +80,9 @@ void TnfpaORFichaRegPaisagem::ImprimirColunaFerias() {
     GravarCampoR(ds.FieldByName("DataAbono").EditText());
     GravarCampoR(ds.FieldByName("DataFimAbono").EditText());
     GravarCampoR(diasFerias > 0 ? DateToStr(inicio) : std::string());
-    GravarCampoR(diasFerias > 0 ? DateToStr(fim) : std::string());
+    // As for a notice: more than a hundred years of vacation is a broken record, not a date to
+    // print (and past the last date a date can hold, it would end the whole print).
+    GravarCampoR(diasFerias > 0 && diasFerias <= 36600 ? DateToStr(fim) : std::string());
     ds.Next();
   }
 }

@@ -1,5 +1,6 @@
 // Termination details: cause, notice type, notice days and the end of the notice period. Run with
 // the two keys by position, not with the employee's named parameters.
+#include <cstdint>
 #include "Contexto.h"
 #include "nfpaORFichaRegPaisagem.h"
 
@@ -40,13 +41,16 @@ void TnfpaORFichaRegPaisagem::HistoricoRescisao(TContexto& C) {
     SetP("C4", D->FieldByName("DIASAVISOTRAB").AsString());
     const int LReav = D->FieldByName("DIASAVREAV").AsInteger();
     SetP("C5", LReav > 0 ? D->FieldByName("DIASAVREAV").AsString() : D->FieldByName("DIASAVINDEN").AsString());
-    const int LTotal = D->FieldByName("DIASAVINDEN").AsInteger() + LReav + D->FieldByName("DIASAVISOTRAB").AsInteger();
+    // Summed wide: three day counts near the limit of an int would overflow it.
+    const std::int64_t LTotal = static_cast<std::int64_t>(D->FieldByName("DIASAVINDEN").AsInteger()) + LReav +
+                                D->FieldByName("DIASAVISOTRAB").AsInteger();
     // Without a notice date there is no period to end; counting from the zero date would print 1900.
-    if (LTotal <= 0 || LDataAviso.IsNull()) {
+    // A notice of more than a hundred years is a broken record, not a date to print.
+    if (LTotal <= 0 || LTotal > 36600 || LDataAviso.IsNull()) {
       SetP("C6", "");
     } else {
       // Counting from the notice date itself ends the period one day earlier.
-      const int LDesloc = D->FieldByName("INICIOCONTAGEM").AsString() == "1" ? LTotal - 1 : LTotal;
+      const int LDesloc = static_cast<int>(D->FieldByName("INICIOCONTAGEM").AsString() == "1" ? LTotal - 1 : LTotal);
       SetP("C6", DateToStr(IncDay(LDataAviso.AsDateTime(), LDesloc)));
     }
     TnrwBaseDll::RepPrintSection(32);

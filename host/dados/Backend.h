@@ -1,6 +1,7 @@
 // The one small interface between the data services and a database engine. SQLite is the embedded
 // backend; a server backend implements the same two classes and nothing else changes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,5 +42,12 @@ class NHOST_API ISqlBackend {
   virtual std::string Nome() const = 0;
 };
 
-// SQLite: a file, or ":memory:". ACriar false refuses a file that does not exist.
-NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar);
+// SQLite: a file, or ":memory:". ACriar false refuses a file that does not exist; ASomenteLeitura
+// opens the file for reading only (a print never writes to the payroll database).
+NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar,
+                                                          bool ASomenteLeitura = false);
+// Receives one line for each value read that was not as stored should be and was repaired (text
+// that is not UTF-8, a date that is not a date), naming where it was; none set: silent.
+NHOST_API void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso);
+// What a backend or the data services call with such a line.
+NHOST_API void AvisarDados(const std::string& AAviso);

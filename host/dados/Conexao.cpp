@@ -65,8 +65,8 @@ TConexao::~TConexao() {
   FCache.clear();
 }
 
-std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, bool ACriar) {
-  return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar));
+std::unique_ptr<TConexao> TConexao::AbrirSQLite(const std::string& ACaminho, bool ACriar, bool ASomenteLeitura) {
+  return std::make_unique<TConexao>(AbrirBackendSQLite(ACaminho, ACriar, ASomenteLeitura));
 }
 
 std::shared_ptr<ISqlStatement> TConexao::Preparar(const std::string& ASql, bool AUsarCache) {
@@ -92,3 +92,16 @@ TConexao* ConexaoAtualOuNula() { return GConexaoAtual; }
 TConexaoAtiva::TConexaoAtiva(TConexao& AConexao) : FAnterior(GConexaoAtual) { GConexaoAtual = &AConexao; }
 
 TConexaoAtiva::~TConexaoAtiva() { GConexaoAtual = FAnterior; }
+
+namespace {
+std::function<void(const std::string&)>& AvisoDeDados() {
+  static std::function<void(const std::string&)> GAviso;
+  return GAviso;
+}
+}  // namespace
+
+void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso) { AvisoDeDados() = std::move(AAviso); }
+
+void AvisarDados(const std::string& AAviso) {
+  if (AvisoDeDados()) AvisoDeDados()(AAviso);
+}

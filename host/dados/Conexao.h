@@ -32,7 +32,8 @@ class NHOST_API TConexao : public TObject {
  public:
   explicit TConexao(std::unique_ptr<ISqlBackend> ABackend);
   ~TConexao() override;
-  static std::unique_ptr<TConexao> AbrirSQLite(const std::string& ACaminho, bool ACriar = false);
+  static std::unique_ptr<TConexao> AbrirSQLite(const std::string& ACaminho, bool ACriar = false,
+                                               bool ASomenteLeitura = false);
 
   ISqlBackend& Backend() { return *FBackend; }
   TScriptLibrary& Scripts() { return FScripts; }

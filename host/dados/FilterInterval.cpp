@@ -81,12 +81,25 @@ bool NomeDeCampo(std::string_view S) {
   return true;
 }
 
+// SQLite parses "a OR b OR c ..." into a tree as deep as the list is long and refuses one
+// deeper than 1000; halving the list at each level keeps a few thousand ranges about 12 deep.
+std::string OuEquilibrado(const std::vector<std::string>& ATermos, std::size_t ADe, std::size_t AAte) {
+  if (AAte - ADe == 1) return ATermos.size() == 1 ? "(" + ATermos[ADe] + ")" : ATermos[ADe];
+  if (AAte - ADe <= 8) {
+    std::string R = "(";
+    for (std::size_t I = ADe; I < AAte; ++I) R += (I > ADe ? " OR " : "") + ATermos[I];
+    return R + ")";
+  }
+  const std::size_t Meio = ADe + (AAte - ADe) / 2;
+  return "(" + OuEquilibrado(ATermos, ADe, Meio) + " OR " + OuEquilibrado(ATermos, Meio, AAte) + ")";
+}
+
 }  // namespace
 
 std::string FilterInterval(const std::vector<std::string>& ACampos, const std::string& ALista,
                            const std::vector<int>& ATipos, bool AIncluirAnd, int ATipoLista) {
   if (ACampos.empty() || !NomeDeCampo(ACampos[0]))
-    throw EConvertError("Nome de campo inválido para o filtro: \"" + (ACampos.empty() ? std::string() : ACampos[0]) + "\"");
+    throw EConvertError("Nome de campo inválido para o filtro: " + Citar(ACampos.empty() ? std::string() : ACampos[0]));
   const std::string& Campo = ACampos[0];
   if (ATipos.empty() || ATipos[0] != 1)
     throw EConvertError("Tipo de campo não suportado no filtro de " + Campo + ": só códigos inteiros (1)");
@@ -103,11 +116,9 @@ std::string FilterInterval(const std::vector<std::string>& ACampos, const std::s
         Faixas.push_back(F);
         return;
       case TLeitura::Invertido:
-        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": \"" + std::string(Aparar(AItem)) +
-                            "\"");
+        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": " + Citar(Aparar(AItem)));
       case TLeitura::Invalido:
-        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": \"" + std::string(Aparar(AItem)) +
-                            "\"");
+        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": " + Citar(Aparar(AItem)));
     }
   });
   if (Faixas.empty()) return std::string();
@@ -118,7 +129,10 @@ std::string FilterInterval(const std::vector<std::string>& ACampos, const std::s
   });
   std::vector<TFaixa> Unidas;
   for (const TFaixa& F : Faixas) {
-    if (!Unidas.empty() && F.De <= Unidas.back().Ate) Unidas.back().Ate = std::max(Unidas.back().Ate, F.Ate);
+    // A range also takes in what touches it ("1-5;6-9" is 1-9, "1-5;6" is 1-6); lone codes stay
+    // in the IN list.
+    const bool Toca = !Unidas.empty() && F.De == Unidas.back().Ate + 1 && (F.De != F.Ate || Unidas.back().De != Unidas.back().Ate);
+    if (!Unidas.empty() && (F.De <= Unidas.back().Ate || Toca)) Unidas.back().Ate = std::max(Unidas.back().Ate, F.Ate);
     else Unidas.push_back(F);
   }
   std::string Codigos;
@@ -131,9 +145,7 @@ std::string FilterInterval(const std::vector<std::string>& ACampos, const std::s
     }
   }
   if (!Codigos.empty()) Termos.insert(Termos.begin(), Campo + " IN (" + Codigos + ")");
-  std::string R = AIncluirAnd ? " AND (" : "(";
-  for (std::size_t I = 0; I < Termos.size(); ++I) R += (I > 0 ? " OR " : "") + Termos[I];
-  return R + ")";
+  return (AIncluirAnd ? " AND " : "") + OuEquilibrado(Termos, 0, Termos.size());
 }
 
 bool BitLigado(std::string_view ALista, int ACodigo) {

@@ -73,7 +73,7 @@ void TSQLCursor::Buscar() {
     FEof = true;
     throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
   }
-  NormalizarLinha(FLinha, FieldDefs());
+  NormalizarLinha(FLinha, FieldDefs(), static_cast<std::size_t>(FRecNo) + 1);
   FEof = false;
   ++FRecNo;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "../trace/Trace.h"
+#include "Backend.h"
 #include "../rtl/SysUtils.h"
 
 namespace {
@@ -134,14 +135,36 @@ TFieldType TipoDeCampo(const std::string& ATipoDeclarado) {
   return TFieldType::ftString;
 }
 
-void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs) {
+// A date column holding something that is no date: one record's broken value must not end the
+// whole print, so it reads as empty, with a warning that says where it was.
+void AvisarDataInvalida(const std::vector<Variant>& ALinha, const TFieldDefs& ADefs, int AColuna, std::size_t ALinhaNr) {
+  std::string LChave;
+  for (int C = 0; C < 2 && C < ADefs.Count() && C != AColuna; ++C) {
+    const Variant& K = ALinha[static_cast<std::size_t>(C)];
+    if (K.Kind() != Variant::TKind::Integer) break;
+    LChave += (LChave.empty() ? "" : ", ") + ADefs[C].Name + " = " + IntToStr(K.AsInteger());
+  }
+  AvisarDados("data inválida lida como vazia: campo " + ADefs[AColuna].Name +
+              (ALinhaNr > 0 ? ", registro " + std::to_string(ALinhaNr) : std::string()) + (LChave.empty() ? "" : " (" + LChave + ")") + ": " + Citar(ALinha[static_cast<std::size_t>(AColuna)].AsString()));
+}
+
+void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs, std::size_t ALinhaNr) {
   for (int C = 0; C < ADefs.Count(); ++C) {
     const TFieldType LTipo = ADefs[C].DataType;
     Variant& V = ALinha[static_cast<std::size_t>(C)];
     if (LTipo == TFieldType::ftDate || LTipo == TFieldType::ftDateTime) {
       TDateTime LData = 0;
-      // A text that is not an ISO date stays as stored: the field's reader says what it is.
-      if (V.Kind() == Variant::TKind::Text && TryIsoToDateTime(V.AsString(), LData)) V = Variant::FromDateTime(LData);
+      if (V.Kind() == Variant::TKind::Text) {
+        const std::string T = V.AsString();
+        if (TryIsoToDateTime(T, LData) || TryStrToDateTime(T, LData)) {
+          V = Variant::FromDateTime(LData);
+        } else if (!Trim(T).empty()) {
+          AvisarDataInvalida(ALinha, ADefs, C, ALinhaNr);
+          V = Variant();
+        } else {
+          V = Variant();
+        }
+      }
     } else if (LTipo == TFieldType::ftFloat) {
       if (V.Kind() == Variant::TKind::Integer) V = Variant(static_cast<double>(V.AsInteger()));
     }
@@ -149,7 +172,8 @@ void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs) {
 }
 
 void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs) {
-  for (auto& LLinha : ALinhas) NormalizarLinha(LLinha, ADefs);
+  std::size_t LNr = 0;
+  for (auto& LLinha : ALinhas) NormalizarLinha(LLinha, ADefs, ++LNr);
 }
 
 std::string RotuloSQL(const std::string& ANomeScript, const std::string& ASql, const std::string& AContexto) {
@@ -272,8 +296,9 @@ void TSQLDataSet::Executar(const TValoresSQL& AValores) {
       return;
     }
     try {
-      LerLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo, true, [this](std::vector<Variant>&& ALinha) {
-        NormalizarLinha(ALinha, FieldDefs());
+      std::size_t LNr = 0;
+      LerLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo, true, [this, &LNr](std::vector<Variant>&& ALinha) {
+        NormalizarLinha(ALinha, FieldDefs(), ++LNr);
         LoadRow(std::move(ALinha));
       });
     } catch (...) {
@@ -328,7 +353,7 @@ bool TSQLDataSet::Puxar() {
   } catch (const EDatabaseError& E) {
     throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
   }
-  NormalizarLinha(LLinha, FieldDefs());
+  NormalizarLinha(LLinha, FieldDefs(), FDescartadas + StoredRows() + 1);
   if (FDescartadas == 0 && StoredRows() == 0) FPrimeira = LLinha;
   if (KeyFieldCount() > 0 && StoredRows() > 0 && CompareKey(StoredRows() - 1, ChaveDe(LLinha)) > 0) {
     Materializar();

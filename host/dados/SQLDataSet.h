@@ -131,6 +131,7 @@ class TTipagemCampos {
 TFieldType TipoDeCampo(const std::string& ATipoDeclarado);
 // Date and date-time fields hold date-times, float fields floats, whatever the engine stored.
 void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs);
-void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs);
+// ALinhaNr: the row's number in its result (1 is the first; 0 unknown), for warnings.
+void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs, std::size_t ALinhaNr = 0);
 // A {"ev":"sql"} event on the connection's trace, when it has one.
 void EmitirTraceSQL(TConexao& AConexao, const char* ACall, const std::string& ATexto);

@@ -2,7 +2,10 @@
 // includes sqlite3.h, so a server backend replaces it without touching the data services.
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "Backend.h"
@@ -12,6 +15,46 @@
 namespace {
 
 constexpr int KTempoOcupadoMs = 5000;  // a second process (a demo generator) may hold the file briefly
+
+// SQLite's own text for a full disk ("database or disk is full") is kept, but the cause comes first.
+std::string MensagemDoBanco(sqlite3* ADb) {
+  const std::string Texto = sqlite3_errmsg(ADb);
+  const int Codigo = sqlite3_extended_errcode(ADb);
+  if ((Codigo & 0xff) == SQLITE_FULL || ((Codigo & 0xff) == SQLITE_IOERR && sqlite3_system_errno(ADb) == ENOSPC))
+    return "disco cheio (" + Texto + ")";
+  if ((Codigo & 0xff) == SQLITE_IOERR && sqlite3_system_errno(ADb) != 0)
+    return Texto + ": " + std::strerror(sqlite3_system_errno(ADb));
+  return Texto;
+}
+
+// Bytes that are not UTF-8 are read as Latin-1, the encoding legacy payroll databases hold.
+bool RepararUtf8(const unsigned char* ATexto, int ABytes, std::string& AReparado) {
+  int I = 0;
+  bool Reparou = false;
+  while (I < ABytes) {
+    const unsigned char C = ATexto[I];
+    int N = C < 0x80 ? 1 : (C >= 0xC2 && C <= 0xDF) ? 2 : (C >= 0xE0 && C <= 0xEF) ? 3 : (C >= 0xF0 && C <= 0xF4) ? 4 : 0;
+    bool Valido = N > 0 && I + N <= ABytes;
+    for (int K = 1; Valido && K < N; ++K) Valido = (ATexto[I + K] & 0xC0) == 0x80;
+    if (Valido && N == 3) {
+      const unsigned char C1 = ATexto[I + 1];
+      Valido = !(C == 0xE0 && C1 < 0xA0) && !(C == 0xED && C1 >= 0xA0);  // overlong, surrogates
+    } else if (Valido && N == 4) {
+      const unsigned char C1 = ATexto[I + 1];
+      Valido = !(C == 0xF0 && C1 < 0x90) && !(C == 0xF4 && C1 >= 0x90);
+    }
+    if (Valido) {
+      AReparado.append(reinterpret_cast<const char*>(ATexto + I), static_cast<std::size_t>(N));
+      I += N;
+    } else {
+      AReparado += static_cast<char>(0xC0 | (C >> 6));
+      AReparado += static_cast<char>(0x80 | (C & 0x3F));
+      Reparou = true;
+      ++I;
+    }
+  }
+  return Reparou;
+}
 
 class TSQLiteStatement final : public ISqlStatement {
  public:
@@ -64,8 +107,9 @@ class TSQLiteStatement final : public ISqlStatement {
       FTerminou = true;
     } else {
       FTerminou = true;
-      throw EDatabaseError(sqlite3_errmsg(FDb));
+      throw EDatabaseError(MensagemDoBanco(FDb));
     }
+    FLinha = 1;
   }
 
   bool Fetch() override {
@@ -75,9 +119,12 @@ class TSQLiteStatement final : public ISqlStatement {
     }
     if (FTerminou) return false;
     const int LRc = sqlite3_step(FStmt);
-    if (LRc == SQLITE_ROW) return true;
+    if (LRc == SQLITE_ROW) {
+      ++FLinha;
+      return true;
+    }
     FTerminou = true;
-    if (LRc != SQLITE_DONE) throw EDatabaseError(sqlite3_errmsg(FDb));
+    if (LRc != SQLITE_DONE) throw EDatabaseError(MensagemDoBanco(FDb));
     return false;
   }
 
@@ -94,6 +141,11 @@ class TSQLiteStatement final : public ISqlStatement {
       default: {
         const auto* LTexto = sqlite3_column_text(FStmt, AIndex);
         const int LBytes = sqlite3_column_bytes(FStmt, AIndex);
+        std::string LReparado;
+        if (LTexto != nullptr && RepararUtf8(LTexto, LBytes, LReparado)) {
+          AvisarReparo(AIndex);
+          return Variant(std::move(LReparado));
+        }
         return Variant(std::string(reinterpret_cast<const char*>(LTexto), static_cast<std::size_t>(LBytes)));
       }
     }
@@ -102,6 +154,24 @@ class TSQLiteStatement final : public ISqlStatement {
   const std::string& Sql() const override { return FSql; }
 
  private:
+  void AvisarReparo(int AIndex) const {
+    const char* LTabela = sqlite3_column_table_name(FStmt, AIndex);
+    const char* LCampo = sqlite3_column_origin_name(FStmt, AIndex);
+    std::string LTexto = "texto que não é UTF-8 válido lido como Latin-1: tabela " +
+                         std::string(LTabela ? LTabela : "(expressão)") + ", campo " +
+                         (LCampo ? LCampo : sqlite3_column_name(FStmt, AIndex)) + ", registro " + std::to_string(FLinha);
+    // The record is easier to find by its key (the leading whole-number columns) than by its
+    // position in the result.
+    std::string LChave;
+    for (int I = 0; I < 2 && I < sqlite3_column_count(FStmt) && I != AIndex; ++I) {
+      if (sqlite3_column_type(FStmt, I) != SQLITE_INTEGER) break;
+      LChave += (LChave.empty() ? "" : ", ") + std::string(sqlite3_column_name(FStmt, I)) + " = " +
+                std::to_string(sqlite3_column_int64(FStmt, I));
+    }
+    if (!LChave.empty()) LTexto += " (" + LChave + ")";
+    AvisarDados(LTexto);
+  }
+
   // A statement that has run must be reset before new values are bound or it is run again.
   void Rearmar() {
     if (!FSujo) return;
@@ -142,7 +212,7 @@ class TSQLiteStatement final : public ISqlStatement {
       case Variant::TKind::Array:
         throw EDatabaseError("parâmetro " + ANome + ": um vetor não é um valor de parâmetro");
     }
-    if (LRc != SQLITE_OK) throw EDatabaseError("parâmetro " + ANome + ": " + sqlite3_errmsg(FDb));
+    if (LRc != SQLITE_OK) throw EDatabaseError("parâmetro " + ANome + ": " + MensagemDoBanco(FDb));
   }
 
   sqlite3* FDb;
@@ -154,6 +224,7 @@ class TSQLiteStatement final : public ISqlStatement {
   bool FSujo = false;
   bool FLinhaPendente = false;
   bool FTerminou = false;
+  long FLinha = 0;  // the fetched row's number in the result, for warnings
 };
 
 bool SoBrancosEComentarios(const char* ATexto) {
@@ -187,7 +258,7 @@ class TSQLiteBackend final : public ISqlBackend {
                                        SQLITE_PREPARE_PERSISTENT, &LStmt, &LResto);
     if (LRc != SQLITE_OK) {
       sqlite3_finalize(LStmt);
-      throw EDatabaseError(sqlite3_errmsg(FDb));
+      throw EDatabaseError(MensagemDoBanco(FDb));
     }
     if (!LStmt) throw EDatabaseError("o texto SQL não contém comando");
     // A second statement would be silently dropped by SQLite; refusing it keeps a caller from
@@ -202,14 +273,18 @@ class TSQLiteBackend final : public ISqlBackend {
   void ExecuteScript(const std::string& ASql) override { Exec(ASql.c_str()); }
   void Begin() override { Exec("BEGIN"); }
   void Commit() override { Exec("COMMIT"); }
-  void Rollback() override { Exec("ROLLBACK"); }
+  // SQLite ends a transaction by itself on some errors (a full disk); there is nothing left to
+  // undo then, and saying "no transaction is active" would hide the real cause.
+  void Rollback() override {
+    if (sqlite3_get_autocommit(FDb) == 0) Exec("ROLLBACK");
+  }
   std::string Nome() const override { return "SQLite"; }
 
  private:
   void Exec(const char* ASql) {
     char* LErro = nullptr;
     if (sqlite3_exec(FDb, ASql, nullptr, nullptr, &LErro) != SQLITE_OK) {
-      std::string LMensagem = LErro ? LErro : sqlite3_errmsg(FDb);
+      std::string LMensagem = MensagemDoBanco(FDb);
       sqlite3_free(LErro);
       throw EDatabaseError(LMensagem);
     }
@@ -218,9 +293,28 @@ class TSQLiteBackend final : public ISqlBackend {
   sqlite3* FDb;
 };
 
+// Whether the schema can be read: a read-only WAL database in a read-only folder cannot.
+bool PodeLer(sqlite3* ADb) {
+  sqlite3_extended_result_codes(ADb, 1);
+  const int LRc = sqlite3_exec(ADb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  return !((LRc & 0xff) == SQLITE_READONLY || (LRc & 0xff) == SQLITE_CANTOPEN);
+}
+
+std::string CodificarUri(const std::string& ACaminho) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string R;
+  for (unsigned char C : ACaminho) {
+    const bool Livre = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
+                       C == '/' || C == '-' || C == '_' || C == '.' || C == '~';
+    if (Livre) R += static_cast<char>(C);
+    else ((R += '%') += Hex[C >> 4]) += Hex[C & 15];
+  }
+  return R;
+}
+
 }  // namespace
 
-std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar) {
+std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar, bool ASomenteLeitura) {
   const bool LMemoria = ACaminho == ":memory:";
   if (!LMemoria && !ACriar) {
     std::error_code LErro;
@@ -228,12 +322,30 @@ std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, boo
       throw EDatabaseError("banco de dados não encontrado: " + ACaminho);
   }
   sqlite3* LDb = nullptr;
-  const int LFlags = SQLITE_OPEN_READWRITE | (ACriar || LMemoria ? SQLITE_OPEN_CREATE : 0);
+  const int LFlags = ASomenteLeitura && !LMemoria ? SQLITE_OPEN_READONLY
+                                                  : SQLITE_OPEN_READWRITE | (ACriar || LMemoria ? SQLITE_OPEN_CREATE : 0);
   const int LRc = sqlite3_open_v2(ACaminho.c_str(), &LDb, LFlags, nullptr);
   if (LRc != SQLITE_OK) {
     std::string LMensagem = LDb ? sqlite3_errmsg(LDb) : sqlite3_errstr(LRc);
     sqlite3_close_v2(LDb);
     throw EDatabaseError("não foi possível abrir o banco de dados " + ACaminho + ": " + LMensagem);
+  }
+  if (ASomenteLeitura && !LMemoria && !PodeLer(LDb)) {
+    // A WAL database needs its -shm file even to be read; in a folder we may not write to it
+    // cannot be made. With no -wal file beside it, the main file holds every committed change, so
+    // it is read as it stands.
+    std::error_code LErro;
+    if (!std::filesystem::exists(ACaminho + "-wal", LErro)) {
+      sqlite3_close_v2(LDb);
+      LDb = nullptr;
+      const std::string LUri = "file:" + CodificarUri(ACaminho) + "?immutable=1";
+      const int LRc2 = sqlite3_open_v2(LUri.c_str(), &LDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      if (LRc2 != SQLITE_OK) {
+        std::string LMensagem = LDb ? sqlite3_errmsg(LDb) : sqlite3_errstr(LRc2);
+        sqlite3_close_v2(LDb);
+        throw EDatabaseError("não foi possível abrir o banco de dados " + ACaminho + ": " + LMensagem);
+      }
+    }
   }
   auto LBackend = std::make_unique<TSQLiteBackend>(LDb);
   sqlite3_busy_timeout(LDb, KTempoOcupadoMs);

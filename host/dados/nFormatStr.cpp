@@ -247,6 +247,45 @@ std::string FormatarReal(std::string_view AMascara, const TMascara& M, double AV
   return (D.Negativo ? "-" : "") + Texto;
 }
 
+// Hours times 60 on the decimal amount the value stands for (32.925 h is 1975.5 min, rounded up),
+// not on the binary product (1975.4999...), as the number masks round on the decimal amount.
+TDecimal MinutosDecimais(double AHoras) {
+  if (!std::isfinite(AHoras)) throw EConvertError("Valor não numérico para a máscara: " + FloatToStr(AHoras));
+  char Buf[400];
+  auto [Fim, Erro] = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(AHoras), std::chars_format::fixed);
+  if (Erro != std::errc()) throw EConvertError("Valor fora do alcance da máscara");
+  std::string_view T(Buf, static_cast<std::size_t>(Fim - Buf));
+  const std::size_t Ponto = T.find('.');
+  std::string Digitos(T.substr(0, Ponto));
+  std::size_t Casas = 0;
+  if (Ponto != std::string_view::npos) {
+    Digitos += T.substr(Ponto + 1);
+    Casas = T.size() - Ponto - 1;
+  }
+  // Digitos * 60, right to left.
+  std::string Produto;
+  int Vai = 0;
+  for (std::size_t I = Digitos.size(); I-- > 0;) {
+    const int V = (Digitos[I] - '0') * 60 + Vai;
+    Produto.insert(Produto.begin(), static_cast<char>('0' + V % 10));
+    Vai = V / 10;
+  }
+  for (; Vai > 0; Vai /= 10) Produto.insert(Produto.begin(), static_cast<char>('0' + Vai % 10));
+  if (Produto.size() <= Casas) Produto.insert(0, Casas - Produto.size() + 1, '0');
+  std::string Inteiro = Produto.substr(0, Produto.size() - Casas);
+  if (Casas > 0 && Produto[Produto.size() - Casas] >= '5') {
+    std::size_t I = Inteiro.size();
+    while (I > 0 && Inteiro[I - 1] == '9') Inteiro[--I] = '0';
+    if (I == 0) Inteiro.insert(Inteiro.begin(), '1');
+    else ++Inteiro[I - 1];
+  }
+  TDecimal R;
+  const std::size_t Zeros = Inteiro.find_first_not_of('0');
+  R.Inteiro = Zeros == std::string::npos ? "0" : Inteiro.substr(Zeros);
+  R.Negativo = AHoras < 0 && R.Inteiro != "0";
+  return R;
+}
+
 bool EhLiteral(char C) { return !((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9')); }
 
 std::string FormatarHoras(std::string_view AMascara, const TMascara& M, double AHoras) {
@@ -262,10 +301,11 @@ std::string FormatarHoras(std::string_view AMascara, const TMascara& M, double A
   for (char C : Figura)
     if (C != 'H' && C != 'N' && !EhLiteral(C)) Falha(AMascara, Item, std::string("caractere \"") + C + "\"");
 
-  TDecimal Minutos = Arredondar(AHoras * 60.0, 0);
+  TDecimal Minutos = MinutosDecimais(AHoras);
   // Minutes of any realistic workload fit easily; the text length guards absurd values.
   if (Minutos.Inteiro.size() > 15) throw EConvertError("Horas fora do alcance da máscara: " + FloatToStr(AHoras));
-  std::int64_t Total = std::stoll(Minutos.Inteiro);
+  std::int64_t Total = 0;
+  for (char C : Minutos.Inteiro) Total = Total * 10 + (C - '0');
   std::string Horas = std::to_string(Total / 60);
   std::size_t Largura = std::min<std::size_t>(2, (H1 == std::string::npos ? Figura.size() : H1) - H0);
   if (Horas.size() < Largura) Horas.insert(0, Largura - Horas.size(), '0');

@@ -137,7 +137,7 @@ std::int64_t Variant::AsInteger() const {
       if (TryStrToInt(S, I)) return I;
       double D = 0;
       if (TryStrToFloat(S, D)) return RoundToInt(D, "texto");
-      throw EConvertError("'" + S + "' não é um número inteiro");
+      throw EConvertError(Citar(S) + " não é um número inteiro");
     }
     case TKind::Array: break;
   }
@@ -155,7 +155,7 @@ double Variant::AsFloat() const {
       const std::string S(Texto());
       double D = 0;
       if (TryStrToFloat(S, D)) return D;
-      throw EConvertError("'" + S + "' não é um número");
+      throw EConvertError(Citar(S) + " não é um número");
     }
     case TKind::Array: break;
   }
@@ -189,7 +189,7 @@ TDateTime Variant::AsDateTime() const {
       const std::string S(Texto());
       TDateTime D = 0;
       if (TryStrToDateTime(S, D) || TryIsoToDateTime(S, D)) return D;
-      throw EConvertError("'" + S + "' não é uma data");
+      throw EConvertError(Citar(S) + " não é uma data");
     }
     case TKind::Array: break;
   }
@@ -209,7 +209,7 @@ bool Variant::AsBoolean() const {
       if (SameText(S, "false")) return false;
       double D = 0;
       if (TryStrToFloat(S, D)) return D != 0;
-      throw EConvertError("'" + S + "' não é um valor lógico (verdadeiro ou falso)");
+      throw EConvertError(Citar(S) + " não é um valor lógico (verdadeiro ou falso)");
     }
     case TKind::Array: break;
   }

@@ -3,10 +3,12 @@
 // a definition cannot turn into a channel for arbitrary SQL.
 #include "Definicao.h"
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include "../rtl/Platform.h"
+#include "../rtl/ArquivoSaida.h"
 
 using nlohmann::json;
 
@@ -69,7 +71,7 @@ bool EhOrdem(const std::string& S) {
 
 TDefinicaoRelatorio CarregarDefinicao(const std::string& APath) {
   std::ifstream In(PathFromUtf8(APath), std::ios::binary);
-  if (!In) throw Exception("Não foi possível ler a definição de relatório \"" + APath + "\"");
+  if (!In) throw Exception("Não foi possível ler a definição de relatório \"" + APath + "\": " + MotivoDoSistema(errno));
   json J;
   try {
     J = json::parse(In);

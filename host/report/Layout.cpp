@@ -2,10 +2,15 @@
 // section and the element, so a fault in a hand-edited layout is found without a debugger.
 #include "Layout.h"
 #include "../rtl/Platform.h"
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <nlohmann/json.hpp>
+#include "../rtl/ArquivoSaida.h"
 
 using nlohmann::json;
 
@@ -49,7 +54,18 @@ double Num(const json& AObj, const char* AKey, double ADefault, const TContext& 
   auto It = AObj.find(AKey);
   if (It == AObj.end()) return ADefault;
   if (!It->is_number()) Fail(ACtx, std::string("\"") + AKey + "\" deve ser um número");
-  return It->get<double>();
+  const double V = It->get<double>();
+  if (!std::isfinite(V) || std::fabs(V) > 1e9) Fail(ACtx, std::string("\"") + AKey + "\" fora do alcance");
+  return V;
+}
+
+// A whole number checked against its range before it is narrowed.
+long Int(const json& AObj, const char* AKey, long ADefault, long AMin, long AMax, const TContext& ACtx) {
+  const double V = Num(AObj, AKey, static_cast<double>(ADefault), ACtx);
+  if (V != std::floor(V) || V < static_cast<double>(AMin) || V > static_cast<double>(AMax))
+    Fail(ACtx, std::string("\"") + AKey + "\" deve ser um número inteiro de " + std::to_string(AMin) + " a " +
+                   std::to_string(AMax));
+  return static_cast<long>(V);
 }
 
 std::string Str(const json& AObj, const char* AKey, const TContext& ACtx, const std::string& ADefault = "") {
@@ -81,8 +97,16 @@ std::string Substitute(const std::string& AText, long AValue) {
   for (auto It = Begin; It != std::sregex_iterator(); ++It) {
     const auto& M = *It;
     Result.append(AText, Last, static_cast<std::size_t>(M.position()) - Last);
-    long Offset = M[1].matched ? std::stol(M[1].str()) : 0;
-    Result += std::to_string(AValue + Offset);
+    long long Offset = 0;
+    if (M[1].matched) {
+      const std::string T = M[1].str();
+      const char* Inicio = T.c_str() + (T[0] == '+' ? 1 : 0);
+      const auto [Fim, Erro] = std::from_chars(Inicio, T.c_str() + T.size(), Offset);
+      // Rows and offsets are small; anything near the limits of a long is a broken layout.
+      if (Erro != std::errc() || Fim != T.c_str() + T.size() || Offset > 1000000000LL || Offset < -1000000000LL)
+        throw EConvertError("Layout inválido: deslocamento fora do alcance em " + Citar(M.str()));
+    }
+    Result += std::to_string(static_cast<long long>(AValue) + Offset);
     Last = static_cast<std::size_t>(M.position() + M.length());
   }
   Result.append(AText, Last);
@@ -157,8 +181,7 @@ void ReadAlignment(const json& AObj, TLayoutElement& AElement, const TContext& A
 
 // The keys every text element shares: line count, wrapping, on which sheets it shows.
 void ReadTextOptions(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) {
-  AElement.MaxLines = static_cast<int>(Num(AObj, "lines", 1, ACtx));
-  if (AElement.MaxLines < 1) Fail(ACtx, "\"lines\" deve ser pelo menos 1");
+  AElement.MaxLines = static_cast<int>(Int(AObj, "lines", 1, 1, 1000, ACtx));
   if (auto It = AObj.find("wrap"); It != AObj.end()) {
     if (!It->is_boolean()) Fail(ACtx, "\"wrap\" deve ser true ou false");
     AElement.Wrap = It->get<bool>();
@@ -271,9 +294,9 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     AOut.push_back(std::move(Caption));
     AOut.push_back(std::move(Value));
   } else if (Type == "repeat") {
-    const long Count = static_cast<long>(Num(AObj, "count", 0, ACtx));
-    const long Start = static_cast<long>(Num(AObj, "start", 0, ACtx));
-    const long Step = static_cast<long>(Num(AObj, "step", 1, ACtx));
+    const long Count = Int(AObj, "count", 0, 0, 1000, ACtx);
+    const long Start = Int(AObj, "start", 0, -1000000, 1000000, ACtx);
+    const long Step = Int(AObj, "step", 1, -1000, 1000, ACtx);
     const double Dx = Num(AObj, "dx", 0, ACtx);
     const double Dy = Num(AObj, "dy", 0, ACtx);
     if (Count < 0 || Count > 1000) Fail(ACtx, "\"count\" fora de 0..1000");
@@ -296,7 +319,7 @@ TLayoutBand ReadBand(const json& AObj, int ASection, const TContext& ACtx) {
   Band.Section = ASection;
   Band.Height = Num(AObj, "height", 0, ACtx);
   if (Band.Height < 0) Fail(ACtx, "altura negativa");
-  Band.Next = static_cast<int>(Num(AObj, "next", 0, ACtx));
+  Band.Next = static_cast<int>(Int(AObj, "next", 0, 0, 1000, ACtx));
   Band.GroupBy = Str(AObj, "groupBy", ACtx);
   TContext Ctx = ACtx;
   Ctx.Font = ReadFont(AObj, ACtx.Font, ACtx);
@@ -344,7 +367,12 @@ TLayout LayoutFromJson(const json& AJson) {
     if (!B.is_object() || !B.contains("section") || !B["section"].is_number_integer()) {
       Fail(C, "cada seção precisa de \"section\" com o seu número");
     }
-    const int Number = B["section"].get<int>();
+    const std::int64_t Numero = B["section"].get<std::int64_t>();
+    if (Numero <= 0 || Numero > 100000) {
+      C.Where = "seção";
+      Fail(C, "número de seção deve ser de 1 a 100000");
+    }
+    const int Number = static_cast<int>(Numero);
     C.Where = "seção " + std::to_string(Number);
     if (Number <= 0) Fail(C, "número de seção deve ser positivo");
     if (Layout.Sections.count(Number) != 0) Fail(C, "seção repetida");
@@ -352,7 +380,9 @@ TLayout LayoutFromJson(const json& AJson) {
   }
   if (auto R = AJson.find("recordSection"); R != AJson.end()) {
     if (!R->is_number_integer()) Fail(Ctx, "\"recordSection\" deve ser o número de uma seção");
-    Layout.RecordSection = R->get<int>();
+    const std::int64_t Secao = R->get<std::int64_t>();
+    if (Secao <= 0 || Secao > 100000) Fail(Ctx, "\"recordSection\" não é uma seção do layout");
+    Layout.RecordSection = static_cast<int>(Secao);
     if (Layout.FindSection(Layout.RecordSection) == nullptr) Fail(Ctx, "\"recordSection\" não é uma seção do layout");
   }
   if (Layout.BodyHeight() <= 0 || Layout.BodyWidth() <= 0) Fail(Ctx, "margens, cabeçalho e rodapé não deixam espaço");
@@ -361,7 +391,7 @@ TLayout LayoutFromJson(const json& AJson) {
 
 TLayout LoadLayout(const std::string& APath) {
   std::ifstream In(PathFromUtf8(APath), std::ios::binary);
-  if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\"");
+  if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\": " + MotivoDoSistema(errno));
   json J;
   try {
     J = json::parse(In);

@@ -10,11 +10,10 @@
 // cairo 1.16 lists a form twice in a page's resources when it is painted twice on that page
 // (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
 #include "PdfWriter.h"
+#include "../rtl/ArquivoSaida.h"
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <system_error>
 #include <vector>
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
@@ -146,6 +145,14 @@ struct TPdfWriter::TImpl {
   ~TImpl() { Release(); }
 };
 
+namespace {
+// cairo cannot take an exception through its callback; the output keeps the error for Commit.
+cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigned int ALength) {
+  return static_cast<TArquivoSaida*>(AClosure)->GravarSemExcecao(AData, ALength) ? CAIRO_STATUS_SUCCESS
+                                                                                   : CAIRO_STATUS_WRITE_ERROR;
+}
+}  // namespace
+
 void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
   switch (AOp.Kind) {
     case TOp::Text:
@@ -242,13 +249,12 @@ void TPdfWriter::TImpl::FlushBand() {
 }
 
 TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor)
-    : FImpl(std::make_unique<TImpl>()), FPath(APath), FTempPath(APath + ".part") {
-  FImpl->Surface = cairo_pdf_surface_create(FTempPath.c_str(), Pt(297), Pt(210));
+    : FImpl(std::make_unique<TImpl>()), FOut(std::make_unique<TArquivoSaida>(APath)), FPath(APath) {
+  FImpl->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, FOut.get(), Pt(297), Pt(210));
   if (cairo_surface_status(FImpl->Surface) != CAIRO_STATUS_SUCCESS) {
     std::string Reason = cairo_status_to_string(cairo_surface_status(FImpl->Surface));
     FImpl->Release();
-    std::error_code Ignored;
-    std::filesystem::remove(FTempPath, Ignored);
+    FOut->Descartar();
     throw Exception("Não foi possível criar o arquivo \"" + FPath + "\": " + Reason);
   }
   cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_TITLE, ATitle.c_str());
@@ -263,12 +269,13 @@ TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, cons
 
 TPdfWriter::~TPdfWriter() { Abort(); }
 
+const std::string& TPdfWriter::TemporaryPath() const { return FOut->Caminho(); }
+
 void TPdfWriter::Abort() {
   if (FDone) return;
   FDone = true;
   FImpl->Release();
-  std::error_code Ignored;
-  std::filesystem::remove(FTempPath, Ignored);
+  FOut->Descartar();
 }
 
 void TPdfWriter::Commit() {
@@ -276,19 +283,15 @@ void TPdfWriter::Commit() {
   cairo_surface_finish(FImpl->Surface);
   cairo_status_t Status = cairo_surface_status(FImpl->Surface);
   if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FImpl->Cr);
-  if (Status != CAIRO_STATUS_SUCCESS) {
+  // A write error is better told by the output, which knows the system's reason.
+  if (Status != CAIRO_STATUS_SUCCESS && !FOut->Falhou()) {
     std::string Reason = cairo_status_to_string(Status);
     Abort();
     throw Exception("Falha ao gravar \"" + FPath + "\": " + Reason);
   }
   FImpl->Release();
   FDone = true;
-  std::error_code Error;
-  std::filesystem::rename(FTempPath, FPath, Error);
-  if (Error) {
-    std::filesystem::remove(FTempPath, Error);
-    throw Exception("Não foi possível gravar \"" + FPath + "\"");
-  }
+  FOut->Concluir();
 }
 
 TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }

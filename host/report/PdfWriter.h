@@ -1,26 +1,30 @@
 // PDF output: a page sink drawing on cairo's PDF surface with Pango, each page emitted as soon as
-// it is finished. The document is written under a temporary name and takes its real name only
-// on Commit, so a failed or interrupted run never leaves a file that looks complete.
+// it is finished. The document goes through a TArquivoSaida: a temporary file that takes its real
+// name only on Commit (or straight to a FIFO, a device or standard output), so a failed or
+// interrupted run never leaves a file that looks complete.
 #pragma once
 #include <memory>
 #include <string>
 #include "PageEngine.h"
 
+class TArquivoSaida;
+
 class NHOST_API TPdfWriter : public TPageSink {
  public:
-  // Exception naming the file when the temporary file cannot be created.
+  // Exception naming the file and the reason when the temporary file cannot be created.
   TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor);
   // Without Commit the temporary file is removed.
   ~TPdfWriter() override;
   TPdfWriter(const TPdfWriter&) = delete;
   TPdfWriter& operator=(const TPdfWriter&) = delete;
 
-  // Completes the document and renames it into place; Exception when cairo reports an error
-  // (the temporary file is removed then).
+  // Completes the document and renames it into place; Exception naming the cause when cairo or a
+  // write fails (the temporary file is removed then).
   void Commit();
   // Drops the document (idempotent).
   void Abort();
-  const std::string& TemporaryPath() const { return FTempPath; }
+  // Where the bytes go until Commit: the temporary file, or the target when written directly.
+  const std::string& TemporaryPath() const;
   int PagesWritten() const { return FPages; }
 
   void BeginPage(int ANumber, double AWidth, double AHeight) override;
@@ -34,7 +38,8 @@ class NHOST_API TPdfWriter : public TPageSink {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
-  std::string FPath, FTempPath;
+  std::unique_ptr<TArquivoSaida> FOut;
+  std::string FPath;
   int FPages = 0;
   bool FDone = false;
 };

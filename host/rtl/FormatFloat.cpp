@@ -19,17 +19,20 @@ struct TDecimal {
 
 // Fifteen significant digits: the binary noise below them (1.005 is 1.00499999999999989...)
 // must not decide the rounding a person expects.
+// The cut at the fifteenth digit rounds half away from zero, as the class library does; printf's
+// own rounding would send an exact tie to the even digit.
+void RoundTo(TDecimal& D, int ADecimals);
 TDecimal ToDecimal(double AAbs) {
   TDecimal R;
   if (AAbs == 0) return R;
-  char Buf[40];
-  std::snprintf(Buf, sizeof Buf, "%.14e", AAbs);
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%.24e", AAbs);
   std::string S(Buf);
   std::size_t E = S.find('e');
   for (std::size_t I = 0; I < E; ++I)
     if (S[I] != '.') R.Digits += S[I];
   R.IntLen = std::atoi(S.c_str() + E + 1) + 1;
-  while (!R.Digits.empty() && R.Digits.back() == '0') R.Digits.pop_back();
+  RoundTo(R, 15 - R.IntLen);
   return R;
 }
 

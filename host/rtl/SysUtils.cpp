@@ -147,7 +147,7 @@ bool TryStrToInt(std::string_view S, std::int64_t& AValue) {
 
 std::int64_t StrToInt(std::string_view S) {
   std::int64_t R = 0;
-  if (!TryStrToInt(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número inteiro");
+  if (!TryStrToInt(S, R)) throw EConvertError(Citar(S) + " não é um número inteiro");
   return R;
 }
 
@@ -176,6 +176,38 @@ bool TryStrToFloat(std::string_view S, double& AValue) {
 
 double StrToFloat(std::string_view S) {
   double R = 0;
-  if (!TryStrToFloat(S, R)) throw EConvertError("'" + std::string(S) + "' não é um número");
+  if (!TryStrToFloat(S, R)) throw EConvertError(Citar(S) + " não é um número");
   return R;
 }
+
+namespace {
+std::string Escapar(std::string_view S, std::size_t AMax, bool AAspas) {
+  std::string R;
+  std::size_t Caracteres = 0;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    const unsigned char C = static_cast<unsigned char>(S[I]);
+    if ((C & 0xC0) == 0x80) {  // a continuation byte belongs to the character already counted
+      R += S[I];
+      continue;
+    }
+    if (Caracteres == AMax) {
+      R += "…";
+      break;
+    }
+    ++Caracteres;
+    if (C == '\n') R += "\\n";
+    else if (C == '\r') R += "\\r";
+    else if (C == '\t') R += "\\t";
+    else if (AAspas && (C == '"' || C == '\\')) (R += '\\') += S[I];
+    else if (C < 0x20 || C == 0x7F) {
+      static const char Hex[] = "0123456789ABCDEF";
+      ((R += "\\x") += Hex[C >> 4]) += Hex[C & 15];
+    } else R += S[I];
+  }
+  return R;
+}
+}  // namespace
+
+std::string Citar(std::string_view S, std::size_t AMax) { return "\"" + Escapar(S, AMax, true) + "\""; }
+
+std::string UmaLinha(std::string_view S, std::size_t AMax) { return Escapar(S, AMax, false); }

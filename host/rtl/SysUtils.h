@@ -73,6 +73,11 @@ NHOST_API std::string LowerCase(std::string_view S);
 // First ACount characters (UTF-8 code points, not bytes); the whole text when shorter.
 NHOST_API std::string LeftStr(std::string_view S, std::size_t ACount);
 NHOST_API std::size_t Utf8Length(std::string_view S);
+// User input echoed in a message: in double quotes, control characters escaped (\n, \t, \xNN) and
+// cut to AMax characters with "…", so the message stays one readable line.
+NHOST_API std::string Citar(std::string_view S, std::size_t AMax = 80);
+// A whole message made one line: control characters escaped, cut to AMax characters.
+NHOST_API std::string UmaLinha(std::string_view S, std::size_t AMax = 400);
 
 NHOST_API std::string IntToStr(std::int64_t AValue);
 // Upper-case hexadecimal, zero-padded on the left to at least ADigits digits.

@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFiltro{"9;1;5-9;6;2;1", " AND (CodigoEmpresa IN (1,2) OR CodigoEmpresa BETWEEN 5 AND 9)"},
         CasoFiltro{"1-3;2-8;20-30", " AND (CodigoEmpresa BETWEEN 1 AND 8 OR CodigoEmpresa BETWEEN 20 AND 30)"},
         CasoFiltro{"0;2147483647", " AND (CodigoEmpresa IN (0,2147483647))"}, CasoFiltro{"", ""},
+        CasoFiltro{"1-5;6-9;10", " AND (CodigoEmpresa BETWEEN 1 AND 10)"},
+        CasoFiltro{"1-3;5-6;4", " AND (CodigoEmpresa BETWEEN 1 AND 6)"},
+        CasoFiltro{"1-2;4-5", " AND (CodigoEmpresa BETWEEN 1 AND 2 OR CodigoEmpresa BETWEEN 4 AND 5)"},
         CasoFiltro{"   ", ""}, CasoFiltro{";;", ""}, CasoFiltro{" ; ", ""}),
                          [](const auto& I) { return CaseName(I, I.param.Lista); });
 
@@ -158,3 +161,13 @@ TEST_F(FiltroNoBanco, TentativaDeInjecaoNaoChegaAoBanco) {
 }
 
 }  // namespace
+
+// Thousands of ranges: SQLite refuses an OR chain deeper than 1000, so the condition is a balanced
+// tree, and it still selects exactly the codes of the list.
+TEST_F(FiltroNoBanco, ThousandsOfRangesBuildAConditionSQLiteAccepts) {
+  std::string Lista;
+  for (int K = 0; K < 3000; ++K) Lista += std::to_string(K * 10) + "-" + std::to_string(K * 10 + 2) + ";";
+  Lista += "15;17";
+  const std::string Condicao = FilterInterval({"CodigoEmpresa"}, Lista, {1}, true, 0);
+  EXPECT_EQ(Codigos(Condicao), (std::vector<int>{0, 1, 2, 10, 11, 12, 15, 17, 20}));
+}

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMascara{MascaraHoras, 0.0, "00:00"}, CasoMascara{MascaraHoras, 0.25, "00:15"},
         CasoMascara{MascaraHoras, 7.99999, "08:00"}, CasoMascara{MascaraHoras, 1234.5, "1234:30"},
         CasoMascara{MascaraHoras, -1.5, "-01:30"}, CasoMascara{MascaraHoras, 44, "44:00"},
+        // Half a minute is rounded up on the decimal amount, whatever the binary product says.
+        CasoMascara{MascaraHoras, 32.925, "32:56"}, CasoMascara{MascaraHoras, -32.925, "-32:56"},
+        CasoMascara{MascaraHoras, 0.1, "00:06"},
         // A time of day arrives as a fraction of a day.
         CasoMascara{MascaraHoras, Variant::FromDateTime(0.5 + 1.0 / 96), "12:15"},
         CasoMascara{MascaraMesAno, Variant::FromDateTime(EncodeDate(2024, 3, 15)), "03/2024"},

@@ -222,6 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"02/01/2023", "01/01/2024", "21/07/2024", "30/07/2024", "01/07/2024", "20/07/2024"}},
         TCasoFerias{"WithoutAbonoAsStored", "2024-07-01", "2024-07-30", 30, 0, "", "",
                     {"02/01/2023", "01/01/2024", "", "", "01/07/2024", "30/07/2024"}},
+        // Days near the limit of an int: no overflow, and no date past what a date can hold.
+        TCasoFerias{"DaysNearTheLimitOfAnInt", "2024-07-01", "2024-07-30", 2147483647, 10, "2024-07-01", "2024-07-10",
+                    {"02/01/2023", "01/01/2024", "01/07/2024", "10/07/2024", "11/07/2024", ""}},
         TCasoFerias{"NoDaysTakenLeavesTheTakenPeriodEmpty", "2024-07-01", "2024-07-30", 0, 30, "2024-07-01", "2024-07-30",
                     {"02/01/2023", "01/01/2024", "01/07/2024", "30/07/2024", "", ""}}),
     [](const auto& I) { return std::string(I.param.Nome); });

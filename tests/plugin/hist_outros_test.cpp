@@ -288,6 +288,8 @@ TEST_F(TOutros, TerminationLines) {
       {"32", 5, 2, "2021-03-01", 0, 33, 0, 1, "5 - Dispensa", "Indenizado", "33", "02/04/2021"},
       // No notice date: no end of a notice period either.
       {"32", 5, 1, Variant(), 30, 0, 0, 0, "5 - Dispensa", "Trabalhado", "0", ""},
+      // Day counts near the limit of an int: no overflow, and no date centuries away.
+      {"32", 5, 2, "2021-03-01", 2147483647, 2147483647, 0, 0, "5 - Dispensa", "Indenizado", "2147483647", ""},
   };
   InserirFuncionario(1, 1);  // without termination
   InserirFuncionario(1, 2);

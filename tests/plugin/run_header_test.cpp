@@ -103,6 +103,7 @@ TEST_F(TCabecalho, SalaryInWordsAndAgeAtAdmissionZeroPadded) {
   InserirFuncionario(1, 1, {{"ValorSal", 1492.0}, {"DataNasc", "2015-01-02"}, {"DataAdm", "2020-01-02"}});
   InserirFuncionario(1, 2, {{"ValorSal", 2500.5}, {"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-10"}});
   InserirFuncionario(1, 3, {{"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-09"}});  // birthday not reached
+  InserirFuncionario(1, 4, {{"DataNasc", Variant()}, {"DataAdm", "2017-06-09"}});      // no birth date
   DefinirParam("pTipoCons", " ");
   Rodar();
   EXPECT_EQ(ParamSecao(8, "pSalExtenso", 0), ValorPorExtenso(1492.0, "real", "reais"));
@@ -111,6 +112,7 @@ TEST_F(TCabecalho, SalaryInWordsAndAgeAtAdmissionZeroPadded) {
   EXPECT_EQ(ParamSecao(8, "pIdade", 0), "05");
   EXPECT_EQ(ParamSecao(8, "pIdade", 1), "17");
   EXPECT_EQ(ParamSecao(8, "pIdade", 2), "16");
+  EXPECT_EQ(ParamSecao(8, "pIdade", 3), "");
 }
 
 }  // namespace

@@ -1,11 +1,24 @@
 // Fixture of the engine tests (see engine_fixture.h).
 #include "engine_fixture.h"
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <set>
 #include "host/rtl/DateUtils.h"
 
 namespace enginefx {
+
+int TemporariesBeside(const std::string& APath) {
+  const std::filesystem::path P(APath);
+  const std::string Prefix = "." + P.filename().string() + ".";
+  int N = 0;
+  for (const auto& E : std::filesystem::directory_iterator(P.parent_path())) {
+    const std::string Name = E.path().filename().string();
+    N += Name.rfind(Prefix, 0) == 0 && Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".tmp") == 0;
+  }
+  return N;
+}
+
 
 std::string LayoutPath() { return std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.layout.json"; }
 

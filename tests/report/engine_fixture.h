@@ -10,6 +10,8 @@
 namespace enginefx {
 
 std::string LayoutPath();
+// How many temporary output files (".<name>.<random>.tmp") are left beside APath.
+int TemporariesBeside(const std::string& APath);
 const TLayout& RecordLayout();
 // Defines every parameter the layout's fields show (empty values).
 void DefineLayoutParams(const TLayout& ALayout, TnpqPowerParam& AParams);

@@ -200,10 +200,20 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "align": "middle"}]}]})", "middle"},
       {R"({"sections": [{"section": 2}, {"section": 2}]})", "repetida"},
       {R"({"sections": 7})", "sections"},
+      // Numbers far out of range are refused before any narrowing cast.
+      {R"({"sections": [{"section": 99999999999}]})", "número de seção"},
+      {R"({"sections": [{"section": 1, "next": 1e300}]})", "next"},
+      {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "repeat", "count": 2, "start": 1e19,
+          "elements": []}]}]})", "start"},
+      {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "field", "param": "p", "lines": 4e9}]}]})",
+       "lines"},
+      {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "repeat", "count": 2, "elements":
+          [{"type": "label", "name": "L{v+99999999999999999999}"}]}]}]})", "deslocamento fora do alcance"},
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "show": "sometimes"}]}]})", "sometimes"},
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "wrap": "yes"}]}]})", "wrap"},
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "field", "system": "sheets"}]}]})", "sheets"},
       {R"({"recordSection": 9, "sections": [{"section": 4, "height": 5}]})", "recordSection"},
+      {R"({"recordSection": 4294967300, "sections": [{"section": 4, "height": 5}]})", "recordSection"},
   };
   for (const auto& C : Cases) {
     try {

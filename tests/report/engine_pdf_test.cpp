@@ -37,7 +37,7 @@ TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
   const fs::path Path = OutDir() / "ficha_normal.pdf";
   RenderSample(Path, false, 4);
   ASSERT_TRUE(fs::exists(Path));
-  EXPECT_FALSE(fs::exists(Path.string() + ".part"));
+  EXPECT_EQ(TemporariesBeside(Path.string()), 0);
 
   int Rc = -1;
   RunCommand("qpdf --check '" + Path.string() + "' 2>&1", &Rc);
@@ -103,7 +103,7 @@ TEST(EnginePdf, WithoutCommitNoFileIsLeft) {
     EXPECT_TRUE(fs::exists(Pdf.TemporaryPath()));
   }
   EXPECT_FALSE(fs::exists(Path));
-  EXPECT_FALSE(fs::exists(Path.string() + ".part"));
+  EXPECT_EQ(TemporariesBeside(Path.string()), 0);
 }
 
 TEST(EnginePdf, UnwritablePathRaises) {
