@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     for (const std::string& Formato : Formatos) {
       const fs::path Saida = Pasta / ("fichas_" + std::to_string(N) + (Formato == "json" ? ".jsonl" : ".pdf"));
       const auto Inicio = std::chrono::steady_clock::now();
-      const int Codigo = Executar({FICHA_EXE_PATH, "--db", Banco.string(), "-o", Saida.string(), "--format", Formato,
+      const int Codigo = Executar({FICHA_EXE_PATH, "--processos", "1", "--db", Banco.string(), "-o", Saida.string(), "--format", Formato,
                                    "--modelo", "mte-hist", "--historicos", "1;2;3;4;5;6;7;8;9;10;11;14",
                                    "--estatisticas"},
                                   Erro, Pico);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "Paralelo.h"
 #include "Plugin.h"
 #include "Progresso.h"
 #include "host/dados/Conexao.h"
@@ -94,7 +95,9 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   }
 
   TConexaoAtiva Ativa(*Conexao);
-  std::unique_ptr<TDataSet> Funcionarios = AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao);
+  const TFaixaOrdem Fatia = AOpcoes.Fatia.empty() ? TFaixaOrdem{} : LerFatia(AOpcoes.Fatia);
+  std::unique_ptr<TDataSet> Funcionarios =
+      AbrirConsultaPrincipal(Definicao, Relatorio.GetParams(), *Conexao, AOpcoes.Fatia.empty() ? nullptr : &Fatia);
   // A document of page headers only would look like a print; nothing is written instead.
   if (Funcionarios->RecordCount() == 0) throw Exception("nenhum funcionário selecionado: nada a imprimir");
   Relatorio.SetDataSet(Funcionarios.get());
@@ -108,7 +111,8 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // The trace holds the plug-in's calls only, so it starts after the host's own main query.
   Conexao->SetTrace(Trace.get());
 
-  const TLayout Layout = CarregarLayoutDefinicao(Definicao);
+  TLayout Layout = CarregarLayoutDefinicao(Definicao);
+  if (AOpcoes.SemFolhaContinua) RetirarFolhaContinua(Layout);
 #if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;
 #else

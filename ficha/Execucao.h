@@ -27,6 +27,8 @@ struct TOpcoesImpressao {
   std::vector<std::pair<std::string, std::string>> Parametros;  // applied in order
   int PararEm = 0;         // stop request at that many records (tests); 0: only Ctrl-C
   int DescritorProgresso = -1;  // >= 0: one line "progress DONE TOTAL" per progress call there
+  std::string Fatia;       // one process's slice of a split run (Paralelo.h); empty: every record
+  bool SemFolhaContinua = false;  // leaves the run's continuous sheet count off the pages
 };
 
 struct TResultadoImpressao {
@@ -36,6 +38,8 @@ struct TResultadoImpressao {
   bool Interrompido = false;
   long Preparados = 0;  // SQL statements compiled during the print
   long Executados = 0;  // SQL statement runs during the print
+  std::string Detalhes;  // a split run: processes, join time, peak memories (for --estatisticas)
+  std::string Mensagem;  // a split run that stopped: what was printed and which records are missing
 };
 
 TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso);

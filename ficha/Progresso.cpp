@@ -58,6 +58,12 @@ bool TProgresso::Atualizar(int AFeitos, int ATotal) {
     std::fputs("\r[", FSaida);
     for (int I = 0; I < Largura; ++I) std::fputc(I < Cheios ? '#' : '.', FSaida);
     std::fprintf(FSaida, "] %d de %d fichas  %.1f s", AFeitos, ATotal, Segundos);
+    // The time left at the pace so far; blanks wipe what a longer estimate left on the line.
+    if (AFeitos > 0 && AFeitos < ATotal) {
+      std::fprintf(FSaida, "  faltam %.0f s   ", Segundos * (ATotal - AFeitos) / AFeitos);
+    } else {
+      std::fputs("                    ", FSaida);
+    }
     std::fflush(FSaida);
   }
   if (PedidoDeParada != 0 || (PararEm > 0 && AFeitos >= PararEm)) FInterrompido = true;

@@ -241,8 +241,9 @@ void TServidor::Imprimir(TSessao& S, httplib::Response& R) {
   for (const auto& Antigo : fs::directory_iterator(S.Pasta, E)) fs::remove_all(Antigo.path(), E);
   ++S.Impressoes;
   const std::string Pdf = (fs::path(S.Pasta) / ("fichas-" + std::to_string(S.Impressoes) + ".pdf")).string();
-  std::vector<std::string> Args = {FOp.Programa, "--db", FOp.Impressao.Banco, "--plugin", FOp.Impressao.Plugin,
-                                   "--relatorio", FDefinicaoArquivo, "-o", Pdf, "--progress-fd", "3"};
+  // One process per print: the server may run a print for every open tab at once.
+  std::vector<std::string> Args = {FOp.Programa, "--processos", "1", "--db", FOp.Impressao.Banco, "--plugin",
+                                   FOp.Impressao.Plugin, "--relatorio", FDefinicaoArquivo, "-o", Pdf, "--progress-fd", "3"};
   for (const auto& [Nome, Valor] : S.Formulario->Valores()) {
     Args.push_back("--param");
     Args.push_back(Nome + "=" + Valor);

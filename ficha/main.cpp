@@ -20,6 +20,7 @@
 #  include <unistd.h>
 #endif
 #include "Execucao.h"
+#include "Paralelo.h"
 #include "Plugin.h"
 #include "Servidor.h"
 #include "host/rtl/ArquivoSaida.h"
@@ -150,6 +151,16 @@ int main(int argc, char** argv) {
   App.add_option("--tipos-contrib", TiposContrib, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Observacoes, "Imprime a observação das anotações: sim ou nao");
   App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
+  int Processos = 0;
+  App.add_option("--processos", Processos,
+                 "Processos que imprimem ao mesmo tempo, cada um uma faixa contígua das fichas, juntadas na "
+                 "ordem no fim (padrão: o número de núcleos; 1: um só). Com mais de um, cada faixa começa em "
+                 "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
+                 "não trazem a numeração contínua do documento")
+      ->check(CLI::Range(1, 256));
+  // For the child processes of a split run.
+  App.add_option("--fatia", Op.Fatia)->group("");
+  App.add_flag("--sem-folha-continua", Op.SemFolhaContinua)->group("");
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.PararEm)->group("");
@@ -249,10 +260,16 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
-    TResultadoImpressao R = ImprimirFichas(Op, stderr);
+    TResultadoImpressao R = Processos == 1 || !Op.Fatia.empty()
+                                ? ImprimirFichas(Op, stderr)
+                                : ImprimirEmParalelo(Op, Processos == 0 ? ProcessosPadrao() : Processos, stderr);
     if (Estatisticas)
       std::cerr << "estatisticas: fichas=" << R.Impressos << " paginas=" << R.Paginas << " preparados=" << R.Preparados
-                << " executados=" << R.Executados << '\n';
+                << " executados=" << R.Executados << (R.Detalhes.empty() ? "" : " ") << R.Detalhes << '\n';
+    if (R.Interrompido && !R.Mensagem.empty()) {
+      std::cerr << R.Mensagem << '\n';
+      return 130;
+    }
     if (R.Interrompido) {
       std::cerr << "Impressão interrompida: " << R.Impressos << " de " << R.Total
                 << " fichas impressas; o arquivo " << (Op.Saida == "-" ? std::string("na saída padrão") : Op.Saida)

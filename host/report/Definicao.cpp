@@ -136,3 +136,22 @@ TLayout CarregarLayoutDefinicao(const TDefinicaoRelatorio& ADefinicao) { return 
 void CriarParametros(const TDefinicaoRelatorio& ADefinicao, TnpqPowerParam& AParams) {
   for (const TParamDef& Def : ADefinicao.Parametros) AParams.Add(Def);
 }
+
+std::vector<std::string> ColunasDaOrdem(const TDefinicaoRelatorio& ADefinicao) {
+  std::vector<std::string> Colunas;
+  const std::string& S = ADefinicao.Consulta.OrderBy;
+  if (Trim(S).empty()) return Colunas;
+  std::size_t Inicio = 0;
+  while (Inicio <= S.size()) {
+    std::size_t Fim = S.find(',', Inicio);
+    if (Fim == std::string::npos) Fim = S.size();
+    const std::string Item = Trim(std::string_view(S).substr(Inicio, Fim - Inicio));
+    const std::size_t Espaco = Item.find(' ');
+    // A descending column would need the comparison turned for it alone; such orders stay whole.
+    if (Espaco != std::string::npos && !SameText(Trim(std::string_view(Item).substr(Espaco)), "asc")) return {};
+    if (!EhColuna(Item.substr(0, Espaco))) return {};
+    Colunas.push_back(Item.substr(0, Espaco));
+    Inicio = Fim + 1;
+  }
+  return Colunas;
+}

@@ -34,3 +34,6 @@ NHOST_API TDefinicaoRelatorio CarregarDefinicao(const std::string& APath);
 NHOST_API TLayout CarregarLayoutDefinicao(const TDefinicaoRelatorio& ADefinicao);
 // Adds every parameter of the definition, holding its default.
 NHOST_API void CriarParametros(const TDefinicaoRelatorio& ADefinicao, TnpqPowerParam& AParams);
+// The order's columns when the order can be cut into stretches (plain columns, all ascending);
+// empty otherwise.
+NHOST_API std::vector<std::string> ColunasDaOrdem(const TDefinicaoRelatorio& ADefinicao);

@@ -235,7 +235,8 @@ TEST_F(TFalhas, SignalsInTheMiddleLeaveNothingBehind) {
 }
 
 // Ctrl-C in the middle keeps what was printed: the partial document and its trace are finished,
-// take their names and are said to be partial.
+// take their names and are said to be partial. One process: the pause is in its own trace file
+// (a split run writes its trace only at the join, and its stop is tested beside it).
 TEST_F(TFalhas, InterruptInTheMiddleKeepsAValidPartialDocument) {
   const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl", Marca = Pasta / "pausou";
   fs::remove(Marca);
@@ -244,8 +245,8 @@ TEST_F(TFalhas, InterruptInTheMiddleKeepsAValidPartialDocument) {
   ASSERT_GE(Filho, 0);
   if (Filho == 0) {
     const std::string Cmd = "exec env " + ComShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marca)) +
-                            FICHA_EXE_PATH + " --db " + Q(Banco) + " -o " + Q(Pdf) + " --trace " + Q(Trace) +
-                            " >/dev/null 2>" + Q(Err);
+                            FICHA_EXE_PATH + " --processos 1 --db " + Q(Banco) + " -o " + Q(Pdf) + " --trace " +
+                            Q(Trace) + " >/dev/null 2>" + Q(Err);
     ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -112,7 +112,7 @@ TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
 TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
   const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl";
   const TSaida S = Rodar("--db " + Aspas(Banco.string()) + " -o " + Aspas(Pdf.string()) + " --trace " +
-                         Aspas(Trace.string()) + " --parar-apos 2");
+                         Aspas(Trace.string()) + " --parar-apos 2 --processos 1");
   EXPECT_EQ(S.Codigo, 130) << S.Err;
   EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
   EXPECT_NE(S.Err.find("parcial"), std::string::npos) << S.Err;
@@ -153,7 +153,9 @@ TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
     EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
     EXPECT_FALSE(fs::exists(Pdf)) << C.Args;
     EXPECT_FALSE(fs::exists(Pdf.string() + ".part")) << C.Args;
-    if (C.Codigo == 1) EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+    if (C.Codigo == 1) {
+      EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+    }
   }
   EXPECT_FALSE(fs::exists(Pasta / "inexistente.db"));
 }

@@ -30,7 +30,8 @@ TEST(ProgressFd, UmaLinhaPorChamadaDeProgressoNoDescritor) {
   const std::string Exe = FICHA_EXE_PATH;
   const std::string Banco = (Pasta / "demo.db").string();
   ASSERT_EQ(Rodar(Exe + " demo --funcionarios 5 --semente 2 -o '" + Banco + "' 2>/dev/null"), 0);
-  const std::string Base = Exe + " --db '" + Banco + "' --progress-fd 3 2>/dev/null";
+  // One process: a split run's parent reports the whole run's count as its children's lines come.
+  const std::string Base = Exe + " --db '" + Banco + "' --processos 1 --progress-fd 3 2>/dev/null";
 
   ASSERT_EQ(Rodar(Base + " -o '" + (Pasta / "a.pdf").string() + "' 3>'" + (Pasta / "a.txt").string() + "'"), 0);
   EXPECT_EQ(Linhas(Pasta / "a.txt"),

@@ -63,8 +63,10 @@ ctest --preset win --timeout 300 || { echo "win: FAILED: tests under wine" >&2; 
 echo "win: tests under wine done after $(elapsed) s"
 
 # The same demo database printed by both builds; the Windows one through UTF-8 names with accents.
+# Windows prints in one process, so the Linux reference does too: a split run leaves the
+# document's continuous page count off the pages.
 { build/default/bin/ficha demo --funcionarios 12 --semente 5 -o "$WORK/demo.db" &&
-  build/default/bin/ficha --db "$WORK/demo.db" --format json -o "$WORK/linux.jsonl"; } >/dev/null 2>"$WORK/linux.err" ||
+  build/default/bin/ficha --db "$WORK/demo.db" --format json --processos 1 -o "$WORK/linux.jsonl"; } >/dev/null 2>"$WORK/linux.err" ||
   { cat "$WORK/linux.err" >&2; echo "win: FAILED: the Linux build (build/default) did not print the reference" >&2; exit 1; }
 cp "$WORK/demo.db" "$WORK/banco de demonstração.db"
 timeout 300 wine build/win/bin/ficha.exe --db "$WORK/banco de demonstração.db" -o "$WORK/fichas ção.jsonl" 2>"$WORK/win.err" ||

@@ -1,0 +1,103 @@
+// The split run against one process on the same demo database (10,000 employees by default): wall
+// time of --processos 1 and of K = 2, 4, 8 processes (never more than the cores), the speed-up, the
+// join's share of the time, the peak memory of the parent and of each child, and each child's time
+// (how even the slices came out). The machine's load is printed beside: on a shared machine the
+// speed-up is bounded by the cores left free.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+int Executar(const std::vector<std::string>& AArgs, std::string& AErro, long& APicoKb) {
+  const fs::path Err = fs::temp_directory_path() / ("paralelo_bench_err_" + std::to_string(getpid()));
+  std::fflush(stdout);
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    std::freopen(Err.c_str(), "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> Argv;
+    for (const auto& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  int Status = 0;
+  rusage Uso{};
+  wait4(Pid, &Status, 0, &Uso);
+  APicoKb = Uso.ru_maxrss;
+  std::ifstream A(Err);
+  std::ostringstream S;
+  S << A.rdbuf();
+  AErro = S.str();
+  fs::remove(Err);
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+std::string Campo(const std::string& ATexto, const std::string& AChave) {
+  std::smatch M;
+  if (std::regex_search(ATexto, M, std::regex(AChave + "=([^ \n]+)"))) return M[1];
+  return "";
+}
+
+double Carga() {
+  double L = 0;
+  std::ifstream("/proc/loadavg") >> L;
+  return L;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int N = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const long Nucleos = sysconf(_SC_NPROCESSORS_ONLN);
+  const fs::path Pasta = fs::path(FICHA_BIN_DIR) / "bench-data";
+  fs::create_directories(Pasta);
+  const fs::path Banco = Pasta / ("demo_" + std::to_string(N) + ".db");
+  std::string Erro;
+  long Pico = 0;
+  if (!fs::exists(Banco) &&
+      Executar({FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Banco.string()}, Erro,
+               Pico) != 0) {
+    std::fprintf(stderr, "falha ao criar o banco: %s", Erro.c_str());
+    return 1;
+  }
+  std::printf("%d funcionários, %ld núcleos, carga da máquina no início %.1f\n", N, Nucleos, Carga());
+  std::printf("%9s %9s %9s %8s %8s %9s %10s  %s\n", "processos", "segundos", "speed-up", "alvo", "juntar", "pai MB",
+              "páginas", "filhos MB (pico de cada)");
+  double Base = 0;
+  for (int K : {1, 2, 4, 8}) {
+    if (K > 1 && K > Nucleos) break;
+    const fs::path Pdf = Pasta / ("paralelo_" + std::to_string(K) + ".pdf");
+    const double CargaAntes = Carga();
+    const auto Inicio = std::chrono::steady_clock::now();
+    const int Codigo = Executar({FICHA_EXE_PATH, "--db", Banco.string(), "-o", Pdf.string(), "--processos",
+                                 std::to_string(K), "--estatisticas"},
+                                Erro, Pico);
+    const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();
+    if (Codigo != 0) {
+      std::fprintf(stderr, "ficha --processos %d falhou (%d): %s", K, Codigo, Erro.c_str());
+      return 1;
+    }
+    if (K == 1) Base = Segundos;
+    const std::string Juntar = Campo(Erro, "juntar");
+    const double Junta = Juntar.empty() ? 0 : std::atof(Juntar.c_str());
+    const std::string Pai = K == 1 ? std::to_string(Pico / 1024) : Campo(Erro, "memoria_pai");
+    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Segundos, Base / Segundos,
+                0.7 * K, 100.0 * Junta / Segundos, Pai.c_str(), Campo(Erro, "paginas").c_str(),
+                K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(), K == 1 ? "-" : Campo(Erro, "tempos_filhos").c_str(),
+                CargaAntes);
+    fs::remove(Pdf);
+  }
+  std::printf("carga da máquina no fim %.1f\n", Carga());
+  return 0;
+}
