@@ -17,18 +17,21 @@
 #include "host/report/Layout.h"
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
-#include "host/report/PdfWriter.h"
+#if defined(NHOST_HAS_PDF)
+#  include "host/report/PdfWriter.h"
+#endif
 #include "host/report/Report.h"
 #include "host/trace/Trace.h"
 #include "Saidas.h"
 #include "host/rtl/ArquivoSaida.h"
+#include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string LerArquivo(const std::string& ACaminho) {
-  std::ifstream Arq(ACaminho, std::ios::binary);
+  std::ifstream Arq(PathFromUtf8(ACaminho), std::ios::binary);
   if (!Arq) throw Exception("Não foi possível ler \"" + ACaminho + "\": " + MotivoDoSistema(errno));
   std::ostringstream S;
   S << Arq.rdbuf();
@@ -38,7 +41,7 @@ std::string LerArquivo(const std::string& ACaminho) {
 }  // namespace
 
 void CriarBancoDemo(const std::string& ACaminho, const std::string& ASchema, int AFuncionarios, unsigned ASemente) {
-  if (fs::exists(ACaminho)) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
+  if (fs::exists(PathFromUtf8(ACaminho))) throw Exception("o arquivo " + ACaminho + " já existe; escolha outro nome");
   const std::string Schema = LerArquivo(ASchema);
   // SQLite writes the temporary file itself; it and its journal go away on an error or a signal.
   TArquivoSaida Saida(ACaminho, TArquivoSaida::TModo::SoNome);
@@ -91,11 +94,15 @@ void CriarBancoDemoPostgres(const std::string& AConexao, const std::string& ASch
 }
 
 TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* AProgresso) {
+#if !defined(NHOST_HAS_PDF)
+  if (AOpcoes.Formato != "json") throw Exception(SemPdf);
+#endif
   const bool Servidor = EhConexaoPostgres(AOpcoes.Banco);
-  if (!Servidor && !fs::exists(AOpcoes.Banco)) throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
-  const fs::path Fontes(AOpcoes.PastaFontes);
+  if (!Servidor && !fs::exists(PathFromUtf8(AOpcoes.Banco)))
+    throw Exception("banco de dados não encontrado: " + AOpcoes.Banco);
+  const fs::path Fontes = PathFromUtf8(AOpcoes.PastaFontes);
   const std::string CaminhoDefinicao =
-      AOpcoes.Definicao.empty() ? (Fontes / "reports" / "FichaRegPaisagem.report.json").string() : AOpcoes.Definicao;
+      AOpcoes.Definicao.empty() ? Utf8FromPath(Fontes / "reports" / "FichaRegPaisagem.report.json") : AOpcoes.Definicao;
 
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOpcoes.Plugin);
@@ -114,7 +121,7 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   if (Servidor) Conexao->Backend().BeginSnapshot();
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Conexao->SetServirEmPasso(true);
-  Conexao->Scripts().CarregarPasta((Fontes / "db" / "scripts").string());
+  Conexao->Scripts().CarregarPasta(Utf8FromPath(Fontes / "db" / "scripts"));
   DefinirAvisoDeDados([AProgresso](const std::string& AAviso) { std::fprintf(AProgresso, "ficha: aviso: %s\n", AAviso.c_str()); });
   struct TSemAviso {
     ~TSemAviso() { DefinirAvisoDeDados(nullptr); }
@@ -147,7 +154,12 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
 
   TLayout Layout = CarregarLayoutDefinicao(Definicao);
   if (AOpcoes.SemFolhaContinua) RetirarFolhaContinua(Layout);
+#if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;
+#else
+  // A PDF writer for this platform would be one more page sink here (README, "Windows").
+  std::unique_ptr<TPageSink> Pdf;
+#endif
   std::unique_ptr<TArquivoSaida> ArquivoJson;
   std::unique_ptr<TPageModelJson> Json;
   TPageSink* Sink;
@@ -156,7 +168,9 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
     Json = std::make_unique<TPageModelJson>(ArquivoJson->Fluxo());
     Sink = Json.get();
   } else {
+#if defined(NHOST_HAS_PDF)
     Pdf = std::make_unique<TPdfWriter>(AOpcoes.Saida, Definicao.Titulo, Definicao.Autor);
+#endif
     Sink = Pdf.get();
   }
   TLayoutPageEngine Motor(Layout, *Sink);
@@ -186,7 +200,9 @@ TResultadoImpressao ImprimirFichas(const TOpcoesImpressao& AOpcoes, std::FILE* A
   // keeps neither.
   if (ArquivoTrace) ArquivoTrace->Fechar();
   if (Pdf) {
+#if defined(NHOST_HAS_PDF)
     Pdf->Commit();
+#endif
   } else {
     // Concluir flushes and names the file and the reason of any failed write.
     ArquivoJson->Concluir();

@@ -7,11 +7,20 @@
 #include <utility>
 #include <vector>
 
+// Builds without a PDF writer (Windows, for now) print the page model as JSON.
+#if defined(NHOST_HAS_PDF)
+inline constexpr const char* FormatoPadrao = "pdf";
+#else
+inline constexpr const char* FormatoPadrao = "json";
+#endif
+inline constexpr const char* SemPdf =
+    "a saída em PDF precisa da versão Linux do programa; esta versão grava o modelo de página em JSON (--format json)";
+
 struct TOpcoesImpressao {
   std::string Banco;       // SQLite file (must exist) or PostgreSQL connection text
   std::string Saida;       // PDF or JSON file
   std::string Trace;       // empty: no trace
-  std::string Formato = "pdf";
+  std::string Formato = FormatoPadrao;
   std::string Plugin;
   std::string Definicao;   // empty: reports/FichaRegPaisagem.report.json under PastaFontes
   std::string PastaFontes; // where reports/ and db/scripts/ are

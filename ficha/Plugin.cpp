@@ -1,27 +1,26 @@
-// dlopen/dlsym stay here, the one POSIX corner of the program besides signals and terminals.
+// The plug-in's two exports, looked up by name in the library loaded at run time.
 #include "Plugin.h"
-#include <dlfcn.h>
 #include <memory>
 #include "host/rtl/SysUtils.h"
 
-TPlugin::TPlugin(const std::string& ACaminho) {
-  FHandle = dlopen(ACaminho.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (FHandle == nullptr) {
-    const char* Erro = dlerror();
-    throw Exception("não foi possível carregar o plug-in " + ACaminho + ": " + (Erro ? Erro : "erro desconhecido"));
+namespace {
+std::unique_ptr<TDynamicLibrary> Carregar(const std::string& ACaminho) {
+  try {
+    return std::make_unique<TDynamicLibrary>(ACaminho);
+  } catch (const Exception& E) {
+    throw Exception("não foi possível carregar o plug-in " + ACaminho + ": " + E.Message());
   }
-  FImprimir = reinterpret_cast<TImprimir>(dlsym(FHandle, "Imprimir"));
-  FClassDll = reinterpret_cast<TClassDll>(dlsym(FHandle, "ClassDll"));
-  if (FImprimir == nullptr || FClassDll == nullptr) {
-    dlclose(FHandle);
-    FHandle = nullptr;
+}
+}  // namespace
+
+TPlugin::TPlugin(const std::string& ACaminho) : FBiblioteca(Carregar(ACaminho)) {
+  FImprimir = reinterpret_cast<TImprimir>(FBiblioteca->Symbol("Imprimir"));
+  FClassDll = reinterpret_cast<TClassDll>(FBiblioteca->Symbol("ClassDll"));
+  if (FImprimir == nullptr || FClassDll == nullptr)
     throw Exception("o arquivo " + ACaminho + " não é um plug-in de relatório (faltam as funções Imprimir e ClassDll)");
-  }
 }
 
-TPlugin::~TPlugin() {
-  if (FHandle != nullptr) dlclose(FHandle);
-}
+TPlugin::~TPlugin() = default;
 
 std::string TPlugin::Versao() const {
   TnrwBaseDllClass* Classe = FClassDll();

@@ -1,7 +1,9 @@
 // Loads the record plug-in by file name and resolves its two exports by name.
 #pragma once
+#include <memory>
 #include <string>
 #include "host/report/BaseDll.h"
+#include "host/rtl/Platform.h"
 
 class TPlugin {
  public:
@@ -19,7 +21,7 @@ class TPlugin {
   std::string Versao() const;
 
  private:
-  void* FHandle = nullptr;
+  std::unique_ptr<TDynamicLibrary> FBiblioteca;
   TImprimir FImprimir = nullptr;
   TClassDll FClassDll = nullptr;
 };

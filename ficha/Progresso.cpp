@@ -1,29 +1,48 @@
 // Ctrl-C only sets a flag: the run stops itself at the next employee, so what was printed is kept.
 #include "Progresso.h"
 #include <csignal>
-#include <unistd.h>
 #include <cerrno>
 #include <string>
+#if defined(_WIN32)
+#  include <io.h>
+#else
+#  include <unistd.h>
+#endif
 
 namespace {
 volatile std::sig_atomic_t PedidoDeParada = 0;
 void AoInterromper(int) { PedidoDeParada = 1; }
+#if defined(_WIN32)
+// The C runtime answers Ctrl-C on a thread of its own and keeps the handler installed.
+void (*Anterior)(int) = SIG_DFL;
+bool EhTerminal(std::FILE* AArquivo) { return _isatty(_fileno(AArquivo)) != 0; }
+#else
 struct sigaction Anterior;
+bool EhTerminal(std::FILE* AArquivo) { return isatty(fileno(AArquivo)) != 0; }
+#endif
 }  // namespace
 
 TProgresso::TProgresso(std::FILE* ASaida)
-    : FSaida(ASaida), FTerminal(isatty(fileno(ASaida)) != 0), FInicio(std::chrono::steady_clock::now()) {}
+    : FSaida(ASaida), FTerminal(EhTerminal(ASaida)), FInicio(std::chrono::steady_clock::now()) {}
 
 TProgresso::~TProgresso() {
+#if defined(_WIN32)
+  if (FInstalado) std::signal(SIGINT, Anterior);
+#else
   if (FInstalado) sigaction(SIGINT, &Anterior, nullptr);
+#endif
 }
 
 void TProgresso::InstalarInterrupcao() {
   PedidoDeParada = 0;
+#if defined(_WIN32)
+  Anterior = std::signal(SIGINT, AoInterromper);
+#else
   struct sigaction Acao {};
   Acao.sa_handler = AoInterromper;
   sigemptyset(&Acao.sa_mask);
   sigaction(SIGINT, &Acao, &Anterior);
+#endif
   FInstalado = true;
 }
 

@@ -2,6 +2,7 @@
 #include "Saidas.h"
 #include <filesystem>
 #include <system_error>
+#include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -10,11 +11,12 @@ namespace {
 
 bool Dispositivo(const std::string& ACaminho) {
   std::error_code E;
-  const auto Tipo = fs::status(ACaminho, E).type();
+  const auto Tipo = fs::status(PathFromUtf8(ACaminho), E).type();
   return Tipo == fs::file_type::character || Tipo == fs::file_type::fifo;
 }
 
-bool MesmoArquivo(const std::string& A, const std::string& B) {
+bool MesmoArquivo(const std::string& AUtf8, const std::string& BUtf8) {
+  const fs::path A = PathFromUtf8(AUtf8), B = PathFromUtf8(BUtf8);
   std::error_code E;
   const bool ExisteA = fs::exists(A, E), ExisteB = fs::exists(B, E);
   if (ExisteA && ExisteB) return fs::equivalent(A, B, E) && !E;

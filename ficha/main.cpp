@@ -1,8 +1,7 @@
 // ficha: prints registration records from a payroll database to PDF (or the page model as JSON)
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
-#include <fcntl.h>
-#include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +13,19 @@
 #include <optional>
 #include <string>
 #include <vector>
+#if defined(_WIN32)
+#  include <io.h>
+#else
+#  include <fcntl.h>
+#  include <unistd.h>
+#endif
 #include "Execucao.h"
 #include "Paralelo.h"
 #include "Plugin.h"
 #include "Servidor.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/ArquivoSaida.h"
+#include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +33,34 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path PastaDoPrograma() {
-  std::error_code Erro;
-  fs::path Exe = fs::read_symlink("/proc/self/exe", Erro);
-  return Erro ? fs::current_path() : Exe.parent_path();
+  const fs::path Exe = ExecutableFile();
+  return Exe.empty() ? fs::current_path() : Exe.parent_path();
 }
 
 // The build tree keeps the plug-in beside the program; an installation keeps it in its own folder.
 fs::path PluginPadrao() {
-  const fs::path Ao_lado = PastaDoPrograma() / "nfpaORFichaRegPaisagem.so";
+  const std::string Arquivo = std::string("nfpaORFichaRegPaisagem") + TDynamicLibrary::Extension();
+  const fs::path Ao_lado = PastaDoPrograma() / Arquivo;
   if (fs::exists(Ao_lado)) return Ao_lado;
-  return (PastaDoPrograma() / FICHA_REL_PLUGINDIR / "nfpaORFichaRegPaisagem.so").lexically_normal();
+  return (PastaDoPrograma() / FICHA_REL_PLUGINDIR / Arquivo).lexically_normal();
 }
 
 // The demo database is written where the user may write: beside the program in a build tree,
 // else in the user's data folder (an installed program's folder belongs to root).
 fs::path BancoDemoPadrao() {
   const fs::path Ao_lado = PastaDoPrograma() / "demo.db";
+#if defined(_WIN32)
+  if (fs::exists(Ao_lado) || _waccess(PastaDoPrograma().c_str(), 2) == 0) return Ao_lado;
+  const wchar_t* Local = _wgetenv(L"LOCALAPPDATA");
+  fs::path Base = Local != nullptr && *Local != L'\0' ? fs::path(Local) : fs::temp_directory_path();
+#else
   if (fs::exists(Ao_lado) || access(PastaDoPrograma().c_str(), W_OK) == 0) return Ao_lado;
   const char* Xdg = std::getenv("XDG_DATA_HOME");
   const char* Home = std::getenv("HOME");
   fs::path Base = Xdg != nullptr && *Xdg != '\0' ? fs::path(Xdg)
                   : Home != nullptr && *Home != '\0' ? fs::path(Home) / ".local" / "share"
                                                       : fs::temp_directory_path();
+#endif
   fs::create_directories(Base / "ficha");
   return Base / "ficha" / "demo.db";
 }
@@ -89,6 +101,7 @@ void VerificarHistoricos(const std::string& ALista) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseUtf8Console();
   CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha."};
   App.footer(
       "Exemplos:\n"
@@ -112,8 +125,8 @@ int main(int argc, char** argv) {
   App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
 
   TOpcoesImpressao Op;
-  Op.PastaFontes = (PastaDoPrograma() / FICHA_REL_DATADIR).lexically_normal().string();
-  Op.Plugin = PluginPadrao().string();
+  Op.PastaFontes = Utf8FromPath((PastaDoPrograma() / FICHA_REL_DATADIR).lexically_normal());
+  Op.Plugin = Utf8FromPath(PluginPadrao());
   bool Versao = false;
   std::string Empresas, Contratos, Historicos, Modelo, Parentes, Sindical, TiposContrib, Observacoes;
   bool UltimosDois = false;
@@ -181,7 +194,11 @@ int main(int argc, char** argv) {
   Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->check(CLI::Range(0, 65535));
 
   try {
-    App.parse(argc, argv);
+    // CLI11 takes the arguments last to first.
+    std::vector<std::string> Argumentos = Utf8Arguments(argc, argv);
+    if (!Argumentos.empty()) Argumentos.erase(Argumentos.begin());
+    std::reverse(Argumentos.begin(), Argumentos.end());
+    App.parse(Argumentos);
     if (!Empresas.empty()) Op.Parametros.emplace_back("pCodigoEmpresa", Empresas);
     if (!Contratos.empty()) Op.Parametros.emplace_back("pCodigoFuncContr", Contratos);
     if (!Historicos.empty() && !SameText(Trim(Historicos), "nenhum")) VerificarHistoricos(Historicos);
@@ -200,7 +217,11 @@ int main(int argc, char** argv) {
     if (!Observacoes.empty())
       Op.Parametros.emplace_back("pImprimeObserv", Mapear("--observacoes", Observacoes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
     // A descriptor that is not open would be taken by the next file the print opens (the database).
+#if defined(_WIN32)
+    if (Op.DescritorProgresso >= 0 && _get_osfhandle(Op.DescritorProgresso) == -1)
+#else
     if (Op.DescritorProgresso >= 0 && ::fcntl(Op.DescritorProgresso, F_GETFD) == -1)
+#endif
       throw CLI::ValidationError("--progress-fd", "o descritor " + std::to_string(Op.DescritorProgresso) + " não está aberto");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
@@ -231,15 +252,15 @@ int main(int argc, char** argv) {
     }
     if (*Demo) {
       if (!DemoBanco.empty()) DemoSaida = DemoBanco;
-      CriarBancoDemo(DemoSaida, fs::path(Op.PastaFontes) / "db" / "schema.sql", DemoFuncionarios, DemoSemente);
+      CriarBancoDemo(DemoSaida, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), DemoFuncionarios, DemoSemente);
       std::cerr << "Banco de demonstração criado em " << DemoSaida << " (" << DemoFuncionarios << " contratos)\n";
       return 0;
     }
     if (Op.Banco.empty()) {
-      Op.Banco = BancoDemoPadrao().string();
-      if (!fs::exists(Op.Banco)) {
+      Op.Banco = Utf8FromPath(BancoDemoPadrao());
+      if (!fs::exists(PathFromUtf8(Op.Banco))) {
         std::cerr << "Criando o banco de demonstração em " << Op.Banco << "...\n";
-        CriarBancoDemo(Op.Banco, fs::path(Op.PastaFontes) / "db" / "schema.sql", 200, 1);
+        CriarBancoDemo(Op.Banco, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), 200, 1);
       }
     }
     if (*Servidor) {
@@ -248,7 +269,12 @@ int main(int argc, char** argv) {
       return ExecutarServidor(OpServidor);
     }
     if (Op.Saida.empty()) Op.Saida = Op.Formato == "json" ? "fichas.jsonl" : "fichas.pdf";
+#if !defined(NHOST_HAS_PDF)
+    if (Op.Formato == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << SemPdf << ".\n";
+#endif
+#if defined(SIGPIPE)
     if (Op.DescritorProgresso >= 0) std::signal(SIGPIPE, SIG_IGN);
+#endif
     // On a server the default is one process: child processes would each read a snapshot of their own,
     // and the print must read one.
     if (Processos == 0 && EhConexaoPostgres(Op.Banco)) Processos = 1;
@@ -268,7 +294,7 @@ int main(int argc, char** argv) {
                 << " está incompleto (parcial).\n";
       return 130;
     }
-    std::cerr << "Fichas gravadas " << (Op.Saida == "-" ? std::string("na saída padrão") : "em " + fs::absolute(Op.Saida).string()) << " (" << R.Impressos << " fichas, "
+    std::cerr << "Fichas gravadas " << (Op.Saida == "-" ? std::string("na saída padrão") : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Saida)))) << " (" << R.Impressos << " fichas, "
               << R.Paginas << " páginas)\n";
     return 0;
   } catch (const std::exception& E) {

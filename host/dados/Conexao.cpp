@@ -8,6 +8,7 @@
 // because the plug-in runs on the thread that called Imprimir and two prints (or two tests) on two
 // threads must not see each other's database.
 // Conexao.h uses TObject without including its header.
+#include "../rtl/Platform.h"
 #include "../rtl/SysUtils.h"
 #include "Conexao.h"
 
@@ -26,19 +27,20 @@ thread_local TConexao* GConexaoAtual = nullptr;
 void TScriptLibrary::CarregarPasta(const std::string& APasta) {
   namespace fs = std::filesystem;
   std::error_code LErro;
-  if (!fs::is_directory(APasta, LErro)) throw ENotFound("pasta de scripts não encontrada: " + APasta);
+  const fs::path LPasta = PathFromUtf8(APasta);
+  if (!fs::is_directory(LPasta, LErro)) throw ENotFound("pasta de scripts não encontrada: " + APasta);
   std::vector<fs::path> LArquivos;
-  for (const auto& LEntrada : fs::directory_iterator(APasta)) {
+  for (const auto& LEntrada : fs::directory_iterator(LPasta)) {
     if (LEntrada.is_regular_file() && LEntrada.path().extension() == ".sql") LArquivos.push_back(LEntrada.path());
   }
   // Directory order differs between systems; sorting makes a duplicate name resolve the same way.
   std::sort(LArquivos.begin(), LArquivos.end());
   for (const auto& LArquivo : LArquivos) {
     std::ifstream LIn(LArquivo, std::ios::binary);
-    if (!LIn) throw EDatabaseError("não foi possível ler o script " + LArquivo.string());
+    if (!LIn) throw EDatabaseError("não foi possível ler o script " + Utf8FromPath(LArquivo));
     std::ostringstream LTexto;
     LTexto << LIn.rdbuf();
-    Adicionar(LArquivo.stem().string(), LTexto.str());
+    Adicionar(Utf8FromPath(LArquivo.stem()), LTexto.str());
   }
 }
 

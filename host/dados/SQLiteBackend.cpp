@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Backend.h"
+#include "../rtl/Platform.h"
 #include "../rtl/SysUtils.h"
 
 namespace {
@@ -317,7 +318,7 @@ std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, boo
   const bool LMemoria = ACaminho == ":memory:";
   if (!LMemoria && !ACriar) {
     std::error_code LErro;
-    if (!std::filesystem::is_regular_file(ACaminho, LErro))
+    if (!std::filesystem::is_regular_file(PathFromUtf8(ACaminho), LErro))
       throw EDatabaseError("banco de dados não encontrado: " + ACaminho);
   }
   sqlite3* LDb = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include "../rtl/Platform.h"
 #include "../rtl/ArquivoSaida.h"
 
 using nlohmann::json;
@@ -69,7 +70,7 @@ bool EhOrdem(const std::string& S) {
 }  // namespace
 
 TDefinicaoRelatorio CarregarDefinicao(const std::string& APath) {
-  std::ifstream In(APath, std::ios::binary);
+  std::ifstream In(PathFromUtf8(APath), std::ios::binary);
   if (!In) throw Exception("Não foi possível ler a definição de relatório \"" + APath + "\": " + MotivoDoSistema(errno));
   json J;
   try {
@@ -84,11 +85,11 @@ TDefinicaoRelatorio CarregarDefinicao(const std::string& APath) {
   D.Titulo = Texto(J, "title", APath, false, D.Nome);
   D.Autor = Texto(J, "author", APath, false);
   const std::string Layout = Texto(J, "layout", APath, true);
-  std::filesystem::path LayoutPath(Layout);
+  std::filesystem::path LayoutPath = PathFromUtf8(Layout);
   if (LayoutPath.is_absolute() || Layout.find("..") != std::string::npos) {
     Falha(APath, "o layout deve estar na pasta da definição");
   }
-  D.ArquivoLayout = (std::filesystem::path(APath).parent_path() / LayoutPath).string();
+  D.ArquivoLayout = Utf8FromPath(PathFromUtf8(APath).parent_path() / LayoutPath);
 
   auto Q = J.find("mainQuery");
   if (Q == J.end() || !Q->is_object()) Falha(APath, "falta \"mainQuery\"");

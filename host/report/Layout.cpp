@@ -1,6 +1,7 @@
 // Layout loading: JSON to the band model, with the compound elements expanded. Errors name the
 // section and the element, so a fault in a hand-edited layout is found without a debugger.
 #include "Layout.h"
+#include "../rtl/Platform.h"
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -389,7 +390,7 @@ TLayout LayoutFromJson(const json& AJson) {
 }
 
 TLayout LoadLayout(const std::string& APath) {
-  std::ifstream In(APath, std::ios::binary);
+  std::ifstream In(PathFromUtf8(APath), std::ios::binary);
   if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\": " + MotivoDoSistema(errno));
   json J;
   try {

@@ -1,6 +1,7 @@
 // Output files written through a temporary file. The temporary names live in a fixed table that
 // a signal handler can walk without allocating, so SIGTERM or SIGHUP leave nothing behind.
 #include "ArquivoSaida.h"
+#include "Platform.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <atomic>
@@ -51,14 +52,27 @@ void Desregistrar(const std::string& ACaminho) {
 }
 
 #ifdef _WIN32
-int AbrirExclusivo(const std::string& P) { return _open(P.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666); }
-int AbrirDireto(const std::string& P) { return _open(P.c_str(), _O_WRONLY | _O_BINARY); }
+// Names are UTF-8; the narrow calls would read them in the ANSI code page.
+std::wstring Largo(const std::string& P) { return PathFromUtf8(P).wstring(); }
+int AbrirExclusivo(const std::string& P) { return _wopen(Largo(P).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666); }
+int AbrirDireto(const std::string& P) { return _wopen(Largo(P).c_str(), _O_WRONLY | _O_BINARY); }
+int Remover(const std::string& P) { return _wunlink(Largo(P).c_str()); }
 int Escrever(int AFd, const char* P, std::size_t N) { return _write(AFd, P, static_cast<unsigned>(N)); }
-int Sincronizar(int AFd) { return _commit(AFd); }
+// Only a file on disk can be synced; a device (NUL) or a pipe is written through already.
+int Sincronizar(int AFd) {
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(AFd))) != FILE_TYPE_DISK) return 0;
+  return _commit(AFd);
+}
 int FecharFd(int AFd) { return _close(AFd); }
 int Renomear(const std::string& De, const std::string& Para) {
-  if (MoveFileExA(De.c_str(), Para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  errno = EACCES;
+  if (MoveFileExW(Largo(De).c_str(), Largo(Para).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    default: errno = EACCES;
+  }
   return -1;
 }
 void SincronizarPasta(const std::string&) {}
@@ -72,6 +86,7 @@ ssize_t Escrever(int AFd, const char* P, std::size_t N) { return ::write(AFd, P,
 int Sincronizar(int AFd) { return ::fsync(AFd); }
 int FecharFd(int AFd) { return ::close(AFd); }
 int Renomear(const std::string& De, const std::string& Para) { return std::rename(De.c_str(), Para.c_str()); }
+int Remover(const std::string& P) { return std::remove(P.c_str()); }
 // The rename is only durable once the directory entry is.
 void SincronizarPasta(const std::string& APasta) {
   const int Fd = ::open(APasta.empty() ? "." : APasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -98,11 +113,16 @@ bool FluxoJaAberto(const std::string& P) {
 
 bool EscreverDireto(const std::string& P) {
   if (FluxoJaAberto(P)) return true;
+#ifdef _WIN32
+  // NUL, CON or a named pipe: stat does not know them, the handle's type does.
+  HANDLE H = CreateFileW(Largo(P).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (H == INVALID_HANDLE_VALUE) return false;
+  const DWORD Tipo = GetFileType(H);
+  CloseHandle(H);
+  return Tipo == FILE_TYPE_CHAR || Tipo == FILE_TYPE_PIPE;
+#else
   struct stat St {};
   if (::stat(P.c_str(), &St) != 0) return false;
-#ifdef _WIN32
-  return (St.st_mode & S_IFMT) == S_IFCHR;
-#else
   return S_ISFIFO(St.st_mode) || S_ISCHR(St.st_mode);
 #endif
 }
@@ -253,7 +273,7 @@ void TArquivoSaida::Fechar() {
     if (FFd < 0 && !FDireto) {
       // SoNome: the other writer has closed the file; sync it through a descriptor of our own.
 #ifdef _WIN32
-      FFd = _open(FTemporario.c_str(), _O_RDWR | _O_BINARY);
+      FFd = _wopen(Largo(FTemporario).c_str(), _O_RDWR | _O_BINARY);
 #else
       FFd = ::open(FTemporario.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 #endif
@@ -295,11 +315,11 @@ void TArquivoSaida::Descartar() noexcept {
   FFd = -1;
   FBuffer.clear();
   if (!FConcluido && !FTemporario.empty()) {
-    std::remove(FTemporario.c_str());
+    Remover(FTemporario);
     Desregistrar(FTemporario);
   }
   for (const std::string& C : FCompanheiros) {
-    std::remove(C.c_str());
+    Remover(C);
     Desregistrar(C);
   }
   FCompanheiros.clear();
@@ -314,7 +334,9 @@ void RemoverTemporariosPendentes() noexcept {
   for (int I = 0; I < KVagas; ++I)
     if (GEstado[I].load() == Pendente) {
 #ifdef _WIN32
-      _unlink(GCaminhos[I]);
+      // No allocation here: the name is widened into a buffer on the stack.
+      wchar_t Nome[KMaxCaminho];
+      if (MultiByteToWideChar(CP_UTF8, 0, GCaminhos[I], -1, Nome, KMaxCaminho) > 0) _wunlink(Nome);
 #else
       ::unlink(GCaminhos[I]);
 #endif

@@ -2,10 +2,12 @@
 // database and the locale use for dates.
 #include "DateUtils.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "Platform.h"
 #include "SysUtils.h"
 
 namespace {
@@ -162,12 +164,12 @@ TDateTime DateOf(TDateTime ADate) {
 }
 
 TDateTime Now() {
-  std::timespec Ts{};
-  std::timespec_get(&Ts, TIME_UTC);
-  std::tm Tm{};
-  localtime_r(&Ts.tv_sec, &Tm);
+  const auto Clock = std::chrono::system_clock::now();
+  const std::time_t Seconds = std::chrono::system_clock::to_time_t(Clock);
+  const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock.time_since_epoch()).count() % 1000;
+  const std::tm Tm = LocalTime(Seconds);
   return EncodeDate(Tm.tm_year + 1900, Tm.tm_mon + 1, Tm.tm_mday) +
-         EncodeTime(Tm.tm_hour, Tm.tm_min, Tm.tm_sec > 59 ? 59 : Tm.tm_sec, static_cast<int>(Ts.tv_nsec / 1000000));
+         EncodeTime(Tm.tm_hour, Tm.tm_min, Tm.tm_sec > 59 ? 59 : Tm.tm_sec, static_cast<int>(Ms < 0 ? Ms + 1000 : Ms));
 }
 
 TDateTime Date() { return DateOf(Now()); }

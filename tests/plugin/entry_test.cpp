@@ -1,12 +1,16 @@
 // The plug-in's two exports, through the real shared library and through a test class stored in
 // the class reference.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#endif
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include "host/report/BaseDll.h"
+#include "host/rtl/Platform.h"
 #include "nrwBaseDllReg/nrwBaseDllReg.h"
 
 namespace {
@@ -17,15 +21,11 @@ using TClassDll = TnrwBaseDllClass* (*)();
 class TBibliotecaReal : public ::testing::Test {
  protected:
   void SetUp() override {
-    FHandle = dlopen(FICHA_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(FHandle, nullptr) << dlerror();
-    FImprimir = reinterpret_cast<TImprimir>(dlsym(FHandle, "Imprimir"));
-    FClassDll = reinterpret_cast<TClassDll>(dlsym(FHandle, "ClassDll"));
+    ASSERT_NO_THROW(FBiblioteca = std::make_unique<TDynamicLibrary>(FICHA_PLUGIN_PATH));
+    FImprimir = reinterpret_cast<TImprimir>(FBiblioteca->Symbol("Imprimir"));
+    FClassDll = reinterpret_cast<TClassDll>(FBiblioteca->Symbol("ClassDll"));
     ASSERT_NE(FImprimir, nullptr);
     ASSERT_NE(FClassDll, nullptr);
-  }
-  void TearDown() override {
-    if (FHandle != nullptr) dlclose(FHandle);
   }
   std::string MensagemDe(TnrwReport* AReport) {
     try {
@@ -35,7 +35,7 @@ class TBibliotecaReal : public ::testing::Test {
     }
     return "<sem exceção>";
   }
-  void* FHandle = nullptr;
+  std::unique_ptr<TDynamicLibrary> FBiblioteca;
   TImprimir FImprimir = nullptr;
   TClassDll FClassDll = nullptr;
 };
@@ -67,6 +67,23 @@ TEST_F(TBibliotecaReal, TypeCheckNamesTheAddressWithoutReadingIt) {
   EXPECT_NE(MensagemDe(Endereco).find("nao é de relatório."), std::string::npos);
 }
 
+#if defined(_WIN32)
+// The names in the loaded DLL's own export directory: what GetProcAddress can find, nothing else.
+TEST_F(TBibliotecaReal, ExportsExactlyTheTwoEntryPoints) {
+  const auto* Base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(L"nfpaORFichaRegPaisagem.dll"));
+  ASSERT_NE(Base, nullptr);
+  const auto* Dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(Base);
+  const auto* Nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(Base + Dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& Dir = Nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  ASSERT_NE(Dir.VirtualAddress, 0u);
+  const auto* Exp = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(Base + Dir.VirtualAddress);
+  const auto* Nomes = reinterpret_cast<const DWORD*>(Base + Exp->AddressOfNames);
+  std::set<std::string> Simbolos;
+  for (DWORD I = 0; I < Exp->NumberOfNames; ++I) Simbolos.insert(reinterpret_cast<const char*>(Base + Nomes[I]));
+  EXPECT_EQ(Exp->NumberOfFunctions, 2u);
+  EXPECT_EQ(Simbolos, (std::set<std::string>{"ClassDll", "Imprimir"}));
+}
+#else
 TEST_F(TBibliotecaReal, ExportsExactlyTheTwoEntryPoints) {
   const std::string Comando = std::string("nm -D --defined-only ") + FICHA_PLUGIN_PATH;
   std::unique_ptr<FILE, int (*)(FILE*)> Saida(popen(Comando.c_str(), "r"), pclose);
@@ -84,6 +101,7 @@ TEST_F(TBibliotecaReal, ExportsExactlyTheTwoEntryPoints) {
   }
   EXPECT_EQ(Simbolos, (std::set<std::string>{"ClassDll", "Imprimir"}));
 }
+#endif
 
 // A test class stored in the class reference: counts its lives and deaths and may throw.
 int Criadas = 0;

@@ -72,6 +72,8 @@ TEST(ArquivoSaida, FailuresNameTheFileAndTheReason) {
     EXPECT_NE(std::string(E.what()).find("/nao-existe/x.pdf"), std::string::npos) << E.what();
     EXPECT_NE(std::string(E.what()).find("pasta não encontrada"), std::string::npos) << E.what();
   }
+#ifndef _WIN32
+  // Windows has no device that is always full.
   TArquivoSaida Cheio("/dev/full");
   EXPECT_TRUE(Cheio.Direto());
   EXPECT_TRUE(Cheio.GravarSemExcecao("x", 1)) << "buffered";
@@ -81,13 +83,19 @@ TEST(ArquivoSaida, FailuresNameTheFileAndTheReason) {
   } catch (const EInOutError& E) {
     EXPECT_NE(std::string(E.what()).find("disco cheio"), std::string::npos) << E.what();
   }
+#endif
   EXPECT_EQ(MotivoDoSistema(ENOSPC), "disco cheio");
 }
 
 TEST(ArquivoSaida, ADeviceIsWrittenDirectly) {
-  TArquivoSaida S("/dev/null");
+#ifdef _WIN32
+  const std::string Nulo = "NUL";
+#else
+  const std::string Nulo = "/dev/null";
+#endif
+  TArquivoSaida S(Nulo);
   EXPECT_TRUE(S.Direto());
-  EXPECT_EQ(S.Caminho(), "/dev/null");
+  EXPECT_EQ(S.Caminho(), Nulo);
   S.Gravar(std::string(100000, 'x'));
   EXPECT_NO_THROW(S.Concluir());
 }
