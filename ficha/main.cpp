@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
   App.add_option("-o,--output", Op.Saida, "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
   App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
-  App.add_option("--format", Op.Formato, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")->check(CLI::IsMember({"pdf", "json"}));
+  App.add_option("--format", Op.Formato, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")->type_name("pdf|json")->check(CLI::IsMember({"pdf", "json"}).description(""));
   App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
   App.add_option("--relatorio", Op.Definicao, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
                  "ordem no fim (padrão: o número de núcleos; 1: um só). Com mais de um, cada faixa começa em "
                  "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
                  "não trazem a numeração contínua do documento")
-      ->check(CLI::Range(1, 256));
+      ->type_name("N")->check(CLI::Range(1, 256).description("1 a 256"));
   // For the child processes of a split run.
   App.add_option("--fatia", Op.Fatia)->group("");
   App.add_flag("--sem-folha-continua", Op.SemFolhaContinua)->group("");
@@ -175,11 +175,13 @@ int main(int argc, char** argv) {
 
   CLI::App* Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
   Demo->group("Subcomandos");
+  // A subcommand makes its help flag before the group default reaches it.
+  Demo->get_help_ptr()->group("Opções");
   std::string DemoSaida = "demo.db";
   int DemoFuncionarios = 200;
   unsigned DemoSemente = 1;
   Demo->add_option("-o,--output", DemoSaida, "Arquivo do banco a criar (não pode existir)");
-  Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->check(CLI::Range(1, 1000000));
+  Demo->add_option("--funcionarios,--employees", DemoFuncionarios, "Número de contratos")->type_name("N")->check(CLI::Range(1, 1000000).description("1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSemente, "Semente dos dados");
   std::string DemoBanco;
   bool DemoSubstituir = false;
@@ -188,10 +190,11 @@ int main(int argc, char** argv) {
 
   CLI::App* Servidor = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
   Servidor->group("Subcomandos");
+  Servidor->get_help_ptr()->group("Opções");
   Servidor->fallthrough();
   TOpcoesServidor OpServidor;
   Servidor->add_option("--endereco", OpServidor.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
-  Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->check(CLI::Range(0, 65535));
+  Servidor->add_option("--porta", OpServidor.Porta, "Porta (padrão: 8080; 0 escolhe uma livre)")->type_name("PORTA")->check(CLI::Range(0, 65535).description(""));
 
   try {
     // CLI11 takes the arguments last to first.
