@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*Demo && EhConexaoPostgres(DemoBanco)) {
-      CriarBancoDemoPostgres(DemoBanco, fs::path(Op.PastaFontes) / "db" / "schema.sql", DemoFuncionarios, DemoSemente,
+      CriarBancoDemoPostgres(DemoBanco, Utf8FromPath(PathFromUtf8(Op.PastaFontes) / "db" / "schema.sql"), DemoFuncionarios, DemoSemente,
                              DemoSubstituir);
       std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoFuncionarios << " contratos)\n";
       return 0;

@@ -21,6 +21,14 @@ namespace {
   if (!TestandoPostgres()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: sem servidor PostgreSQL " \
                                            "(o estágio tools/stages.d/50-postgresql.sh o inicia)"
 
+// A build without libpq (the Windows cross-build) still tells connection texts apart and refuses
+// them in one line, without the password; what libpq itself would say cannot be asked there.
+#if defined(NHOST_COM_POSTGRES)
+#define EXIGIR_BACKEND()
+#else
+#define EXIGIR_BACKEND() GTEST_SKIP() << "compilado sem o backend PostgreSQL (libpq)"
+#endif
+
 TEST(PostgresConexao, ConnectionTextsAndPathsAreToldApart) {
   const struct {
     const char* Banco;
@@ -51,7 +59,11 @@ TEST(PostgresConexao, APasswordInTheConnectionTextIsRefusedAndNeverRepeated) {
       AbrirBackendPostgres(C);
       ADD_FAILURE() << "aceitou " << C;
     } catch (const EDatabaseError& E) {
+#if defined(NHOST_COM_POSTGRES)
       EXPECT_THAT(E.Message(), HasSubstr("não pode trazer a senha")) << C;
+#else
+      EXPECT_THAT(E.Message(), HasSubstr("compilado sem suporte a PostgreSQL")) << C;
+#endif
       EXPECT_THAT(E.Message(), ::testing::Not(HasSubstr("Segredo123"))) << C;
     }
   }
@@ -59,6 +71,7 @@ TEST(PostgresConexao, APasswordInTheConnectionTextIsRefusedAndNeverRepeated) {
 
 // The TLS settings are libpq's own: they reach it as written, and what it refuses is said as it says it.
 TEST(PostgresConexao, TlsSettingsReachTheClientLibraryAsWritten) {
+  EXIGIR_BACKEND();
   const struct {
     const char* Conexao;
     const char* Esperado;
@@ -79,6 +92,7 @@ TEST(PostgresConexao, TlsSettingsReachTheClientLibraryAsWritten) {
 }
 
 TEST(PostgresConexao, UnreachableServerIsOneLineNamingIt) {
+  EXIGIR_BACKEND();
   try {
     AbrirBackendPostgres("host=/nao/existe/nhost dbname=folha user=folha connect_timeout=2");
     ADD_FAILURE() << "conectou";
