@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-int Executar(const std::vector<std::string>& AArgs, std::string& AErro, long& APicoKb) {
+int Execute(const std::vector<std::string>& AArgs, std::string& AError, long& APeakKb) {
   const fs::path Err = fs::temp_directory_path() / ("paralelo_bench_err_" + std::to_string(getpid()));
   std::fflush(stdout);
   const pid_t Pid = fork();
@@ -33,20 +33,20 @@ int Executar(const std::vector<std::string>& AArgs, std::string& AErro, long& AP
     _exit(127);
   }
   int Status = 0;
-  rusage Uso{};
-  wait4(Pid, &Status, 0, &Uso);
-  APicoKb = Uso.ru_maxrss;
+  rusage Use{};
+  wait4(Pid, &Status, 0, &Use);
+  APeakKb = Use.ru_maxrss;
   std::ifstream A(Err);
   std::ostringstream S;
   S << A.rdbuf();
-  AErro = S.str();
+  AError = S.str();
   fs::remove(Err);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-std::string Campo(const std::string& ATexto, const std::string& AChave) {
+std::string Campo(const std::string& AText, const std::string& AKey) {
   std::smatch M;
-  if (std::regex_search(ATexto, M, std::regex(AChave + "=([^ \n]+)"))) return M[1];
+  if (std::regex_search(AText, M, std::regex(AKey + "=([^ \n]+)"))) return M[1];
   return "";
 }
 
@@ -59,43 +59,43 @@ double Carga() {
 
 int main(int argc, char** argv) {
   const int N = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const long Nucleos = sysconf(_SC_NPROCESSORS_ONLN);
-  const fs::path Pasta = fs::path(FICHA_BIN_DIR) / "bench-data";
-  fs::create_directories(Pasta);
-  const fs::path Banco = Pasta / ("demo_" + std::to_string(N) + ".db");
+  const long Cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const fs::path Dir = fs::path(FICHA_BIN_DIR) / "bench-data";
+  fs::create_directories(Dir);
+  const fs::path Database = Dir / ("demo_" + std::to_string(N) + ".db");
   std::string Erro;
-  long Pico = 0;
-  if (!fs::exists(Banco) &&
-      Executar({FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Banco.string()}, Erro,
-               Pico) != 0) {
+  long Peak = 0;
+  if (!fs::exists(Database) &&
+      Execute({FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Database.string()}, Erro,
+               Peak) != 0) {
     std::fprintf(stderr, "falha ao criar o banco: %s", Erro.c_str());
     return 1;
   }
-  std::printf("%d funcionários, %ld núcleos, carga da máquina no início %.1f\n", N, Nucleos, Carga());
+  std::printf("%d funcionários, %ld núcleos, carga da máquina no início %.1f\n", N, Cores, Carga());
   std::printf("%9s %9s %9s %8s %8s %9s %10s  %s\n", "processos", "segundos", "speed-up", "alvo", "juntar", "pai MB",
               "páginas", "filhos MB (pico de cada)");
   double Base = 0;
   for (int K : {1, 2, 4, 8}) {
-    if (K > 1 && K > Nucleos) break;
-    const fs::path Pdf = Pasta / ("paralelo_" + std::to_string(K) + ".pdf");
-    const double CargaAntes = Carga();
-    const auto Inicio = std::chrono::steady_clock::now();
-    const int Codigo = Executar({FICHA_EXE_PATH, "--db", Banco.string(), "-o", Pdf.string(), "--processos",
+    if (K > 1 && K > Cores) break;
+    const fs::path Pdf = Dir / ("paralelo_" + std::to_string(K) + ".pdf");
+    const double LoadBefore = Carga();
+    const auto Start = std::chrono::steady_clock::now();
+    const int Code = Execute({FICHA_EXE_PATH, "--db", Database.string(), "-o", Pdf.string(), "--processos",
                                  std::to_string(K), "--estatisticas"},
-                                Erro, Pico);
-    const double Segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - Inicio).count();
-    if (Codigo != 0) {
-      std::fprintf(stderr, "ficha --processos %d falhou (%d): %s", K, Codigo, Erro.c_str());
+                                Erro, Peak);
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    if (Code != 0) {
+      std::fprintf(stderr, "ficha --processos %d falhou (%d): %s", K, Code, Erro.c_str());
       return 1;
     }
-    if (K == 1) Base = Segundos;
-    const std::string Juntar = Campo(Erro, "juntar");
-    const double Junta = Juntar.empty() ? 0 : std::atof(Juntar.c_str());
-    const std::string Pai = K == 1 ? std::to_string(Pico / 1024) : Campo(Erro, "memoria_pai");
-    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Segundos, Base / Segundos,
-                0.7 * K, 100.0 * Junta / Segundos, Pai.c_str(), Campo(Erro, "paginas").c_str(),
+    if (K == 1) Base = Seconds;
+    const std::string JoinNames = Campo(Erro, "juntar");
+    const double MergeShare = JoinNames.empty() ? 0 : std::atof(JoinNames.c_str());
+    const std::string Pai = K == 1 ? std::to_string(Peak / 1024) : Campo(Erro, "memoria_pai");
+    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Seconds, Base / Seconds,
+                0.7 * K, 100.0 * MergeShare / Seconds, Pai.c_str(), Campo(Erro, "paginas").c_str(),
                 K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(), K == 1 ? "-" : Campo(Erro, "tempos_filhos").c_str(),
-                CargaAntes);
+                LoadBefore);
     fs::remove(Pdf);
   }
   std::printf("carga da máquina no fim %.1f\n", Carga());

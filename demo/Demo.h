@@ -5,10 +5,10 @@
 #pragma once
 #include <string>
 
-#include "host/dados/Conexao.h"
+#include "host/dados/Connection.h"
 
-// Runs ASchemaSql (the text of db/schema.sql) and inserts AFuncionarios employee contracts with
+// Runs ASchemaSql (the text of db/schema.sql) and inserts AEmployees employee contracts with
 // their histories, all in one transaction: on any failure nothing is left and the EDatabaseError
 // passes to the caller. The connection must hold no payroll tables yet. Reference date of the data
 // ("today") is 31/12/2024, never the clock.
-void GerarBancoDemo(TConexao& AConexao, const std::string& ASchemaSql, int AFuncionarios, unsigned ASemente);
+void GenerateDemoDatabase(TConnection& AConnection, const std::string& ASchemaSql, int AEmployees, unsigned ASeed);

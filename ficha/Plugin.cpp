@@ -4,28 +4,28 @@
 #include "host/rtl/SysUtils.h"
 
 namespace {
-std::unique_ptr<TDynamicLibrary> Carregar(const std::string& ACaminho) {
+std::unique_ptr<TDynamicLibrary> Load(const std::string& APath) {
   try {
-    return std::make_unique<TDynamicLibrary>(ACaminho);
+    return std::make_unique<TDynamicLibrary>(APath);
   } catch (const Exception& E) {
-    throw Exception("não foi possível carregar o plug-in " + ACaminho + ": " + E.Message());
+    throw Exception("não foi possível carregar o plug-in " + APath + ": " + E.Message());
   }
 }
 }  // namespace
 
-TPlugin::TPlugin(const std::string& ACaminho) : FBiblioteca(Carregar(ACaminho)) {
-  FImprimir = reinterpret_cast<TImprimir>(FBiblioteca->Symbol("Imprimir"));
-  FClassDll = reinterpret_cast<TClassDll>(FBiblioteca->Symbol("ClassDll"));
-  if (FImprimir == nullptr || FClassDll == nullptr)
-    throw Exception("o arquivo " + ACaminho + " não é um plug-in de relatório (faltam as funções Imprimir e ClassDll)");
+TPlugin::TPlugin(const std::string& APath) : FLibrary(Load(APath)) {
+  FPrint = reinterpret_cast<TPrint>(FLibrary->Symbol("Imprimir"));
+  FClassDll = reinterpret_cast<TClassDll>(FLibrary->Symbol("ClassDll"));
+  if (FPrint == nullptr || FClassDll == nullptr)
+    throw Exception("o arquivo " + APath + " não é um plug-in de relatório (faltam as funções Imprimir e ClassDll)");
 }
 
 TPlugin::~TPlugin() = default;
 
 std::string TPlugin::Versao() const {
-  TnrwBaseDllClass* Classe = FClassDll();
-  if (Classe == nullptr) throw Exception("o plug-in não informou sua classe de relatório");
-  TnrwReport Relatorio;
-  std::unique_ptr<TnrwBaseDll> Instancia(Classe->Create(&Relatorio));
+  TnrwBaseDllClass* Class = FClassDll();
+  if (Class == nullptr) throw Exception("o plug-in não informou sua classe de relatório");
+  TnrwReport Report;
+  std::unique_ptr<TnrwBaseDll> Instancia(Class->Create(&Report));
   return Instancia->Versao();
 }

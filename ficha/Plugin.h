@@ -7,21 +7,21 @@
 
 class TPlugin {
  public:
-  using TImprimir = void (*)(TnrwReport*);
+  using TPrint = void (*)(TnrwReport*);
   using TClassDll = TnrwBaseDllClass* (*)();
 
   // Exception with one clear line when the file is no library or lacks an export.
-  explicit TPlugin(const std::string& ACaminho);
+  explicit TPlugin(const std::string& APath);
   ~TPlugin();
   TPlugin(const TPlugin&) = delete;
   TPlugin& operator=(const TPlugin&) = delete;
 
-  void Imprimir(TnrwReport& AReport) const { FImprimir(&AReport); }
+  void Imprimir(TnrwReport& AReport) const { FPrint(&AReport); }
   TnrwBaseDllClass* ClassDll() const { return FClassDll(); }
   std::string Versao() const;
 
  private:
-  std::unique_ptr<TDynamicLibrary> FBiblioteca;
-  TImprimir FImprimir = nullptr;
+  std::unique_ptr<TDynamicLibrary> FLibrary;
+  TPrint FPrint = nullptr;
   TClassDll FClassDll = nullptr;
 };

@@ -8,11 +8,11 @@
 #include "host/rtl/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
-  const std::string Lista(reinterpret_cast<const char*>(AData), ASize);
-  (void)BitLigado(Lista, 5);
-  std::string Condicao;
+  const std::string List(reinterpret_cast<const char*>(AData), ASize);
+  (void)BitLigado(List, 5);
+  std::string Condition;
   try {
-    Condicao = FilterInterval({"C"}, Lista, {1}, true, 0);
+    Condition = FilterInterval({"C"}, List, {1}, true, 0);
   } catch (const Exception&) {
     return 0;
   }
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     return D;
   }();
   sqlite3_stmt* Stmt = nullptr;
-  const std::string Sql = "SELECT 1 FROM T WHERE 0 = 0" + Condicao;
+  const std::string Sql = "SELECT 1 FROM T WHERE 0 = 0" + Condition;
   if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) std::abort();  // a condition SQLite refuses
   sqlite3_finalize(Stmt);
   return 0;

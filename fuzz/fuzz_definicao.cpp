@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "host/report/Definicao.h"
+#include "host/report/Definition.h"
 #include "host/rtl/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
-  static const std::string Caminho = "/tmp/fuzz_definicao_" + std::to_string(::getpid()) + ".report.json";
-  static const int Limpeza = std::atexit([] { std::remove(Caminho.c_str()); });
-  (void)Limpeza;
-  std::FILE* F = std::fopen(Caminho.c_str(), "wb");
+  static const std::string Path = "/tmp/fuzz_definicao_" + std::to_string(::getpid()) + ".report.json";
+  static const int Cleanup = std::atexit([] { std::remove(Path.c_str()); });
+  (void)Cleanup;
+  std::FILE* F = std::fopen(Path.c_str(), "wb");
   if (F == nullptr) return 0;
   std::fwrite(AData, 1, ASize, F);
   std::fclose(F);
   try {
-    const TDefinicaoRelatorio D = CarregarDefinicao(Caminho);
+    const TReportDefinition D = LoadDefinition(Path);
     (void)D;
   } catch (const Exception&) {
   }

@@ -9,18 +9,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   if (ASize < sizeof(double) + 1) return 0;
   double Valor = 0;
   std::memcpy(&Valor, AData, sizeof Valor);
-  const std::string Mascara(reinterpret_cast<const char*>(AData) + sizeof Valor + 1, ASize - sizeof Valor - 1);
+  const std::string Mask(reinterpret_cast<const char*>(AData) + sizeof Valor + 1, ASize - sizeof Valor - 1);
   try {
     switch (AData[sizeof Valor] % 4) {
-      case 0: nFormatStr(Mascara, Variant(Valor)); break;
+      case 0: nFormatStr(Mask, Variant(Valor)); break;
       case 1: {
-        std::int64_t Inteiro = 0;
-        std::memcpy(&Inteiro, AData, sizeof Inteiro);
-        nFormatStr(Mascara, Variant(Inteiro));
+        std::int64_t Integer = 0;
+        std::memcpy(&Integer, AData, sizeof Integer);
+        nFormatStr(Mask, Variant(Integer));
         break;
       }
-      case 2: nFormatStr(Mascara, Variant::FromDateTime(Valor)); break;
-      default: nFormatStr(Mascara, Variant(Mascara)); break;
+      case 2: nFormatStr(Mask, Variant::FromDateTime(Valor)); break;
+      default: nFormatStr(Mask, Variant(Mask)); break;
     }
   } catch (const Exception&) {
   }

@@ -10,17 +10,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   if (ASize < sizeof(double)) return 0;
   double Valor = 0;
   std::memcpy(&Valor, AData, sizeof Valor);
-  const std::string Texto(reinterpret_cast<const char*>(AData) + sizeof Valor, ASize - sizeof Valor);
-  try { FormatFloat(Texto, Valor); } catch (const Exception&) {}
+  const std::string Text(reinterpret_cast<const char*>(AData) + sizeof Valor, ASize - sizeof Valor);
+  try { FormatFloat(Text, Valor); } catch (const Exception&) {}
   try { FloatToStr(Valor); } catch (const Exception&) {}
-  double Lido = 0;
-  (void)TryStrToFloat(Texto, Lido);
-  std::int64_t Inteiro = 0;
-  (void)TryStrToInt(Texto, Inteiro);
-  try { FormatDateTime(Texto, Valor); } catch (const Exception&) {}
+  double ReadBack = 0;
+  (void)TryStrToFloat(Text, ReadBack);
+  std::int64_t Integer = 0;
+  (void)TryStrToInt(Text, Integer);
+  try { FormatDateTime(Text, Valor); } catch (const Exception&) {}
   try { DateToStr(Valor); } catch (const Exception&) {}
   TDateTime Data = 0;
-  (void)TryStrToDateTime(Texto, Data);
-  (void)TryIsoToDateTime(Texto, Data);
+  (void)TryStrToDateTime(Text, Data);
+  (void)TryIsoToDateTime(Text, Data);
   return 0;
 }

@@ -1,6 +1,6 @@
 # Writes OUT, a C++ source holding the files FILES (paths separated by |) as byte arrays, with the
-# lookup declared in ficha/Pagina.h. Run at build time, so an edit of a page file rebuilds it.
-set(Corpo "// Generated from ficha/web at build time; edit the files there.\n#include \"Pagina.h\"\n#include <array>\nnamespace {\n")
+# lookup declared in ficha/Page.h. Run at build time, so an edit of a page file rebuilds it.
+set(Corpo "// Generated from ficha/web at build time; edit the files there.\n#include \"Page.h\"\n#include <array>\nnamespace {\n")
 set(Tabela "")
 set(I 0)
 string(REPLACE "|" ";" FILES "${FILES}")
@@ -21,11 +21,11 @@ foreach(F IN LISTS FILES)
   math(EXPR Bytes "${Tam} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," Hex "${Hex}")
   string(APPEND Corpo "const char A${I}[] = {${Hex} 0};\n")
-  string(APPEND Tabela "  TArquivoEmbutido{\"${Nome}\", \"${Tipo}\", std::string_view(A${I}, ${Bytes})},\n")
+  string(APPEND Tabela "  TEmbeddedFile{\"${Nome}\", \"${Tipo}\", std::string_view(A${I}, ${Bytes})},\n")
   math(EXPR I "${I} + 1")
 endforeach()
-string(APPEND Corpo "const std::array<TArquivoEmbutido, ${I}> Arquivos = {\n${Tabela}};\n}  // namespace\n")
-string(APPEND Corpo "const TArquivoEmbutido* ArquivoEmbutido(std::string_view ANome) {\n  for (const TArquivoEmbutido& A : Arquivos)\n    if (A.Nome == ANome) return &A;\n  return nullptr;\n}\n")
+string(APPEND Corpo "const std::array<TEmbeddedFile, ${I}> Arquivos = {\n${Tabela}};\n}  // namespace\n")
+string(APPEND Corpo "const TEmbeddedFile* EmbeddedFile(std::string_view AName) {\n  for (const TEmbeddedFile& A : Arquivos)\n    if (A.Nome == AName) return &A;\n  return nullptr;\n}\n")
 file(WRITE "${OUT}.tmp" "${Corpo}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

@@ -5,42 +5,42 @@
 #include "../dados/SQLCursor.h"
 #include "../rtl/SysUtils.h"
 
-std::string MontarSQLPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
-                               TConexao& AConexao) {
-  std::string Sql = PegarSQL(ADefinicao.Consulta.Script, &AConexao);
-  for (const TFiltroConsulta& Filtro : ADefinicao.Consulta.Filtros) {
-    const std::string Lista = Trim(AParams.GetValues(Filtro.Param));
-    if (Lista.empty()) continue;
-    Sql += FilterInterval({Filtro.Campo}, Lista, {1}, true, 0);
+std::string BuildMainSQL(const TReportDefinition& ADefinition, const TnpqPowerParam& AParams,
+                               TConnection& AConnection) {
+  std::string Sql = PegarSQL(ADefinition.Query.Script, &AConnection);
+  for (const TQueryFilter& Filter : ADefinition.Query.Filters) {
+    const std::string List = Trim(AParams.GetValues(Filter.Param));
+    if (List.empty()) continue;
+    Sql += FilterInterval({Filter.Campo}, List, {1}, true, 0);
     Sql += ' ';
   }
-  if (!ADefinicao.Consulta.OrderBy.empty()) Sql += " order by " + ADefinicao.Consulta.OrderBy;
+  if (!ADefinition.Query.OrderBy.empty()) Sql += " order by " + ADefinition.Query.OrderBy;
   return Sql;
 }
 
-std::unique_ptr<TDataSet> AbrirConsultaPrincipal(const TDefinicaoRelatorio& ADefinicao, const TnpqPowerParam& AParams,
-                                                 TConexao& AConexao, const TFaixaOrdem* AFaixa) {
-  std::string Sql = MontarSQLPrincipal(ADefinicao, AParams, AConexao);
-  TParams Limites;
-  if (AFaixa != nullptr) {
-    const std::vector<std::string> Colunas = ColunasDaOrdem(ADefinicao);
-    if (Colunas.empty() || AFaixa->De.size() != Colunas.size() || AFaixa->Ate.size() != Colunas.size())
-      throw EConvertError("a faixa não corresponde à ordem da consulta principal (" + ADefinicao.Consulta.OrderBy + ")");
+std::unique_ptr<TDataSet> OpenMainQuery(const TReportDefinition& ADefinition, const TnpqPowerParam& AParams,
+                                                 TConnection& AConnection, const TOrderRange* ARange) {
+  std::string Sql = BuildMainSQL(ADefinition, AParams, AConnection);
+  TParams Limits;
+  if (ARange != nullptr) {
+    const std::vector<std::string> Colunas = OrderColumns(ADefinition);
+    if (Colunas.empty() || ARange->From.size() != Colunas.size() || ARange->To.size() != Colunas.size())
+      throw EConvertError("a faixa não corresponde à ordem da consulta principal (" + ADefinition.Query.OrderBy + ")");
     // Row values compare column by column in the order's own sense, so the stretch is exactly the
     // rows the whole query gives between its two ends.
-    std::string Lista, De, Ate;
+    std::string List, From, To;
     for (std::size_t I = 0; I < Colunas.size(); ++I) {
       const std::string Sep = I == 0 ? "" : ", ";
-      Lista += Sep + Colunas[I];
-      De += Sep + ":FaixaDe" + std::to_string(I);
-      Ate += Sep + ":FaixaAte" + std::to_string(I);
-      Limites.CreateParam(TFieldType::ftUnknown, "FaixaDe" + std::to_string(I)).SetValue(AFaixa->De[I]);
-      Limites.CreateParam(TFieldType::ftUnknown, "FaixaAte" + std::to_string(I)).SetValue(AFaixa->Ate[I]);
+      List += Sep + Colunas[I];
+      From += Sep + ":FaixaDe" + std::to_string(I);
+      To += Sep + ":FaixaAte" + std::to_string(I);
+      Limits.CreateParam(TFieldType::ftUnknown, "FaixaDe" + std::to_string(I)).SetValue(ARange->From[I]);
+      Limits.CreateParam(TFieldType::ftUnknown, "FaixaAte" + std::to_string(I)).SetValue(ARange->To[I]);
     }
-    const std::string Condicao = " and (" + Lista + ") >= (" + De + ") and (" + Lista + ") <= (" + Ate + ") ";
-    const std::size_t Ordem = ADefinicao.Consulta.OrderBy.empty() ? std::string::npos : Sql.rfind(" order by ");
-    Sql.insert(Ordem == std::string::npos ? Sql.size() : Ordem, Condicao);
+    const std::string Condition = " and (" + List + ") >= (" + From + ") and (" + List + ") <= (" + To + ") ";
+    const std::size_t Order = ADefinition.Query.OrderBy.empty() ? std::string::npos : Sql.rfind(" order by ");
+    Sql.insert(Order == std::string::npos ? Sql.size() : Order, Condition);
   }
   // Read as the print goes: a run over every employee must not hold them all in memory.
-  return std::make_unique<TSQLCursor>(AConexao, Sql, AFaixa != nullptr ? &Limites : nullptr, ADefinicao.Consulta.Script);
+  return std::make_unique<TSQLCursor>(AConnection, Sql, ARange != nullptr ? &Limits : nullptr, ADefinition.Query.Script);
 }

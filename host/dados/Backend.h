@@ -9,9 +9,9 @@
 
 // A column as the engine describes it: name and declared type ("DATE", "NUMERIC(15,2)", ...; empty
 // for an expression).
-struct TColunaSQL {
+struct TSQLColumn {
   std::string Nome;
-  std::string TipoDeclarado;
+  std::string DeclaredType;
 };
 
 class NHOST_API ISqlStatement {
@@ -23,7 +23,7 @@ class NHOST_API ISqlStatement {
   // Runs the statement with the bound values; the cursor stands before the first row.
   virtual void Execute() = 0;
   virtual bool Fetch() = 0;  // next row; false past the last one
-  virtual const std::vector<TColunaSQL>& Columns() const = 0;
+  virtual const std::vector<TSQLColumn>& Columns() const = 0;
   // Value of column AIndex of the fetched row: null, integer, float or text as stored.
   virtual Variant ColumnValue(int AIndex) const = 0;
   virtual const std::string& Sql() const = 0;
@@ -46,29 +46,29 @@ class NHOST_API ISqlBackend {
   // A print reads one consistent snapshot: a read-only transaction held until Commit or Rollback.
   virtual void BeginSnapshot() { Begin(); }
   // Whether the database holds a table of that name (any case).
-  virtual bool HasTable(const std::string& ANome);
-  // Appends rows to a table inside the open transaction: AProxima fills the next row (one value per
-  // column of AColunas) and answers false past the last one. The default runs one prepared INSERT
+  virtual bool HasTable(const std::string& AName);
+  // Appends rows to a table inside the open transaction: ANextOne fills the next row (one value per
+  // column of AColumns) and answers false past the last one. The default runs one prepared INSERT
   // per row; a server backend streams them in one go.
-  virtual void InsertRows(const std::string& ATabela, const std::vector<std::string>& AColunas,
-                          const std::function<bool(std::vector<Variant>&)>& AProxima);
+  virtual void InsertRows(const std::string& ATable, const std::vector<std::string>& AColumns,
+                          const std::function<bool(std::vector<Variant>&)>& ANextOne);
 };
 
-// SQLite: a file, or ":memory:". ACriar false refuses a file that does not exist; ASomenteLeitura
+// SQLite: a file, or ":memory:". ACreate false refuses a file that does not exist; AReadOnly
 // opens the file for reading only (a print never writes to the payroll database).
-NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendSQLite(const std::string& ACaminho, bool ACriar,
-                                                          bool ASomenteLeitura = false);
+NHOST_API std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool ACreate,
+                                                          bool AReadOnly = false);
 // Receives one line for each value read that was not as stored should be and was repaired (text
 // that is not UTF-8, a date that is not a date), naming where it was; none set: silent.
-NHOST_API void DefinirAvisoDeDados(std::function<void(const std::string&)> AAviso);
+NHOST_API void SetDataWarning(std::function<void(const std::string&)> AWarning);
 // What a backend or the data services call with such a line.
-NHOST_API void AvisarDados(const std::string& AAviso);
+NHOST_API void WarnData(const std::string& AWarning);
 
-// PostgreSQL through libpq: AConexao is a libpq connection string or URI. The password comes only
+// PostgreSQL through libpq: AConnection is a libpq connection string or URI. The password comes only
 // the libpq ways (PGPASSWORD, ~/.pgpass, a service file, peer authentication): a connection text
 // that carries one is refused. EDatabaseError with one line naming the cause when the server cannot
 // be reached, refuses the login or lacks the database.
-NHOST_API std::unique_ptr<ISqlBackend> AbrirBackendPostgres(const std::string& AConexao);
-// True when ABanco is a libpq connection text (a postgresql:// or postgres:// URI, or keyword=value
+NHOST_API std::unique_ptr<ISqlBackend> OpenPostgresBackend(const std::string& AConnection);
+// True when ADatabase is a libpq connection text (a postgresql:// or postgres:// URI, or keyword=value
 // pairs) rather than the path of a SQLite file.
-NHOST_API bool EhConexaoPostgres(const std::string& ABanco);
+NHOST_API bool IsPostgresConnection(const std::string& ADatabase);

@@ -12,68 +12,68 @@
 
 namespace {
 
-bool Branco(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+bool Blank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
-std::string_view Aparar(std::string_view S) {
-  while (!S.empty() && Branco(S.front())) S.remove_prefix(1);
-  while (!S.empty() && Branco(S.back())) S.remove_suffix(1);
+std::string_view Trimmed(std::string_view S) {
+  while (!S.empty() && Blank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && Blank(S.back())) S.remove_suffix(1);
   return S;
 }
 
-struct TFaixa {
-  std::int64_t De, Ate;
+struct TCodeRange {
+  std::int64_t From, To;
 };
 
 // Digits only (no sign: "-" is the range mark), within 32 bits as the code columns are.
-bool LerCodigo(std::string_view S, std::int64_t& AValor) {
-  S = Aparar(S);
+bool ReadCode(std::string_view S, std::int64_t& AValue) {
+  S = Trimmed(S);
   if (S.empty() || S.size() > 10) return false;
   for (char C : S)
     if (C < '0' || C > '9') return false;
-  std::from_chars(S.data(), S.data() + S.size(), AValor);
-  return AValor <= INT32_MAX;
+  std::from_chars(S.data(), S.data() + S.size(), AValue);
+  return AValue <= INT32_MAX;
 }
 
-enum class TLeitura { Vazio, Valido, Invalido, Invertido };
+enum class TReading { Empty, Valid, Invalid, Reversed };
 
-TLeitura LerItem(std::string_view AItem, TFaixa& AFaixa) {
-  AItem = Aparar(AItem);
-  if (AItem.empty()) return TLeitura::Vazio;
-  std::size_t Traco = AItem.find('-');
-  if (Traco == std::string_view::npos) {
-    if (!LerCodigo(AItem, AFaixa.De)) return TLeitura::Invalido;
-    AFaixa.Ate = AFaixa.De;
-    return TLeitura::Valido;
+TReading ReadItem(std::string_view AItem, TCodeRange& ARange) {
+  AItem = Trimmed(AItem);
+  if (AItem.empty()) return TReading::Empty;
+  std::size_t Dash = AItem.find('-');
+  if (Dash == std::string_view::npos) {
+    if (!ReadCode(AItem, ARange.From)) return TReading::Invalid;
+    ARange.To = ARange.From;
+    return TReading::Valid;
   }
-  if (!LerCodigo(AItem.substr(0, Traco), AFaixa.De) || !LerCodigo(AItem.substr(Traco + 1), AFaixa.Ate))
-    return TLeitura::Invalido;
-  return AFaixa.De <= AFaixa.Ate ? TLeitura::Valido : TLeitura::Invertido;
+  if (!ReadCode(AItem.substr(0, Dash), ARange.From) || !ReadCode(AItem.substr(Dash + 1), ARange.To))
+    return TReading::Invalid;
+  return ARange.From <= ARange.To ? TReading::Valid : TReading::Reversed;
 }
 
 template <class F>
-void ParaCadaItem(std::string_view ALista, F AFazer) {
-  std::size_t Inicio = 0;
-  while (Inicio <= ALista.size()) {
-    std::size_t Fim = ALista.find(';', Inicio);
-    if (Fim == std::string_view::npos) Fim = ALista.size();
-    AFazer(ALista.substr(Inicio, Fim - Inicio));
-    Inicio = Fim + 1;
+void ForEachItem(std::string_view AList, F AAction) {
+  std::size_t Start = 0;
+  while (Start <= AList.size()) {
+    std::size_t End = AList.find(';', Start);
+    if (End == std::string_view::npos) End = AList.size();
+    AAction(AList.substr(Start, End - Start));
+    Start = End + 1;
   }
 }
 
 // An identifier, optionally qualified by a table alias ("GC.TIPOGRCS"). The field name is the
 // program's, but it is spliced into SQL, so it is held to that shape as well.
-bool NomeDeCampo(std::string_view S) {
+bool FieldName(std::string_view S) {
   if (S.empty() || S.front() == '.' || S.back() == '.') return false;
-  bool InicioDeParte = true;
+  bool PartStart = true;
   for (char C : S) {
-    const bool Letra = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
-    const bool Digito = C >= '0' && C <= '9';
+    const bool Letter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+    const bool Digit = C >= '0' && C <= '9';
     if (C == '.') {
-      if (InicioDeParte) return false;
-      InicioDeParte = true;
-    } else if (Letra || (Digito && !InicioDeParte)) {
-      InicioDeParte = false;
+      if (PartStart) return false;
+      PartStart = true;
+    } else if (Letter || (Digit && !PartStart)) {
+      PartStart = false;
     } else {
       return false;
     }
@@ -83,76 +83,76 @@ bool NomeDeCampo(std::string_view S) {
 
 // SQLite parses "a OR b OR c ..." into a tree as deep as the list is long and refuses one
 // deeper than 1000; halving the list at each level keeps a few thousand ranges about 12 deep.
-std::string OuEquilibrado(const std::vector<std::string>& ATermos, std::size_t ADe, std::size_t AAte) {
-  if (AAte - ADe == 1) return ATermos.size() == 1 ? "(" + ATermos[ADe] + ")" : ATermos[ADe];
-  if (AAte - ADe <= 8) {
+std::string OrBalanced(const std::vector<std::string>& ATerms, std::size_t AFrom, std::size_t ATo) {
+  if (ATo - AFrom == 1) return ATerms.size() == 1 ? "(" + ATerms[AFrom] + ")" : ATerms[AFrom];
+  if (ATo - AFrom <= 8) {
     std::string R = "(";
-    for (std::size_t I = ADe; I < AAte; ++I) R += (I > ADe ? " OR " : "") + ATermos[I];
+    for (std::size_t I = AFrom; I < ATo; ++I) R += (I > AFrom ? " OR " : "") + ATerms[I];
     return R + ")";
   }
-  const std::size_t Meio = ADe + (AAte - ADe) / 2;
-  return "(" + OuEquilibrado(ATermos, ADe, Meio) + " OR " + OuEquilibrado(ATermos, Meio, AAte) + ")";
+  const std::size_t Middle = AFrom + (ATo - AFrom) / 2;
+  return "(" + OrBalanced(ATerms, AFrom, Middle) + " OR " + OrBalanced(ATerms, Middle, ATo) + ")";
 }
 
 }  // namespace
 
-std::string FilterInterval(const std::vector<std::string>& ACampos, const std::string& ALista,
-                           const std::vector<int>& ATipos, bool AIncluirAnd, int ATipoLista) {
-  if (ACampos.empty() || !NomeDeCampo(ACampos[0]))
-    throw EConvertError("Nome de campo inválido para o filtro: " + Citar(ACampos.empty() ? std::string() : ACampos[0]));
-  const std::string& Campo = ACampos[0];
-  if (ATipos.empty() || ATipos[0] != 1)
+std::string FilterInterval(const std::vector<std::string>& AFields, const std::string& AList,
+                           const std::vector<int>& ATypes, bool AIncludeAnd, int AListType) {
+  if (AFields.empty() || !FieldName(AFields[0]))
+    throw EConvertError("Nome de campo inválido para o filtro: " + QuoteIdent(AFields.empty() ? std::string() : AFields[0]));
+  const std::string& Campo = AFields[0];
+  if (ATypes.empty() || ATypes[0] != 1)
     throw EConvertError("Tipo de campo não suportado no filtro de " + Campo + ": só códigos inteiros (1)");
-  if (ATipoLista != 0 && ATipoLista != 3)
-    throw EConvertError("Tipo de lista não suportado no filtro de " + Campo + ": " + std::to_string(ATipoLista));
+  if (AListType != 0 && AListType != 3)
+    throw EConvertError("Tipo de lista não suportado no filtro de " + Campo + ": " + std::to_string(AListType));
 
-  std::vector<TFaixa> Faixas;
-  ParaCadaItem(ALista, [&](std::string_view AItem) {
-    TFaixa F{};
-    switch (LerItem(AItem, F)) {
-      case TLeitura::Vazio:
+  std::vector<TCodeRange> Ranges;
+  ForEachItem(AList, [&](std::string_view AItem) {
+    TCodeRange F{};
+    switch (ReadItem(AItem, F)) {
+      case TReading::Empty:
         return;
-      case TLeitura::Valido:
-        Faixas.push_back(F);
+      case TReading::Valid:
+        Ranges.push_back(F);
         return;
-      case TLeitura::Invertido:
-        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": " + Citar(Aparar(AItem)));
-      case TLeitura::Invalido:
-        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": " + Citar(Aparar(AItem)));
+      case TReading::Reversed:
+        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": " + QuoteIdent(Trimmed(AItem)));
+      case TReading::Invalid:
+        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": " + QuoteIdent(Trimmed(AItem)));
     }
   });
-  if (Faixas.empty()) return std::string();
+  if (Ranges.empty()) return std::string();
 
   // Sorted, overlaps merged: a short condition whatever the user repeated, and a stable text.
-  std::sort(Faixas.begin(), Faixas.end(), [](const TFaixa& A, const TFaixa& B) {
-    return A.De != B.De ? A.De < B.De : A.Ate < B.Ate;
+  std::sort(Ranges.begin(), Ranges.end(), [](const TCodeRange& A, const TCodeRange& B) {
+    return A.From != B.From ? A.From < B.From : A.To < B.To;
   });
-  std::vector<TFaixa> Unidas;
-  for (const TFaixa& F : Faixas) {
+  std::vector<TCodeRange> Joined;
+  for (const TCodeRange& F : Ranges) {
     // A range also takes in what touches it ("1-5;6-9" is 1-9, "1-5;6" is 1-6); lone codes stay
     // in the IN list.
-    const bool Toca = !Unidas.empty() && F.De == Unidas.back().Ate + 1 && (F.De != F.Ate || Unidas.back().De != Unidas.back().Ate);
-    if (!Unidas.empty() && (F.De <= Unidas.back().Ate || Toca)) Unidas.back().Ate = std::max(Unidas.back().Ate, F.Ate);
-    else Unidas.push_back(F);
+    const bool Touches = !Joined.empty() && F.From == Joined.back().To + 1 && (F.From != F.To || Joined.back().From != Joined.back().To);
+    if (!Joined.empty() && (F.From <= Joined.back().To || Touches)) Joined.back().To = std::max(Joined.back().To, F.To);
+    else Joined.push_back(F);
   }
-  std::string Codigos;
-  std::vector<std::string> Termos;
-  for (const TFaixa& F : Unidas) {
-    if (F.De == F.Ate) {
-      Codigos += (Codigos.empty() ? "" : ",") + std::to_string(F.De);
+  std::string Codes;
+  std::vector<std::string> Terms;
+  for (const TCodeRange& F : Joined) {
+    if (F.From == F.To) {
+      Codes += (Codes.empty() ? "" : ",") + std::to_string(F.From);
     } else {
-      Termos.push_back(Campo + " BETWEEN " + std::to_string(F.De) + " AND " + std::to_string(F.Ate));
+      Terms.push_back(Campo + " BETWEEN " + std::to_string(F.From) + " AND " + std::to_string(F.To));
     }
   }
-  if (!Codigos.empty()) Termos.insert(Termos.begin(), Campo + " IN (" + Codigos + ")");
-  return (AIncluirAnd ? " AND " : "") + OuEquilibrado(Termos, 0, Termos.size());
+  if (!Codes.empty()) Terms.insert(Terms.begin(), Campo + " IN (" + Codes + ")");
+  return (AIncludeAnd ? " AND " : "") + OrBalanced(Terms, 0, Terms.size());
 }
 
-bool BitLigado(std::string_view ALista, int ACodigo) {
-  bool Achou = false;
-  ParaCadaItem(ALista, [&](std::string_view AItem) {
-    TFaixa F{};
-    if (!Achou && LerItem(AItem, F) == TLeitura::Valido) Achou = F.De <= ACodigo && ACodigo <= F.Ate;
+bool BitLigado(std::string_view AList, int ACode) {
+  bool FoundIt = false;
+  ForEachItem(AList, [&](std::string_view AItem) {
+    TCodeRange F{};
+    if (!FoundIt && ReadItem(AItem, F) == TReading::Valid) FoundIt = F.From <= ACode && ACode <= F.To;
   });
-  return Achou;
+  return FoundIt;
 }

@@ -10,20 +10,20 @@
 
 namespace {
 
-const std::string KSqlEscala =
+const std::string KScheduleSql =
     "SELECT E.TotalDias, D.Dia, D.Seq, D.TipoHorario, D.HoraEntrada, D.HoraSaida"
     " FROM Escala E LEFT JOIN EscalaDia D ON D.CodigoEscala = E.CodigoEscala"
     " WHERE E.CodigoEscala = :CodigoEscala ORDER BY D.Dia, D.Seq";
 
 // The cache holds one text per day. Weekdays of a weekly schedule keep their number (1 Sunday ..
 // 7 Saturday); the days of any other cycle are stored from KCiclo on, so the two never mix.
-constexpr int KCiclo = 1000;
-constexpr int KTrabalho = 1;
+constexpr int KCycle = 1000;
+constexpr int KWork = 1;
 
 // TipoHorario other than working hours. A working day's text starts with a digit, a kind's with a
 // letter: that is how a cached text tells a working day.
-const char* NomeDoTipo(int ATipo) {
-  switch (ATipo) {
+const char* TypeName(int AType) {
+  switch (AType) {
     case 2: return "Folga";
     case 3: return "Feriado";
     case 4: return "Compensado";
@@ -32,149 +32,149 @@ const char* NomeDoTipo(int ATipo) {
   }
 }
 
-const char* const KDias[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
-const char* const KDiasAbrev[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
+const char* const KDays[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+const char* const KDaysAbbrev[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
 
-std::string Hora(const Variant& AHoras) {
-  const long LMinutos = AHoras.IsNull() ? 0 : std::lround(AHoras.AsFloat() * 60.0);
-  char LTexto[48];
-  std::snprintf(LTexto, sizeof LTexto, "%02ld:%02ld", LMinutos / 60, LMinutos % 60);
-  return LTexto;
+std::string Hora(const Variant& AHours) {
+  const long LMinutes = AHours.IsNull() ? 0 : std::lround(AHours.AsFloat() * 60.0);
+  char LText[48];
+  std::snprintf(LText, sizeof LText, "%02ld:%02ld", LMinutes / 60, LMinutes % 60);
+  return LText;
 }
 
-bool EhTrabalho(const std::string& ATexto) { return !ATexto.empty() && ATexto[0] >= '0' && ATexto[0] <= '9'; }
+bool IsWork(const std::string& AText) { return !AText.empty() && AText[0] >= '0' && AText[0] <= '9'; }
 
 // "A", "A e B", "A, B e C".
-std::string Enumerar(const std::vector<std::string>& AItens) {
+std::string Enumerate(const std::vector<std::string>& AItems) {
   std::string L;
-  for (std::size_t I = 0; I < AItens.size(); ++I) {
-    if (I > 0) L += I + 1 == AItens.size() ? " e " : ", ";
-    L += AItens[I];
+  for (std::size_t I = 0; I < AItems.size(); ++I) {
+    if (I > 0) L += I + 1 == AItems.size() ? " e " : ", ";
+    L += AItems[I];
   }
   return L;
 }
 
 }  // namespace
 
-TnHorarioResumido::TnHorarioResumido(TConexao* AConexao) : FConexao(AConexao) {}
+TnHorarioResumido::TnHorarioResumido(TConnection* AConnection) : FConnection(AConnection) {}
 
 TnHorarioResumido::~TnHorarioResumido() = default;
 
-const std::map<int, std::string>& TnHorarioResumido::Carregar(int ACodigoEscala) {
-  const auto LIt = FCache.find(ACodigoEscala);
+const std::map<int, std::string>& TnHorarioResumido::Load(int AScheduleCode) {
+  const auto LIt = FCache.find(AScheduleCode);
   if (LIt != FCache.end()) return LIt->second;
 
-  TConexao& LConexao = FConexao ? *FConexao : ConexaoAtual();
-  const std::string LRotulo = "horário da escala " + std::to_string(ACodigoEscala);
-  TLinhasSQL LLinhas;
+  TConnection& LConnection = FConnection ? *FConnection : CurrentConnection();
+  const std::string LLabel = "horário da escala " + std::to_string(AScheduleCode);
+  TSQLLines LLines;
   {
     std::shared_ptr<ISqlStatement> LStmt;
     try {
-      LStmt = LConexao.Preparar(KSqlEscala, true);
+      LStmt = LConnection.Prepare(KScheduleSql, true);
     } catch (const EDatabaseError& E) {
-      throw EDatabaseError("erro no banco de dados em " + LRotulo + ": " + E.Message());
+      throw EDatabaseError("erro no banco de dados em " + LLabel + ": " + E.Message());
     }
-    const Variant LValores = VarArrayOf({ACodigoEscala});
-    TValoresSQL LVinculo;
-    LVinculo.Valores = &LValores;
-    VincularValores(*LStmt, LVinculo, true, LRotulo);
-    LLinhas = ExecutarLinhas(LConexao, *LStmt, -1, LRotulo, false);
+    const Variant LValues = VarArrayOf({AScheduleCode});
+    TSQLValues LEmploymentType;
+    LEmploymentType.Values = &LValues;
+    BindValues(*LStmt, LEmploymentType, true, LLabel);
+    LLines = ExecuteLines(LConnection, *LStmt, -1, LLabel, false);
   }
 
-  std::map<int, std::string> LDias;
-  std::map<int, bool> LTemTrabalho;
-  for (const auto& LLinha : LLinhas) {
-    if (LLinha[1].IsNull()) continue;  // a schedule without days
-    const bool LSemanal = LLinha[0].IsNull() || LLinha[0].AsInteger() == 7;
-    const int LDia = static_cast<int>(LLinha[1].AsInteger());
-    if (LSemanal && (LDia < 1 || LDia > 7)) continue;
-    const int LChave = LSemanal ? LDia : KCiclo + LDia;
-    const int LTipo = static_cast<int>(LLinha[3].AsInteger());
-    std::string& LTexto = LDias[LChave];
-    if (LTipo == KTrabalho) {
+  std::map<int, std::string> LDays;
+  std::map<int, bool> LHasWork;
+  for (const auto& LLine : LLines) {
+    if (LLine[1].IsNull()) continue;  // a schedule without days
+    const bool LWeekly = LLine[0].IsNull() || LLine[0].AsInteger() == 7;
+    const int LDay = static_cast<int>(LLine[1].AsInteger());
+    if (LWeekly && (LDay < 1 || LDay > 7)) continue;
+    const int LKey = LWeekly ? LDay : KCycle + LDay;
+    const int LType = static_cast<int>(LLine[3].AsInteger());
+    std::string& LText = LDays[LKey];
+    if (LType == KWork) {
       // Turns of a split day in Seq order; a working turn outweighs a kind given for the same day.
-      const std::string LTurno = Hora(LLinha[4]) + " às " + Hora(LLinha[5]);
-      LTexto = LTemTrabalho[LChave] ? LTexto + " e " + LTurno : LTurno;
-      LTemTrabalho[LChave] = true;
-    } else if (LTexto.empty()) {
-      LTexto = NomeDoTipo(LTipo);
+      const std::string LShift = Hora(LLine[4]) + " às " + Hora(LLine[5]);
+      LText = LHasWork[LKey] ? LText + " e " + LShift : LShift;
+      LHasWork[LKey] = true;
+    } else if (LText.empty()) {
+      LText = TypeName(LType);
     }
   }
-  for (auto It = LDias.begin(); It != LDias.end();) It = It->second.empty() ? LDias.erase(It) : std::next(It);
-  return FCache.emplace(ACodigoEscala, std::move(LDias)).first->second;
+  for (auto It = LDays.begin(); It != LDays.end();) It = It->second.empty() ? LDays.erase(It) : std::next(It);
+  return FCache.emplace(AScheduleCode, std::move(LDays)).first->second;
 }
 
 namespace {
 
 // "Segunda a Sexta", "Segunda, Quarta e Sexta", "Sábado e Domingo"; cycle days "Dia 1", "Dias 1 a 3".
-std::string Rotulo(const std::vector<int>& APosicoes, const std::vector<std::string>& ANomes, bool ASemanal) {
-  std::vector<std::string> LItens;
+std::string Label(const std::vector<int>& APositions, const std::vector<std::string>& ANames, bool AWeekly) {
+  std::vector<std::string> LItems;
   std::size_t I = 0;
-  while (I < APosicoes.size()) {
+  while (I < APositions.size()) {
     std::size_t J = I;
-    while (J + 1 < APosicoes.size() && APosicoes[J + 1] == APosicoes[J] + 1) ++J;
+    while (J + 1 < APositions.size() && APositions[J + 1] == APositions[J] + 1) ++J;
     if (J - I >= 2) {
-      LItens.push_back(ANomes[I] + " a " + ANomes[J]);
+      LItems.push_back(ANames[I] + " a " + ANames[J]);
     } else {
-      for (std::size_t K = I; K <= J; ++K) LItens.push_back(ANomes[K]);
+      for (std::size_t K = I; K <= J; ++K) LItems.push_back(ANames[K]);
     }
     I = J + 1;
   }
-  const std::string L = Enumerar(LItens);
-  if (ASemanal) return L;
-  return (APosicoes.size() == 1 ? "Dia " : "Dias ") + L;
+  const std::string L = Enumerate(LItems);
+  if (AWeekly) return L;
+  return (APositions.size() == 1 ? "Dia " : "Dias ") + L;
 }
 
-std::string Resumir(const std::map<int, std::string>& ADias, bool ASoUteis, int AMaxGrupos, bool AAbreviar) {
-  struct TGrupo {
-    const std::string* Texto;
-    std::vector<int> Posicoes;
+std::string Summarise(const std::map<int, std::string>& ADays, bool AWorkingDaysOnly, int AMaxGroups, bool AAbbreviate) {
+  struct TGroup {
+    const std::string* Text;
+    std::vector<int> Positions;
     std::vector<std::string> Nomes;
   };
-  struct TDiaOrdenado {
-    int Posicao;
+  struct TOrderedDay {
+    int Position;
     std::string Nome;
-    const std::string* Texto;
+    const std::string* Text;
   };
-  std::vector<TDiaOrdenado> LDias;
-  bool LSemanal = true;
-  for (const auto& [LChave, LTexto] : ADias) {
-    if (LChave >= KCiclo) {
-      LSemanal = false;
-      if (ASoUteis && !EhTrabalho(LTexto)) continue;
-      LDias.push_back({LChave - KCiclo, std::to_string(LChave - KCiclo), &LTexto});
+  std::vector<TOrderedDay> LDays;
+  bool LWeekly = true;
+  for (const auto& [LKey, LText] : ADays) {
+    if (LKey >= KCycle) {
+      LWeekly = false;
+      if (AWorkingDaysOnly && !IsWork(LText)) continue;
+      LDays.push_back({LKey - KCycle, std::to_string(LKey - KCycle), &LText});
     } else {
       // Monday opens the week; working days are Monday to Friday.
-      if (ASoUteis && (LChave < 2 || LChave > 6 || !EhTrabalho(LTexto))) continue;
-      LDias.push_back({(LChave + 5) % 7, (AAbreviar ? KDiasAbrev : KDias)[LChave - 1], &LTexto});
+      if (AWorkingDaysOnly && (LKey < 2 || LKey > 6 || !IsWork(LText))) continue;
+      LDays.push_back({(LKey + 5) % 7, (AAbbreviate ? KDaysAbbrev : KDays)[LKey - 1], &LText});
     }
   }
-  std::sort(LDias.begin(), LDias.end(), [](const auto& A, const auto& B) { return A.Posicao < B.Posicao; });
-  std::vector<TGrupo> LGrupos;
-  for (const auto& LDia : LDias) {
-    auto LIt = std::find_if(LGrupos.begin(), LGrupos.end(), [&](const TGrupo& G) { return *G.Texto == *LDia.Texto; });
-    if (LIt == LGrupos.end()) {
-      LGrupos.push_back({LDia.Texto, {}, {}});
-      LIt = std::prev(LGrupos.end());
+  std::sort(LDays.begin(), LDays.end(), [](const auto& A, const auto& B) { return A.Position < B.Position; });
+  std::vector<TGroup> LGroups;
+  for (const auto& LDay : LDays) {
+    auto LIt = std::find_if(LGroups.begin(), LGroups.end(), [&](const TGroup& G) { return *G.Text == *LDay.Text; });
+    if (LIt == LGroups.end()) {
+      LGroups.push_back({LDay.Text, {}, {}});
+      LIt = std::prev(LGroups.end());
     }
-    LIt->Posicoes.push_back(LDia.Posicao);
-    LIt->Nomes.push_back(LDia.Nome);
+    LIt->Positions.push_back(LDay.Position);
+    LIt->Nomes.push_back(LDay.Nome);
   }
   std::string L;
-  for (std::size_t I = 0; I < LGrupos.size(); ++I) {
-    if (AMaxGrupos > 0 && static_cast<int>(I) >= AMaxGrupos) break;
+  for (std::size_t I = 0; I < LGroups.size(); ++I) {
+    if (AMaxGroups > 0 && static_cast<int>(I) >= AMaxGroups) break;
     if (I > 0) L += "; ";
-    L += Rotulo(LGrupos[I].Posicoes, LGrupos[I].Nomes, LSemanal) + ": " + *LGrupos[I].Texto;
+    L += Label(LGroups[I].Positions, LGroups[I].Nomes, LWeekly) + ": " + *LGroups[I].Text;
   }
   return L;
 }
 
 }  // namespace
 
-std::string TnHorarioResumido::DiasUteis(int ACodigoEscala, bool AAbreviar) {
-  return Resumir(Carregar(ACodigoEscala), true, 0, AAbreviar);
+std::string TnHorarioResumido::DiasUteis(int AScheduleCode, bool AAbbreviate) {
+  return Summarise(Load(AScheduleCode), true, 0, AAbbreviate);
 }
 
-std::string TnHorarioResumido::Escalas(int ACodigoEscala, int AMaxGrupos, bool AAbreviar) {
-  return Resumir(Carregar(ACodigoEscala), false, AMaxGrupos, AAbreviar);
+std::string TnHorarioResumido::Escalas(int AScheduleCode, int AMaxGroups, bool AAbbreviate) {
+  return Summarise(Load(AScheduleCode), false, AMaxGroups, AAbbreviate);
 }

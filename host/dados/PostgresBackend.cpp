@@ -4,8 +4,8 @@
 #include "Backend.h"
 #include "../rtl/SysUtils.h"
 
-bool EhConexaoPostgres(const std::string& ABanco) {
-  const std::string L = LowerCase(Trim(ABanco));
+bool IsPostgresConnection(const std::string& ADatabase) {
+  const std::string L = LowerCase(Trim(ADatabase));
   if (L.rfind("postgresql://", 0) == 0 || L.rfind("postgres://", 0) == 0) return true;
   // "keyword=value ...": a word and "=" first, so a file name holding "=" stays a path.
   std::size_t I = 0;
@@ -16,7 +16,7 @@ bool EhConexaoPostgres(const std::string& ABanco) {
 }
 
 #ifndef NHOST_COM_POSTGRES
-std::unique_ptr<ISqlBackend> AbrirBackendPostgres(const std::string&) {
+std::unique_ptr<ISqlBackend> OpenPostgresBackend(const std::string&) {
   throw EDatabaseError("este programa foi compilado sem suporte a PostgreSQL (libpq)");
 }
 #else
@@ -50,75 +50,75 @@ enum : Oid {
   KOidNumeric = 1700,
 };
 
-void IgnorarAviso(void*, const char*) {}  // NOTICEs ("table does not exist, skipping") stay off stderr
+void IgnoreWarning(void*, const char*) {}  // NOTICEs ("table does not exist, skipping") stay off stderr
 
-std::string PrimeiraLinha(std::string ATexto) {
-  const auto LFim = ATexto.find('\n');
-  if (LFim != std::string::npos) ATexto.resize(LFim);
-  for (const char* LPrefixo : {"ERROR:  ", "FATAL:  ", "ERRO:  "})
-    if (ATexto.rfind(LPrefixo, 0) == 0) ATexto.erase(0, std::strlen(LPrefixo));
-  return Trim(ATexto);
+std::string FirstLine(std::string AText) {
+  const auto LEnd = AText.find('\n');
+  if (LEnd != std::string::npos) AText.resize(LEnd);
+  for (const char* LPrefix : {"ERROR:  ", "FATAL:  ", "ERRO:  "})
+    if (AText.rfind(LPrefix, 0) == 0) AText.erase(0, std::strlen(LPrefix));
+  return Trim(AText);
 }
 
 // The session is shared by the backend and its statements: a dataset may outlive the backend.
-struct TSessao {
+struct TSession {
   PGconn* Conn = nullptr;
-  long Contador = 0;  // names of prepared statements
-  ~TSessao() { PQfinish(Conn); }
+  long Counter = 0;  // names of prepared statements
+  ~TSession() { PQfinish(Conn); }
 
-  bool Perdida() const { return PQstatus(Conn) != CONNECTION_OK; }
+  bool Lost() const { return PQstatus(Conn) != CONNECTION_OK; }
 
   // One line naming the cause: the server's primary message, classified by its SQLSTATE.
-  std::string Mensagem(const PGresult* AResultado) const {
-    const char* LPrimaria = AResultado ? PQresultErrorField(AResultado, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    std::string LTexto = LPrimaria ? Trim(LPrimaria) : PrimeiraLinha(PQerrorMessage(Conn));
-    if (LTexto.empty()) LTexto = "erro desconhecido";
-    const char* LEstado = AResultado ? PQresultErrorField(AResultado, PG_DIAG_SQLSTATE) : nullptr;
-    const std::string E = LEstado ? LEstado : "";
-    if (Perdida() || E.rfind("08", 0) == 0 || E.rfind("57P", 0) == 0)
-      return "conexão com o servidor PostgreSQL perdida: " + LTexto;
-    if (E == "57014") return "tempo limite do comando esgotado no servidor: " + LTexto;
-    if (E == "42P01") return "tabela inexistente: " + LTexto;
-    return LTexto;
+  std::string Message(const PGresult* AResult) const {
+    const char* LPrimary = AResult ? PQresultErrorField(AResult, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string LText = LPrimary ? Trim(LPrimary) : FirstLine(PQerrorMessage(Conn));
+    if (LText.empty()) LText = "erro desconhecido";
+    const char* LState = AResult ? PQresultErrorField(AResult, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string E = LState ? LState : "";
+    if (Lost() || E.rfind("08", 0) == 0 || E.rfind("57P", 0) == 0)
+      return "conexão com o servidor PostgreSQL perdida: " + LText;
+    if (E == "57014") return "tempo limite do comando esgotado no servidor: " + LText;
+    if (E == "42P01") return "tabela inexistente: " + LText;
+    return LText;
   }
 
-  [[noreturn]] void Falhar(PGresult* AResultado) const {
-    std::string LMensagem = Mensagem(AResultado);
-    PQclear(AResultado);
-    throw EDatabaseError(LMensagem);
+  [[noreturn]] void Fail(PGresult* AResult) const {
+    std::string LMessage = Message(AResult);
+    PQclear(AResult);
+    throw EDatabaseError(LMessage);
   }
 
   // A command without rows; EDatabaseError on failure.
   void Exec(const char* ASql) const {
     PGresult* R = PQexec(Conn, ASql);
     const ExecStatusType S = PQresultStatus(R);
-    if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) Falhar(R);
+    if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) Fail(R);
     PQclear(R);
   }
 
-  bool EmTransacao() const { return PQtransactionStatus(Conn) == PQTRANS_INTRANS; }
+  bool InTransaction() const { return PQtransactionStatus(Conn) == PQTRANS_INTRANS; }
 };
 
-bool InicioIdent(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
-bool ParteIdent(char C) { return InicioIdent(C) || (C >= '0' && C <= '9'); }
+bool IdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
+bool IdentPart(char C) { return IdentStart(C) || (C >= '0' && C <= '9'); }
 
 // The SQL text with the data services' markers (":Name", "?") turned into the server's "$n". A
 // name used twice, in any case, is one parameter, as on SQLite. Strings, quoted names, comments
 // and "::" casts are copied untouched. AGrafias keeps the first spelling of every bare word, so
 // the column names the server folds to lower case get back the case the text gave them.
-struct TTextoServidor {
+struct TServerText {
   std::string Sql;
   std::vector<std::string> Nomes;
-  std::map<std::string, std::string> Grafias;  // lower case -> as written
+  std::map<std::string, std::string> Spellings;  // lower case -> as written
 };
 
-TTextoServidor Traduzir(const std::string& ASql) {
-  TTextoServidor R;
+TServerText Translate(const std::string& ASql) {
+  TServerText R;
   const std::size_t N = ASql.size();
-  auto LParametro = [&R](const std::string& ANome) {
+  auto LParameter = [&R](const std::string& AName) {
     for (std::size_t J = 0; J < R.Nomes.size(); ++J)
-      if (SameText(R.Nomes[J], ANome)) return J + 1;
-    R.Nomes.push_back(ANome);
+      if (SameText(R.Nomes[J], AName)) return J + 1;
+    R.Nomes.push_back(AName);
     return R.Nomes.size();
   };
   std::size_t I = 0;
@@ -152,22 +152,22 @@ TTextoServidor Traduzir(const std::string& ASql) {
     } else if (C == ':' && I + 1 < N && ASql[I + 1] == ':') {
       R.Sql += "::";
       I += 2;
-    } else if (C == ':' && I + 1 < N && InicioIdent(ASql[I + 1])) {
+    } else if (C == ':' && I + 1 < N && IdentStart(ASql[I + 1])) {
       std::size_t J = I + 1;
-      while (J < N && ParteIdent(ASql[J])) ++J;
-      R.Sql += '$' + std::to_string(LParametro(ASql.substr(I + 1, J - I - 1)));
+      while (J < N && IdentPart(ASql[J])) ++J;
+      R.Sql += '$' + std::to_string(LParameter(ASql.substr(I + 1, J - I - 1)));
       I = J;
     } else if (C == '?') {
       // SQLite numbers an anonymous marker by its position among all markers.
       R.Nomes.push_back(std::to_string(R.Nomes.size() + 1));
       R.Sql += '$' + std::to_string(R.Nomes.size());
       ++I;
-    } else if (InicioIdent(C)) {
+    } else if (IdentStart(C)) {
       std::size_t J = I;
-      while (J < N && ParteIdent(ASql[J])) ++J;
-      const std::string LPalavra = ASql.substr(I, J - I);
-      R.Grafias.emplace(LowerCase(LPalavra), LPalavra);
-      R.Sql += LPalavra;
+      while (J < N && IdentPart(ASql[J])) ++J;
+      const std::string LWord = ASql.substr(I, J - I);
+      R.Spellings.emplace(LowerCase(LWord), LWord);
+      R.Sql += LWord;
       I = J;
     } else {
       R.Sql += C;
@@ -179,8 +179,8 @@ TTextoServidor Traduzir(const std::string& ASql) {
 
 // What SQLite reports for a plain column reference; an expression declares nothing and is typed by
 // its values, as there.
-std::string TipoDeclarado(Oid ATipo, int AModificador) {
-  switch (ATipo) {
+std::string DeclaredType(Oid AType, int AModificador) {
+  switch (AType) {
     case KOidInt2:
     case KOidInt4:
     case KOidInt8:
@@ -211,8 +211,8 @@ std::string TipoDeclarado(Oid ATipo, int AModificador) {
 
 // An expression: a number is typed by its column type at once; anything else (a date included)
 // comes as text and is typed by its values, as SQLite types an expression.
-std::string TipoDeExpressao(Oid ATipo) {
-  switch (ATipo) {
+std::string ExpressionType(Oid AType) {
+  switch (AType) {
     case KOidInt2:
     case KOidInt4:
     case KOidInt8:
@@ -227,33 +227,33 @@ std::string TipoDeExpressao(Oid ATipo) {
   }
 }
 
-std::string NumeroTexto(double AValor) {
+std::string NumberText(double AValue) {
   char LBuf[64];
-  const auto R = std::to_chars(LBuf, LBuf + sizeof LBuf, AValor);
+  const auto R = std::to_chars(LBuf, LBuf + sizeof LBuf, AValue);
   return std::string(LBuf, R.ptr);
 }
 
 // A value as the server reads it in text form. Dates travel as ISO text, as SQLite stores them.
-bool TextoDoValor(const Variant& AValor, std::string& ATexto) {
-  switch (AValor.Kind()) {
+bool ValueText(const Variant& AValue, std::string& AText) {
+  switch (AValue.Kind()) {
     case Variant::TKind::Null:
       return false;
     case Variant::TKind::Integer:
-      ATexto = std::to_string(AValor.AsInteger());
+      AText = std::to_string(AValue.AsInteger());
       return true;
     case Variant::TKind::Boolean:
-      ATexto = AValor.AsBoolean() ? "1" : "0";
+      AText = AValue.AsBoolean() ? "1" : "0";
       return true;
     case Variant::TKind::Float:
-      ATexto = NumeroTexto(AValor.AsFloat());
+      AText = NumberText(AValue.AsFloat());
       return true;
     case Variant::TKind::DateTime: {
-      const TDateTime LData = AValor.AsDateTime();
-      ATexto = DateTimeToIso(LData, LData != DateOf(LData));
+      const TDateTime LData = AValue.AsDateTime();
+      AText = DateTimeToIso(LData, LData != DateOf(LData));
       return true;
     }
     case Variant::TKind::Text:
-      ATexto = AValor.AsString();
+      AText = AValue.AsString();
       return true;
     case Variant::TKind::Array:
       break;
@@ -262,52 +262,52 @@ bool TextoDoValor(const Variant& AValor, std::string& ATexto) {
 }
 
 // A numeric value as SQLite's numeric affinity keeps it: whole numbers as integers.
-Variant Numerico(const char* ATexto, int ABytes) {
-  const char* LFim = ATexto + ABytes;
-  const char* LPonto = static_cast<const char*>(std::memchr(ATexto, '.', static_cast<std::size_t>(ABytes)));
-  bool LInteiro = true;
-  if (LPonto)
-    for (const char* P = LPonto + 1; P < LFim; ++P)
-      if (*P != '0') LInteiro = false;
-  if (LInteiro) {
+Variant Numeric(const char* AText, int ABytes) {
+  const char* LEnd = AText + ABytes;
+  const char* LPoint = static_cast<const char*>(std::memchr(AText, '.', static_cast<std::size_t>(ABytes)));
+  bool LWhole = true;
+  if (LPoint)
+    for (const char* P = LPoint + 1; P < LEnd; ++P)
+      if (*P != '0') LWhole = false;
+  if (LWhole) {
     std::int64_t L = 0;
-    const auto R = std::from_chars(ATexto, LPonto ? LPonto : LFim, L);
-    if (R.ec == std::errc() && R.ptr == (LPonto ? LPonto : LFim)) return Variant(L);
+    const auto R = std::from_chars(AText, LPoint ? LPoint : LEnd, L);
+    if (R.ec == std::errc() && R.ptr == (LPoint ? LPoint : LEnd)) return Variant(L);
   }
   double D = 0;
-  std::from_chars(ATexto, LFim, D);
+  std::from_chars(AText, LEnd, D);
   return Variant(D);
 }
 
 class TPgStatement final : public ISqlStatement {
  public:
-  TPgStatement(std::shared_ptr<TSessao> ASessao, std::string ANome, std::string ASql, TTextoServidor ATexto,
-               const PGresult* ADescricao, std::vector<Oid> ATiposParam)
-      : FSessao(std::move(ASessao)),
-        FNome(std::move(ANome)),
+  TPgStatement(std::shared_ptr<TSession> ASession, std::string AName, std::string ASql, TServerText AText,
+               const PGresult* ADescription, std::vector<Oid> AParamTypes)
+      : FSession(std::move(ASession)),
+        FFileName(std::move(AName)),
         FSql(std::move(ASql)),
-        FSqlServidor(std::move(ATexto.Sql)),
-        FTiposParam(std::move(ATiposParam)),
-        FParamNames(std::move(ATexto.Nomes)) {
-    FValores.resize(FParamNames.size());
-    FNulos.assign(FParamNames.size(), true);
-    const int LColunas = PQnfields(ADescricao);
-    for (int C = 0; C < LColunas; ++C) {
-      std::string LNome = PQfname(ADescricao, C);
-      if (const auto It = ATexto.Grafias.find(LNome); It != ATexto.Grafias.end()) LNome = It->second;
-      const Oid LTipo = PQftype(ADescricao, C);
-      FTipos.push_back(LTipo);
-      FColumns.push_back({LNome, PQftable(ADescricao, C) != InvalidOid ? TipoDeclarado(LTipo, PQfmod(ADescricao, C))
-                                                                       : TipoDeExpressao(LTipo)});
+        FServerSql(std::move(AText.Sql)),
+        FParamTypes(std::move(AParamTypes)),
+        FParamNames(std::move(AText.Nomes)) {
+    FValues.resize(FParamNames.size());
+    FNulls.assign(FParamNames.size(), true);
+    const int LColumns = PQnfields(ADescription);
+    for (int C = 0; C < LColumns; ++C) {
+      std::string LName = PQfname(ADescription, C);
+      if (const auto It = AText.Spellings.find(LName); It != AText.Spellings.end()) LName = It->second;
+      const Oid LType = PQftype(ADescription, C);
+      FTypes.push_back(LType);
+      FColumns.push_back({LName, PQftable(ADescription, C) != InvalidOid ? DeclaredType(LType, PQfmod(ADescription, C))
+                                                                       : ExpressionType(LType)});
     }
   }
 
   ~TPgStatement() override {
-    PQclear(FResultado);
+    PQclear(FResult);
     // A statement of a session already lost or inside a failed transaction goes with the session.
-    if (!FSessao->Perdida() && PQtransactionStatus(FSessao->Conn) != PQTRANS_INERROR) {
-      FecharCursor();
-      PQclear(PQexec(FSessao->Conn, ("DEALLOCATE " + FNome).c_str()));
+    if (!FSession->Lost() && PQtransactionStatus(FSession->Conn) != PQTRANS_INERROR) {
+      CloseCursor();
+      PQclear(PQexec(FSession->Conn, ("DEALLOCATE " + FFileName).c_str()));
     }
   }
 
@@ -320,7 +320,7 @@ class TPgStatement final : public ISqlStatement {
       throw EDatabaseError("índice de parâmetro fora do intervalo: " + std::to_string(AIndex));
     const auto I = static_cast<std::size_t>(AIndex);
     try {
-      FNulos[I] = !TextoDoValor(AValue, FValores[I]);
+      FNulls[I] = !ValueText(AValue, FValues[I]);
     } catch (const EDatabaseError& E) {
       throw EDatabaseError("parâmetro " + FParamNames[I] + ": " + E.Message());
     }
@@ -328,52 +328,52 @@ class TPgStatement final : public ISqlStatement {
 
   void Execute() override {
     // A cursor left from a run read in batches goes first, whichever way this run is read.
-    FecharCursor();
-    PQclear(FResultado);
-    FResultado = nullptr;
+    CloseCursor();
+    PQclear(FResult);
+    FResult = nullptr;
     FLinha = -1;
-    std::vector<const char*> LValores(FValores.size());
-    for (std::size_t I = 0; I < FValores.size(); ++I) LValores[I] = FNulos[I] ? nullptr : FValores[I].c_str();
-    if (FStreaming && FSessao->EmTransacao()) {
+    std::vector<const char*> LValues(FValues.size());
+    for (std::size_t I = 0; I < FValues.size(); ++I) LValues[I] = FNulls[I] ? nullptr : FValues[I].c_str();
+    if (FStreaming && FSession->InTransaction()) {
       // A cursor of the transaction: the rows come in batches, so memory stays flat however long
       // the result. Outside a transaction there is no cursor and the result comes whole.
-      const std::string LDeclarar = "DECLARE " + Cursor() + " NO SCROLL CURSOR FOR " + FSqlServidor;
-      PGresult* D = PQexecParams(FSessao->Conn, LDeclarar.c_str(), static_cast<int>(LValores.size()),
-                                 FTiposParam.empty() ? nullptr : FTiposParam.data(), LValores.data(), nullptr, nullptr, 0);
-      if (PQresultStatus(D) != PGRES_COMMAND_OK) FSessao->Falhar(D);
+      const std::string LDeclare = "DECLARE " + Cursor() + " NO SCROLL CURSOR FOR " + FServerSql;
+      PGresult* D = PQexecParams(FSession->Conn, LDeclare.c_str(), static_cast<int>(LValues.size()),
+                                 FParamTypes.empty() ? nullptr : FParamTypes.data(), LValues.data(), nullptr, nullptr, 0);
+      if (PQresultStatus(D) != PGRES_COMMAND_OK) FSession->Fail(D);
       PQclear(D);
-      FCursorAberto = true;
-      BuscarLote();
+      FCursorOpen = true;
+      FetchBatch();
       return;
     }
-    PGresult* R = PQexecPrepared(FSessao->Conn, FNome.c_str(), static_cast<int>(LValores.size()), LValores.data(),
+    PGresult* R = PQexecPrepared(FSession->Conn, FFileName.c_str(), static_cast<int>(LValues.size()), LValues.data(),
                                  nullptr, nullptr, 0);
     const ExecStatusType S = PQresultStatus(R);
-    if (S != PGRES_TUPLES_OK && S != PGRES_COMMAND_OK) FSessao->Falhar(R);
-    FResultado = R;
+    if (S != PGRES_TUPLES_OK && S != PGRES_COMMAND_OK) FSession->Fail(R);
+    FResult = R;
   }
 
   bool Fetch() override {
-    if (!FResultado) return false;
-    if (FLinha + 1 >= PQntuples(FResultado) && FCursorAberto && PQntuples(FResultado) == KLote) BuscarLote();
-    if (FLinha + 1 >= PQntuples(FResultado)) {
-      FLinha = PQntuples(FResultado);
+    if (!FResult) return false;
+    if (FLinha + 1 >= PQntuples(FResult) && FCursorOpen && PQntuples(FResult) == KBatch) FetchBatch();
+    if (FLinha + 1 >= PQntuples(FResult)) {
+      FLinha = PQntuples(FResult);
       return false;
     }
     ++FLinha;
     return true;
   }
 
-  const std::vector<TColunaSQL>& Columns() const override { return FColumns; }
+  const std::vector<TSQLColumn>& Columns() const override { return FColumns; }
 
   Variant ColumnValue(int AIndex) const override {
-    if (!FResultado || FLinha < 0 || FLinha >= PQntuples(FResultado) || AIndex < 0 ||
-        AIndex >= static_cast<int>(FTipos.size()))
+    if (!FResult || FLinha < 0 || FLinha >= PQntuples(FResult) || AIndex < 0 ||
+        AIndex >= static_cast<int>(FTypes.size()))
       throw EDatabaseError("nenhuma linha lida para a coluna " + std::to_string(AIndex));
-    if (PQgetisnull(FResultado, FLinha, AIndex)) return Variant();
-    const char* V = PQgetvalue(FResultado, FLinha, AIndex);
-    const int LBytes = PQgetlength(FResultado, FLinha, AIndex);
-    switch (FTipos[static_cast<std::size_t>(AIndex)]) {
+    if (PQgetisnull(FResult, FLinha, AIndex)) return Variant();
+    const char* V = PQgetvalue(FResult, FLinha, AIndex);
+    const int LBytes = PQgetlength(FResult, FLinha, AIndex);
+    switch (FTypes[static_cast<std::size_t>(AIndex)]) {
       case KOidInt2:
       case KOidInt4:
       case KOidInt8:
@@ -385,7 +385,7 @@ class TPgStatement final : public ISqlStatement {
       case KOidBool:
         return Variant(static_cast<std::int64_t>(V[0] == 't' ? 1 : 0));
       case KOidNumeric:
-        return Numerico(V, LBytes);
+        return Numeric(V, LBytes);
       case KOidFloat4:
       case KOidFloat8: {
         double D = 0;
@@ -400,59 +400,59 @@ class TPgStatement final : public ISqlStatement {
   const std::string& Sql() const override { return FSql; }
 
  private:
-  static constexpr int KLote = 500;  // rows a cursor brings per round trip
+  static constexpr int KBatch = 500;  // rows a cursor brings per round trip
 
-  std::string Cursor() const { return "cur_" + FNome; }
+  std::string Cursor() const { return "cur_" + FFileName; }
 
-  void BuscarLote() {
-    PQclear(FResultado);
-    FResultado = nullptr;
+  void FetchBatch() {
+    PQclear(FResult);
+    FResult = nullptr;
     FLinha = -1;
-    PGresult* R = PQexec(FSessao->Conn, ("FETCH " + std::to_string(KLote) + " FROM " + Cursor()).c_str());
+    PGresult* R = PQexec(FSession->Conn, ("FETCH " + std::to_string(KBatch) + " FROM " + Cursor()).c_str());
     if (PQresultStatus(R) != PGRES_TUPLES_OK) {
-      FCursorAberto = false;
-      FSessao->Falhar(R);
+      FCursorOpen = false;
+      FSession->Fail(R);
     }
-    FResultado = R;
+    FResult = R;
   }
 
-  void FecharCursor() {
-    if (!FCursorAberto) return;
-    FCursorAberto = false;
-    if (FSessao->EmTransacao()) PQclear(PQexec(FSessao->Conn, ("CLOSE " + Cursor()).c_str()));
+  void CloseCursor() {
+    if (!FCursorOpen) return;
+    FCursorOpen = false;
+    if (FSession->InTransaction()) PQclear(PQexec(FSession->Conn, ("CLOSE " + Cursor()).c_str()));
   }
 
-  std::shared_ptr<TSessao> FSessao;
-  std::string FNome;
+  std::shared_ptr<TSession> FSession;
+  std::string FFileName;
   std::string FSql;  // as the caller gave it, markers and all: the trace and messages show this
-  std::string FSqlServidor;  // with the server's "$n" markers
-  std::vector<Oid> FTiposParam;  // empty: the server infers them
+  std::string FServerSql;  // with the server's "$n" markers
+  std::vector<Oid> FParamTypes;  // empty: the server infers them
   bool FStreaming = false;
-  bool FCursorAberto = false;
+  bool FCursorOpen = false;
   std::vector<std::string> FParamNames;
-  std::vector<std::string> FValores;
-  std::vector<bool> FNulos;
-  std::vector<TColunaSQL> FColumns;
-  std::vector<Oid> FTipos;
-  PGresult* FResultado = nullptr;
+  std::vector<std::string> FValues;
+  std::vector<bool> FNulls;
+  std::vector<TSQLColumn> FColumns;
+  std::vector<Oid> FTypes;
+  PGresult* FResult = nullptr;
   int FLinha = -1;
 };
 
-bool IdentificadorSimples(const std::string& ANome) {
-  if (ANome.empty() || !InicioIdent(ANome[0])) return false;
-  for (char C : ANome)
-    if (!ParteIdent(C)) return false;
+bool SimpleIdentifier(const std::string& AName) {
+  if (AName.empty() || !IdentStart(AName[0])) return false;
+  for (char C : AName)
+    if (!IdentPart(C)) return false;
   return true;
 }
 
 // COPY's text form: backslash escapes for the separators, \N for null.
-void AcrescentarCopia(std::string& ABuffer, const Variant& AValor) {
-  std::string LTexto;
-  if (!TextoDoValor(AValor, LTexto)) {
+void AppendCopy(std::string& ABuffer, const Variant& AValue) {
+  std::string LText;
+  if (!ValueText(AValue, LText)) {
     ABuffer += "\\N";
     return;
   }
-  for (char C : LTexto) {
+  for (char C : LText) {
     switch (C) {
       case '\\': ABuffer += "\\\\"; break;
       case '\t': ABuffer += "\\t"; break;
@@ -465,194 +465,194 @@ void AcrescentarCopia(std::string& ABuffer, const Variant& AValor) {
 
 class TPostgresBackend final : public ISqlBackend {
  public:
-  explicit TPostgresBackend(std::shared_ptr<TSessao> ASessao) : FSessao(std::move(ASessao)) {}
+  explicit TPostgresBackend(std::shared_ptr<TSession> ASession) : FSession(std::move(ASession)) {}
 
   std::unique_ptr<ISqlStatement> Prepare(const std::string& ASql) override {
-    TTextoServidor LTexto = Traduzir(ASql);
-    const std::string LNome = "nhost_" + std::to_string(++FSessao->Contador);
+    TServerText LText = Translate(ASql);
+    const std::string LName = "nhost_" + std::to_string(++FSession->Counter);
     // Inside a transaction a refused statement would abort it; a savepoint keeps the run going
     // so the caller gets the server's message and may go on.
-    const bool LProtegido = FSessao->EmTransacao();
-    if (LProtegido) FSessao->Exec("SAVEPOINT nhost_preparo");
-    PGresult* R = PQprepare(FSessao->Conn, LNome.c_str(), LTexto.Sql.c_str(), static_cast<int>(LTexto.Nomes.size()), nullptr);
-    std::vector<Oid> LTiposParam;
+    const bool LProtected = FSession->InTransaction();
+    if (LProtected) FSession->Exec("SAVEPOINT nhost_preparo");
+    PGresult* R = PQprepare(FSession->Conn, LName.c_str(), LText.Sql.c_str(), static_cast<int>(LText.Nomes.size()), nullptr);
+    std::vector<Oid> LParamTypes;
     if (PQresultStatus(R) != PGRES_COMMAND_OK) {
-      const char* LEstado = PQresultErrorField(R, PG_DIAG_SQLSTATE);
-      const bool LIndeterminado = LEstado && std::strcmp(LEstado, "42P18") == 0;
-      const char* LPrimaria = PQresultErrorField(R, PG_DIAG_MESSAGE_PRIMARY);
-      if (LEstado && std::strcmp(LEstado, "42601") == 0 && LPrimaria && std::strstr(LPrimaria, "multiple commands")) {
+      const char* LState = PQresultErrorField(R, PG_DIAG_SQLSTATE);
+      const bool LUndetermined = LState && std::strcmp(LState, "42P18") == 0;
+      const char* LPrimary = PQresultErrorField(R, PG_DIAG_MESSAGE_PRIMARY);
+      if (LState && std::strcmp(LState, "42601") == 0 && LPrimary && std::strstr(LPrimary, "multiple commands")) {
         // The wording SQLite's backend gives, so the caller hears the same on both.
         PQclear(R);
-        if (LProtegido) FSessao->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
+        if (LProtected) FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
         throw EDatabaseError("o texto SQL contém mais de um comando");
       }
-      if (!LIndeterminado) {
-        if (LProtegido && !FSessao->Perdida()) {
-          const std::string LMensagem = FSessao->Mensagem(R);
+      if (!LUndetermined) {
+        if (LProtected && !FSession->Lost()) {
+          const std::string LMessage = FSession->Message(R);
           PQclear(R);
-          FSessao->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
-          throw EDatabaseError(LMensagem);
+          FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
+          throw EDatabaseError(LMessage);
         }
-        FSessao->Falhar(R);
+        FSession->Fail(R);
       }
       // A marker whose type the text does not fix (a bare "select :x") is taken as text, as
       // SQLite takes whatever is bound.
       PQclear(R);
-      if (LProtegido) FSessao->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
-      LTiposParam.assign(LTexto.Nomes.size(), KOidText);
-      R = PQprepare(FSessao->Conn, LNome.c_str(), LTexto.Sql.c_str(), static_cast<int>(LTiposParam.size()),
-                    LTiposParam.data());
+      if (LProtected) FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
+      LParamTypes.assign(LText.Nomes.size(), KOidText);
+      R = PQprepare(FSession->Conn, LName.c_str(), LText.Sql.c_str(), static_cast<int>(LParamTypes.size()),
+                    LParamTypes.data());
       if (PQresultStatus(R) != PGRES_COMMAND_OK) {
-        if (LProtegido && !FSessao->Perdida()) {
-          const std::string LMensagem = FSessao->Mensagem(R);
+        if (LProtected && !FSession->Lost()) {
+          const std::string LMessage = FSession->Message(R);
           PQclear(R);
-          FSessao->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
-          throw EDatabaseError(LMensagem);
+          FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
+          throw EDatabaseError(LMessage);
         }
-        FSessao->Falhar(R);
+        FSession->Fail(R);
       }
     }
     PQclear(R);
-    PGresult* D = PQdescribePrepared(FSessao->Conn, LNome.c_str());
-    if (PQresultStatus(D) != PGRES_COMMAND_OK) FSessao->Falhar(D);
-    if (LProtegido) FSessao->Exec("RELEASE SAVEPOINT nhost_preparo");
-    auto LStmt = std::make_unique<TPgStatement>(FSessao, LNome, ASql, std::move(LTexto), D, std::move(LTiposParam));
+    PGresult* D = PQdescribePrepared(FSession->Conn, LName.c_str());
+    if (PQresultStatus(D) != PGRES_COMMAND_OK) FSession->Fail(D);
+    if (LProtected) FSession->Exec("RELEASE SAVEPOINT nhost_preparo");
+    auto LStmt = std::make_unique<TPgStatement>(FSession, LName, ASql, std::move(LText), D, std::move(LParamTypes));
     PQclear(D);
     return LStmt;
   }
 
-  void ExecuteScript(const std::string& ASql) override { FSessao->Exec(ASql.c_str()); }
-  void Begin() override { FSessao->Exec("BEGIN"); }
-  void BeginSnapshot() override { FSessao->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
-  void Commit() override { FSessao->Exec("COMMIT"); }
-  void Rollback() override { FSessao->Exec("ROLLBACK"); }
+  void ExecuteScript(const std::string& ASql) override { FSession->Exec(ASql.c_str()); }
+  void Begin() override { FSession->Exec("BEGIN"); }
+  void BeginSnapshot() override { FSession->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
+  void Commit() override { FSession->Exec("COMMIT"); }
+  void Rollback() override { FSession->Exec("ROLLBACK"); }
   std::string Nome() const override { return "PostgreSQL"; }
 
-  bool HasTable(const std::string& ANome) override {
-    const char* LValores[] = {ANome.c_str()};
-    PGresult* R = PQexecParams(FSessao->Conn,
+  bool HasTable(const std::string& AName) override {
+    const char* LValues[] = {AName.c_str()};
+    PGresult* R = PQexecParams(FSession->Conn,
                                "select 1 from information_schema.tables where table_schema = any(current_schemas(false))"
                                " and lower(table_name) = lower($1)",
-                               1, nullptr, LValores, nullptr, nullptr, 0);
-    if (PQresultStatus(R) != PGRES_TUPLES_OK) FSessao->Falhar(R);
-    const bool LTem = PQntuples(R) > 0;
+                               1, nullptr, LValues, nullptr, nullptr, 0);
+    if (PQresultStatus(R) != PGRES_TUPLES_OK) FSession->Fail(R);
+    const bool LHas = PQntuples(R) > 0;
     PQclear(R);
-    return LTem;
+    return LHas;
   }
 
-  void InsertRows(const std::string& ATabela, const std::vector<std::string>& AColunas,
-                  const std::function<bool(std::vector<Variant>&)>& AProxima) override {
+  void InsertRows(const std::string& ATable, const std::vector<std::string>& AColumns,
+                  const std::function<bool(std::vector<Variant>&)>& ANextOne) override {
     // The names come from the schema; checking them keeps anything else out of the COPY text.
-    if (!IdentificadorSimples(ATabela)) throw EDatabaseError("nome de tabela inválido: " + ATabela);
-    std::string LComando = "COPY " + ATabela + " (";
-    for (std::size_t I = 0; I < AColunas.size(); ++I) {
-      if (!IdentificadorSimples(AColunas[I])) throw EDatabaseError("nome de coluna inválido: " + AColunas[I]);
-      LComando += (I ? ", " : "") + AColunas[I];
+    if (!SimpleIdentifier(ATable)) throw EDatabaseError("nome de tabela inválido: " + ATable);
+    std::string LCommand = "COPY " + ATable + " (";
+    for (std::size_t I = 0; I < AColumns.size(); ++I) {
+      if (!SimpleIdentifier(AColumns[I])) throw EDatabaseError("nome de coluna inválido: " + AColumns[I]);
+      LCommand += (I ? ", " : "") + AColumns[I];
     }
-    LComando += ") FROM STDIN";
-    PGresult* R = PQexec(FSessao->Conn, LComando.c_str());
-    if (PQresultStatus(R) != PGRES_COPY_IN) FSessao->Falhar(R);
+    LCommand += ") FROM STDIN";
+    PGresult* R = PQexec(FSession->Conn, LCommand.c_str());
+    if (PQresultStatus(R) != PGRES_COPY_IN) FSession->Fail(R);
     PQclear(R);
-    constexpr std::size_t KBloco = 1 << 18;
+    constexpr std::size_t KBlock = 1 << 18;
     std::string LBuffer;
-    LBuffer.reserve(KBloco + 4096);
-    auto LEnviar = [this, &LBuffer]() {
-      if (!LBuffer.empty() && PQputCopyData(FSessao->Conn, LBuffer.data(), static_cast<int>(LBuffer.size())) != 1)
-        throw EDatabaseError(FSessao->Mensagem(nullptr));
+    LBuffer.reserve(KBlock + 4096);
+    auto LSend = [this, &LBuffer]() {
+      if (!LBuffer.empty() && PQputCopyData(FSession->Conn, LBuffer.data(), static_cast<int>(LBuffer.size())) != 1)
+        throw EDatabaseError(FSession->Message(nullptr));
       LBuffer.clear();
     };
-    std::vector<Variant> LLinha;
+    std::vector<Variant> LLine;
     try {
-      while (AProxima(LLinha)) {
-        if (LLinha.size() != AColunas.size())
-          throw EDatabaseError("linha com " + std::to_string(LLinha.size()) + " valores para " +
-                               std::to_string(AColunas.size()) + " colunas em " + ATabela);
-        for (std::size_t I = 0; I < LLinha.size(); ++I) {
+      while (ANextOne(LLine)) {
+        if (LLine.size() != AColumns.size())
+          throw EDatabaseError("linha com " + std::to_string(LLine.size()) + " valores para " +
+                               std::to_string(AColumns.size()) + " colunas em " + ATable);
+        for (std::size_t I = 0; I < LLine.size(); ++I) {
           if (I) LBuffer += '\t';
-          AcrescentarCopia(LBuffer, LLinha[I]);
+          AppendCopy(LBuffer, LLine[I]);
         }
         LBuffer += '\n';
-        if (LBuffer.size() >= KBloco) LEnviar();
+        if (LBuffer.size() >= KBlock) LSend();
       }
-      LEnviar();
+      LSend();
     } catch (const std::exception& E) {
-      PQputCopyEnd(FSessao->Conn, "interrompido");
-      PQclear(PQgetResult(FSessao->Conn));
-      while (PGresult* LResto = PQgetResult(FSessao->Conn)) PQclear(LResto);
+      PQputCopyEnd(FSession->Conn, "interrompido");
+      PQclear(PQgetResult(FSession->Conn));
+      while (PGresult* LRest = PQgetResult(FSession->Conn)) PQclear(LRest);
       throw;
     }
-    if (PQputCopyEnd(FSessao->Conn, nullptr) != 1) throw EDatabaseError(FSessao->Mensagem(nullptr));
-    PGresult* LFim = PQgetResult(FSessao->Conn);
-    if (PQresultStatus(LFim) != PGRES_COMMAND_OK) {
-      const std::string LMensagem = FSessao->Mensagem(LFim);
-      PQclear(LFim);
-      while (PGresult* LResto = PQgetResult(FSessao->Conn)) PQclear(LResto);
-      throw EDatabaseError("erro ao copiar " + ATabela + ": " + LMensagem);
+    if (PQputCopyEnd(FSession->Conn, nullptr) != 1) throw EDatabaseError(FSession->Message(nullptr));
+    PGresult* LEnd = PQgetResult(FSession->Conn);
+    if (PQresultStatus(LEnd) != PGRES_COMMAND_OK) {
+      const std::string LMessage = FSession->Message(LEnd);
+      PQclear(LEnd);
+      while (PGresult* LRest = PQgetResult(FSession->Conn)) PQclear(LRest);
+      throw EDatabaseError("erro ao copiar " + ATable + ": " + LMessage);
     }
-    PQclear(LFim);
-    while (PGresult* LResto = PQgetResult(FSessao->Conn)) PQclear(LResto);
+    PQclear(LEnd);
+    while (PGresult* LRest = PQgetResult(FSession->Conn)) PQclear(LRest);
   }
 
  private:
-  std::shared_ptr<TSessao> FSessao;
+  std::shared_ptr<TSession> FSession;
 };
 
 // Where the connection went, for messages: never the password, only what names the server.
-std::string Alvo(PGconn* AConn) {
+std::string Target(PGconn* AConn) {
   std::string LHost = PQhost(AConn) ? PQhost(AConn) : "";
-  const std::string LPorta = PQport(AConn) ? PQport(AConn) : "";
-  const std::string LBanco = PQdb(AConn) ? PQdb(AConn) : "";
-  const std::string LUsuario = PQuser(AConn) ? PQuser(AConn) : "";
-  std::string L = "banco \"" + LBanco + "\"";
-  if (!LUsuario.empty()) L += ", usuário \"" + LUsuario + "\"";
-  if (!LHost.empty()) L += ", servidor " + LHost + (LPorta.empty() ? "" : ":" + LPorta);
+  const std::string LPort = PQport(AConn) ? PQport(AConn) : "";
+  const std::string LDatabase = PQdb(AConn) ? PQdb(AConn) : "";
+  const std::string LUser = PQuser(AConn) ? PQuser(AConn) : "";
+  std::string L = "banco \"" + LDatabase + "\"";
+  if (!LUser.empty()) L += ", usuário \"" + LUser + "\"";
+  if (!LHost.empty()) L += ", servidor " + LHost + (LPort.empty() ? "" : ":" + LPort);
   return L;
 }
 
 }  // namespace
 
-std::unique_ptr<ISqlBackend> AbrirBackendPostgres(const std::string& AConexao) {
-  char* LErro = nullptr;
-  PQconninfoOption* LOpcoes = PQconninfoParse(AConexao.c_str(), &LErro);
-  if (!LOpcoes) {
-    const std::string LMensagem = LErro ? PrimeiraLinha(LErro) : "texto inválido";
-    PQfreemem(LErro);
-    throw EDatabaseError("conexão PostgreSQL inválida: " + LMensagem);
+std::unique_ptr<ISqlBackend> OpenPostgresBackend(const std::string& AConnection) {
+  char* LError = nullptr;
+  PQconninfoOption* LOptions = PQconninfoParse(AConnection.c_str(), &LError);
+  if (!LOptions) {
+    const std::string LMessage = LError ? FirstLine(LError) : "texto inválido";
+    PQfreemem(LError);
+    throw EDatabaseError("conexão PostgreSQL inválida: " + LMessage);
   }
-  bool LTemSenha = false;
-  for (const PQconninfoOption* O = LOpcoes; O->keyword; ++O)
-    if (std::strcmp(O->keyword, "password") == 0 && O->val && *O->val) LTemSenha = true;
-  PQconninfoFree(LOpcoes);
-  if (LTemSenha)
+  bool LHasPassword = false;
+  for (const PQconninfoOption* O = LOptions; O->keyword; ++O)
+    if (std::strcmp(O->keyword, "password") == 0 && O->val && *O->val) LHasPassword = true;
+  PQconninfoFree(LOptions);
+  if (LHasPassword)
     throw EDatabaseError(
         "a conexão PostgreSQL não pode trazer a senha: use PGPASSWORD, ~/.pgpass, um arquivo de serviço ou "
         "autenticação peer");
 
-  auto LSessao = std::make_shared<TSessao>();
-  LSessao->Conn = PQconnectdb(AConexao.c_str());
-  if (!LSessao->Conn) throw EDatabaseError("sem memória para conectar ao PostgreSQL");
-  PQsetNoticeProcessor(LSessao->Conn, IgnorarAviso, nullptr);
-  if (PQstatus(LSessao->Conn) != CONNECTION_OK) {
-    PGconn* C = LSessao->Conn;
-    const std::string LMotivo = PrimeiraLinha(PQerrorMessage(C));
-    const std::string LAlvo = Alvo(C);
+  auto LSession = std::make_shared<TSession>();
+  LSession->Conn = PQconnectdb(AConnection.c_str());
+  if (!LSession->Conn) throw EDatabaseError("sem memória para conectar ao PostgreSQL");
+  PQsetNoticeProcessor(LSession->Conn, IgnoreWarning, nullptr);
+  if (PQstatus(LSession->Conn) != CONNECTION_OK) {
+    PGconn* C = LSession->Conn;
+    const std::string LReason = FirstLine(PQerrorMessage(C));
+    const std::string LTarget = Target(C);
     // A setting libpq itself refuses (an unknown sslmode, a port that is no number): nothing was tried.
-    if (LMotivo.rfind("invalid ", 0) == 0) throw EDatabaseError("conexão PostgreSQL inválida: " + LMotivo);
+    if (LReason.rfind("invalid ", 0) == 0) throw EDatabaseError("conexão PostgreSQL inválida: " + LReason);
     if (PQconnectionNeedsPassword(C))
-      throw EDatabaseError("o servidor PostgreSQL pede uma senha e nenhuma foi dada (" + LAlvo +
+      throw EDatabaseError("o servidor PostgreSQL pede uma senha e nenhuma foi dada (" + LTarget +
                            "): use PGPASSWORD, ~/.pgpass ou um arquivo de serviço");
-    if (LMotivo.find("authentication failed") != std::string::npos ||
-        LMotivo.find("no pg_hba.conf entry") != std::string::npos)
-      throw EDatabaseError("falha de autenticação no servidor PostgreSQL (" + LAlvo + "): " + LMotivo);
-    if (LMotivo.find("database \"") != std::string::npos && LMotivo.find("does not exist") != std::string::npos)
-      throw EDatabaseError("banco de dados inexistente no servidor PostgreSQL (" + LAlvo + "): " + LMotivo);
-    throw EDatabaseError("servidor PostgreSQL inacessível (" + LAlvo + "): " + LMotivo);
+    if (LReason.find("authentication failed") != std::string::npos ||
+        LReason.find("no pg_hba.conf entry") != std::string::npos)
+      throw EDatabaseError("falha de autenticação no servidor PostgreSQL (" + LTarget + "): " + LReason);
+    if (LReason.find("database \"") != std::string::npos && LReason.find("does not exist") != std::string::npos)
+      throw EDatabaseError("banco de dados inexistente no servidor PostgreSQL (" + LTarget + "): " + LReason);
+    throw EDatabaseError("servidor PostgreSQL inacessível (" + LTarget + "): " + LReason);
   }
-  if (PQsetClientEncoding(LSessao->Conn, "UTF8") != 0) LSessao->Falhar(nullptr);
+  if (PQsetClientEncoding(LSession->Conn, "UTF8") != 0) LSession->Fail(nullptr);
   // Dates as ISO text, the form SQLite keeps them in; floats in their shortest exact form.
   // The statements look rows up by key, so one plan made once serves every employee: planning
   // again for each run's values costs more than it could win.
-  LSessao->Exec("SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 3; SET plan_cache_mode = force_generic_plan");
-  return std::make_unique<TPostgresBackend>(std::move(LSessao));
+  LSession->Exec("SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 3; SET plan_cache_mode = force_generic_plan");
+  return std::make_unique<TPostgresBackend>(std::move(LSession));
 }
 #endif

@@ -8,47 +8,47 @@
 
 namespace {
 
-TConexao& Resolver(TConexao* AConexao) { return AConexao ? *AConexao : ConexaoAtual(); }
+TConnection& Resolver(TConnection* AConnection) { return AConnection ? *AConnection : CurrentConnection(); }
 
-struct TTextoResolvido {
-  std::string NomeScript;  // empty when ASQL is SQL text
+struct TResolvedText {
+  std::string ScriptName;  // empty when ASQL is SQL text
   std::string Sql;
 };
 
-TTextoResolvido Resolver(TConexao& AConexao, const std::string& ASQL) {
-  if (const std::string* LTexto = AConexao.Scripts().Buscar(ASQL)) return {Trim(ASQL), *LTexto};
+TResolvedText Resolver(TConnection& AConnection, const std::string& ASQL) {
+  if (const std::string* LText = AConnection.Scripts().Fetch(ASQL)) return {Trim(ASQL), *LText};
   return {"", ASQL};
 }
 
 // The one path of every query and command; ACall names the caller in the trace.
-TDataSet* Executar(TConexao& AConexao, const char* ACall, const std::string& ASQL, const TValoresSQL& AValores,
-                   bool AAbrir, bool AUsarCache, int AMaxLinhas, const std::string& AContexto, bool AChecarParams,
-                   const void* ACarregador) {
-  const TTextoResolvido LTexto = Resolver(AConexao, ASQL);
-  EmitirTraceSQL(AConexao, ACall, LTexto.NomeScript.empty() ? LTexto.Sql : LTexto.NomeScript);
-  const std::string LRotulo = RotuloSQL(LTexto.NomeScript, LTexto.Sql, AContexto);
+TDataSet* Execute(TConnection& AConnection, const char* ACall, const std::string& ASQL, const TSQLValues& AValues,
+                   bool AOpen, bool AUseCache, int AMaxLines, const std::string& AContext, bool ACheckParams,
+                   const void* ALoader) {
+  const TResolvedText LText = Resolver(AConnection, ASQL);
+  EmitSQLTrace(AConnection, ACall, LText.ScriptName.empty() ? LText.Sql : LText.ScriptName);
+  const std::string LLabel = SQLLabel(LText.ScriptName, LText.Sql, AContext);
   std::shared_ptr<ISqlStatement> LStmt;
   try {
-    LStmt = AConexao.Preparar(LTexto.Sql, AUsarCache);
+    LStmt = AConnection.Prepare(LText.Sql, AUseCache);
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + LRotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + LLabel + ": " + E.Message());
   }
-  if (!AAbrir) {
-    VincularValores(*LStmt, AValores, AChecarParams, LRotulo);
-    ExecutarLinhas(AConexao, *LStmt, 0, LRotulo);
+  if (!AOpen) {
+    BindValues(*LStmt, AValues, ACheckParams, LLabel);
+    ExecuteLines(AConnection, *LStmt, 0, LLabel);
     return nullptr;
   }
   // Refused before running: a command asked for as a query would change data and then fail.
   if (LStmt->Columns().empty())
-    throw EDatabaseError("erro em " + LRotulo + ": o comando não devolve linhas e foi pedido como consulta");
-  auto LDataSet = std::make_unique<TSQLDataSet>(AConexao, std::move(LStmt), LTexto.NomeScript, AContexto,
-                                                AMaxLinhas, AChecarParams);
-  LDataSet->SetCarregador(ACarregador);
-  LDataSet->Executar(AValores);
+    throw EDatabaseError("erro em " + LLabel + ": o comando não devolve linhas e foi pedido como consulta");
+  auto LDataSet = std::make_unique<TSQLDataSet>(AConnection, std::move(LStmt), LText.ScriptName, AContext,
+                                                AMaxLines, ACheckParams);
+  LDataSet->SetLoader(ALoader);
+  LDataSet->Execute(AValues);
   return LDataSet.release();
 }
 
-TSQLDataSet& DataSetDeSQL(TDataSet* ADataSet) {
+TSQLDataSet& DataSetOfSQL(TDataSet* ADataSet) {
   auto* L = dynamic_cast<TSQLDataSet*>(ADataSet);
   if (!L)
     throw EConvertError("RefreshSQL: " + (ADataSet ? ADataSet->ClassName() : std::string("nenhum conjunto de dados")) +
@@ -56,45 +56,45 @@ TSQLDataSet& DataSetDeSQL(TDataSet* ADataSet) {
   return *L;
 }
 
-void Refresh(TDataSet* ADataSet, const TValoresSQL& AValores) {
-  TSQLDataSet& L = DataSetDeSQL(ADataSet);
-  EmitirTraceSQL(L.Conexao(), "RefreshSQL", L.TextoTrace());
-  L.Executar(AValores);
+void Refresh(TDataSet* ADataSet, const TSQLValues& AValues) {
+  TSQLDataSet& L = DataSetOfSQL(ADataSet);
+  EmitSQLTrace(L.Connection(), "RefreshSQL", L.TraceText());
+  L.Execute(AValues);
 }
 
 }  // namespace
 
-TDataSet* ExecutarSQL(const std::string& ASQL, const TParams* AParams, bool AAbrir, bool AUsarCache, int AMaxLinhas,
-                      const std::string& AContexto, TConexao* AConexao, bool AChecarParams) {
-  TValoresSQL LValores;
-  LValores.Params = AParams;
-  return Executar(Resolver(AConexao), "ExecutarSQL", ASQL, LValores, AAbrir, AUsarCache, AMaxLinhas, AContexto,
-                  AChecarParams, nullptr);
+TDataSet* ExecutarSQL(const std::string& ASQL, const TParams* AParams, bool AOpen, bool AUseCache, int AMaxLines,
+                      const std::string& AContext, TConnection* AConnection, bool ACheckParams) {
+  TSQLValues LValues;
+  LValues.Params = AParams;
+  return Execute(Resolver(AConnection), "ExecutarSQL", ASQL, LValues, AOpen, AUseCache, AMaxLines, AContext,
+                  ACheckParams, nullptr);
 }
 
-TDataSet* ExecutarSQL(const std::string& ASQL, const Variant& AValores, bool AAbrir, bool AUsarCache, int AMaxLinhas,
-                      const std::string& AContexto, TConexao* AConexao, bool AChecarParams) {
-  TValoresSQL LValores;
-  LValores.Valores = &AValores;
-  return Executar(Resolver(AConexao), "ExecutarSQL", ASQL, LValores, AAbrir, AUsarCache, AMaxLinhas, AContexto,
-                  AChecarParams, nullptr);
+TDataSet* ExecutarSQL(const std::string& ASQL, const Variant& AValues, bool AOpen, bool AUseCache, int AMaxLines,
+                      const std::string& AContext, TConnection* AConnection, bool ACheckParams) {
+  TSQLValues LValues;
+  LValues.Values = &AValues;
+  return Execute(Resolver(AConnection), "ExecutarSQL", ASQL, LValues, AOpen, AUseCache, AMaxLines, AContext,
+                  ACheckParams, nullptr);
 }
 
-void RefreshSQL(TDataSet* ADataSet, const TParams* AParams, bool /*APrimeiro*/) {
-  TValoresSQL LValores;
-  LValores.Params = AParams;
-  Refresh(ADataSet, LValores);
+void RefreshSQL(TDataSet* ADataSet, const TParams* AParams, bool /*AFirst*/) {
+  TSQLValues LValues;
+  LValues.Params = AParams;
+  Refresh(ADataSet, LValues);
 }
 
-void RefreshSQL(TDataSet* ADataSet, const Variant& AValores, bool /*APrimeiro*/) {
-  TValoresSQL LValores;
-  LValores.Valores = &AValores;
-  Refresh(ADataSet, LValores);
+void RefreshSQL(TDataSet* ADataSet, const Variant& AValues, bool /*AFirst*/) {
+  TSQLValues LValues;
+  LValues.Values = &AValues;
+  Refresh(ADataSet, LValues);
 }
 
-std::string PegarSQL(const std::string& ANome, TConexao* AConexao) {
-  if (const std::string* LTexto = Resolver(AConexao).Scripts().Buscar(ANome)) return *LTexto;
-  throw ENotFound("script não encontrado: " + ANome);
+std::string PegarSQL(const std::string& AName, TConnection* AConnection) {
+  if (const std::string* LText = Resolver(AConnection).Scripts().Fetch(AName)) return *LText;
+  throw ENotFound("script não encontrado: " + AName);
 }
 
 void DestruirSQL(TDataSet*& ADataSet) {
@@ -102,27 +102,27 @@ void DestruirSQL(TDataSet*& ADataSet) {
   ADataSet = nullptr;
 }
 
-TnUtilSQL::TnUtilSQL(TConexao* AConexao) : FConexao(AConexao) {}
+TnUtilSQL::TnUtilSQL(TConnection* AConnection) : FConnection(AConnection) {}
 
-void TnUtilSQL::CarregarSQL(TDataSet*& AVariavel, const std::string& AScript, const Variant& AValores, bool AAbrir,
-                            bool AUsarCache, int AMaxLinhas, bool AChecarParams) {
-  TConexao& LConexao = Resolver(FConexao);
-  TValoresSQL LValores;
-  LValores.Valores = &AValores;
-  auto* LAtual = dynamic_cast<TSQLDataSet*>(AVariavel);
-  const bool LMeu = LAtual && LAtual->Carregador() == this && &LAtual->Conexao() == &LConexao;
-  const bool LMesmoTexto = LMeu && (LAtual->NomeScript().empty() ? LAtual->Sql() == AScript
-                                                                   : SameText(LAtual->NomeScript(), Trim(AScript)));
-  if (AAbrir && LMesmoTexto) {
-    EmitirTraceSQL(LConexao, "CarregarSQL", LAtual->TextoTrace());
-    LAtual->SetOpcoes(AMaxLinhas, AChecarParams);
-    LAtual->Executar(LValores);
+void TnUtilSQL::CarregarSQL(TDataSet*& AVariable, const std::string& AScript, const Variant& AValues, bool AOpen,
+                            bool AUseCache, int AMaxLines, bool ACheckParams) {
+  TConnection& LConnection = Resolver(FConnection);
+  TSQLValues LValues;
+  LValues.Values = &AValues;
+  auto* LCurrent = dynamic_cast<TSQLDataSet*>(AVariable);
+  const bool LMine = LCurrent && LCurrent->Loader() == this && &LCurrent->Connection() == &LConnection;
+  const bool LSameText = LMine && (LCurrent->ScriptName().empty() ? LCurrent->Sql() == AScript
+                                                                   : SameText(LCurrent->ScriptName(), Trim(AScript)));
+  if (AOpen && LSameText) {
+    EmitSQLTrace(LConnection, "CarregarSQL", LCurrent->TraceText());
+    LCurrent->SetOptions(AMaxLines, ACheckParams);
+    LCurrent->Execute(LValues);
     return;
   }
-  TDataSet* LNovo = Executar(LConexao, "CarregarSQL", AScript, LValores, AAbrir, AUsarCache, AMaxLinhas, "",
-                             AChecarParams, this);
-  if (!AAbrir) return;  // a command loads nothing: the variable keeps what it held
+  TDataSet* LNew = Execute(LConnection, "CarregarSQL", AScript, LValues, AOpen, AUseCache, AMaxLines, "",
+                             ACheckParams, this);
+  if (!AOpen) return;  // a command loads nothing: the variable keeps what it held
   // The variable's earlier dataset came from this loader and only the variable refers to it.
-  if (LMeu) DestruirSQL(AVariavel);
-  AVariavel = LNovo;
+  if (LMine) DestruirSQL(AVariable);
+  AVariable = LNew;
 }

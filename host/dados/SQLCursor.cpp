@@ -7,74 +7,74 @@
 
 #include "SQLDataSet.h"
 
-TSQLCursor::TSQLCursor(TConexao& AConexao, const std::string& ASQL, const TParams* AParams,
-                       const std::string& AContexto)
-    : FConexao(&AConexao), FRotulo(RotuloSQL("", ASQL, AContexto)) {
-  EmitirTraceSQL(AConexao, "ExecutarSQL", ASQL);
+TSQLCursor::TSQLCursor(TConnection& AConnection, const std::string& ASQL, const TParams* AParams,
+                       const std::string& AContext)
+    : FConnection(&AConnection), FLabel(SQLLabel("", ASQL, AContext)) {
+  EmitSQLTrace(AConnection, "ExecutarSQL", ASQL);
   try {
-    FStmt = AConexao.Preparar(ASQL, false);
+    FStmt = AConnection.Prepare(ASQL, false);
     FStmt->SetStreaming(true);  // its own statement (not cached): read from start to end, never kept
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
   if (FStmt->Columns().empty())
-    throw EDatabaseError("erro em " + FRotulo + ": o comando não devolve linhas e foi pedido como consulta");
-  TValoresSQL LValores;
-  LValores.Params = AParams;
-  VincularValores(*FStmt, LValores, true, FRotulo);
+    throw EDatabaseError("erro em " + FLabel + ": o comando não devolve linhas e foi pedido como consulta");
+  TSQLValues LValues;
+  LValues.Params = AParams;
+  BindValues(*FStmt, LValues, true, FLabel);
 
-  const auto& LColunas = FStmt->Columns();
-  TTipagemCampos LTipagem(LColunas);
+  const auto& LColumns = FStmt->Columns();
+  TFieldTyping LTyping(LColumns);
   long long LTotal = 0;
   try {
     // The counting run is the cursor's own read; the one the caller asked for is counted below.
     FStmt->Execute();
     while (FStmt->Fetch()) {
       ++LTotal;
-      if (LTipagem.Pendentes().empty()) continue;
-      const std::vector<int> LPendentes = LTipagem.Pendentes();
-      for (int C : LPendentes) LTipagem.Observar(C, FStmt->ColumnValue(C));
+      if (LTyping.Pending().empty()) continue;
+      const std::vector<int> LPending = LTyping.Pending();
+      for (int C : LPending) LTyping.Watch(C, FStmt->ColumnValue(C));
     }
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
-  if (LTotal > INT_MAX) throw EDatabaseError("erro em " + FRotulo + ": linhas demais para uma consulta");
+  if (LTotal > INT_MAX) throw EDatabaseError("erro em " + FLabel + ": linhas demais para uma consulta");
   FTotal = static_cast<int>(LTotal);
-  LTipagem.Definir(FieldDefs());
+  LTyping.Define(FieldDefs());
   CreateFields();
   SetState(TDataSetState::dsBrowse);
-  Reiniciar();
+  Restart();
 }
 
 TSQLCursor::~TSQLCursor() = default;
 
-void TSQLCursor::Reiniciar() {
-  ++FConexao->Estatisticas().Executados;
+void TSQLCursor::Restart() {
+  ++FConnection->Statistics().Executed;
   try {
     FStmt->Execute();
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
   FRecNo = 0;
   FLinha.clear();
-  Buscar();
+  Fetch();
   FBof = true;
 }
 
-void TSQLCursor::Buscar() {
+void TSQLCursor::Fetch() {
   try {
     if (!FStmt->Fetch()) {
       FEof = true;
       return;
     }
-    const int LColunas = FieldCount();
-    FLinha.resize(static_cast<std::size_t>(LColunas));
-    for (int C = 0; C < LColunas; ++C) FLinha[static_cast<std::size_t>(C)] = FStmt->ColumnValue(C);
+    const int LColumns = FieldCount();
+    FLinha.resize(static_cast<std::size_t>(LColumns));
+    for (int C = 0; C < LColumns; ++C) FLinha[static_cast<std::size_t>(C)] = FStmt->ColumnValue(C);
   } catch (const EDatabaseError& E) {
     FEof = true;
-    throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
-  NormalizarLinha(FLinha, FieldDefs(), static_cast<std::size_t>(FRecNo) + 1);
+  NormaliseLine(FLinha, FieldDefs(), static_cast<std::size_t>(FRecNo) + 1);
   FEof = false;
   ++FRecNo;
 }
@@ -84,12 +84,12 @@ void TSQLCursor::First() {
     FBof = true;
     return;
   }
-  Reiniciar();
+  Restart();
 }
 
 void TSQLCursor::Next() {
   FBof = false;
-  if (!FEof) Buscar();
+  if (!FEof) Fetch();
 }
 
 void TSQLCursor::Prior() {
@@ -98,24 +98,24 @@ void TSQLCursor::Prior() {
     return;
   }
   throw EDatabaseError("O conjunto de dados " + DataSetName() + " só avança: não volta ao registro anterior (" +
-                       FRotulo + ")");
+                       FLabel + ")");
 }
 
 void TSQLCursor::Last() {
   FBof = false;
-  while (!FEof) Buscar();
+  while (!FEof) Fetch();
 }
 
-void TSQLCursor::SoLeitura(const char* AOperacao) const {
-  throw EDatabaseError(std::string("Não é possível ") + AOperacao + ": o conjunto de dados " + DataSetName() +
-                       " é só de leitura (" + FRotulo + ")");
+void TSQLCursor::ReadOnlyAccess(const char* AOperation) const {
+  throw EDatabaseError(std::string("Não é possível ") + AOperation + ": o conjunto de dados " + DataSetName() +
+                       " é só de leitura (" + FLabel + ")");
 }
 
-void TSQLCursor::Append() { SoLeitura("incluir"); }
-void TSQLCursor::Edit() { SoLeitura("editar"); }
-void TSQLCursor::Post() { SoLeitura("gravar"); }
-void TSQLCursor::Delete() { SoLeitura("excluir"); }
-void TSQLCursor::SetFieldValue(int, const Variant&) { SoLeitura("alterar um campo"); }
+void TSQLCursor::Append() { ReadOnlyAccess("incluir"); }
+void TSQLCursor::Edit() { ReadOnlyAccess("editar"); }
+void TSQLCursor::Post() { ReadOnlyAccess("gravar"); }
+void TSQLCursor::Delete() { ReadOnlyAccess("excluir"); }
+void TSQLCursor::SetFieldValue(int, const Variant&) { ReadOnlyAccess("alterar um campo"); }
 
 Variant TSQLCursor::GetFieldValue(int AIndex) const {
   if (AIndex < 0 || AIndex >= FieldCount())

@@ -7,13 +7,13 @@
 #include "../db/DB.h"
 #include "../db/Params.h"
 #include "Backend.h"
-#include "Conexao.h"
+#include "Connection.h"
 
 class NHOST_API TSQLCursor final : public TDataSet {
  public:
   // Runs ASQL (a script name or SQL text, as ExecutarSQL takes it) with AParams bound by name,
   // every marker required, and stands on the first row. EDatabaseError as ExecutarSQL gives it.
-  TSQLCursor(TConexao& AConexao, const std::string& ASQL, const TParams* AParams, const std::string& AContexto = "");
+  TSQLCursor(TConnection& AConnection, const std::string& ASQL, const TParams* AParams, const std::string& AContext = "");
   ~TSQLCursor() override;
 
   // First runs the statement again unless no row has been passed yet; Last reads to the end.
@@ -37,13 +37,13 @@ class NHOST_API TSQLCursor final : public TDataSet {
   void SetFieldValue(int AIndex, const Variant& AValue) override;
 
  private:
-  void Reiniciar();
-  void Buscar();
-  [[noreturn]] void SoLeitura(const char* AOperacao) const;
+  void Restart();
+  void Fetch();
+  [[noreturn]] void ReadOnlyAccess(const char* AOperation) const;
 
-  TConexao* FConexao;
+  TConnection* FConnection;
   std::shared_ptr<ISqlStatement> FStmt;
-  std::string FRotulo;
+  std::string FLabel;
   std::vector<Variant> FLinha;  // past the last row the last one stays current, as in a client dataset
   int FTotal = 0;
   int FRecNo = 0;

@@ -13,29 +13,29 @@
 
 namespace {
 
-constexpr std::size_t KInicioSQL = 60;  // characters of the SQL text a message shows
+constexpr std::size_t KSQLStart = 60;  // characters of the SQL text a message shows
 
 // "VARCHAR(40)" -> {40}, "NUMERIC(15,2)" -> {15, 2}.
-std::vector<int> Dimensoes(const std::string& ATipo) {
-  std::vector<int> LNumeros;
-  const auto LAbre = ATipo.find('(');
-  if (LAbre == std::string::npos) return LNumeros;
-  int LAtual = -1;
-  for (std::size_t I = LAbre + 1; I < ATipo.size() && ATipo[I] != ')'; ++I) {
-    const char C = ATipo[I];
+std::vector<int> Dimensions(const std::string& AType) {
+  std::vector<int> LNumbers;
+  const auto LOpens = AType.find('(');
+  if (LOpens == std::string::npos) return LNumbers;
+  int LCurrent = -1;
+  for (std::size_t I = LOpens + 1; I < AType.size() && AType[I] != ')'; ++I) {
+    const char C = AType[I];
     if (std::isdigit(static_cast<unsigned char>(C))) {
-      LAtual = (LAtual < 0 ? 0 : LAtual * 10) + (C - '0');
+      LCurrent = (LCurrent < 0 ? 0 : LCurrent * 10) + (C - '0');
     } else if (C == ',') {
-      LNumeros.push_back(LAtual < 0 ? 0 : LAtual);
-      LAtual = -1;
+      LNumbers.push_back(LCurrent < 0 ? 0 : LCurrent);
+      LCurrent = -1;
     }
   }
-  if (LAtual >= 0) LNumeros.push_back(LAtual);
-  return LNumeros;
+  if (LCurrent >= 0) LNumbers.push_back(LCurrent);
+  return LNumbers;
 }
 
-TFieldType TipoDoValor(const Variant& AValor) {
-  switch (AValor.Kind()) {
+TFieldType ValueType(const Variant& AValue) {
+  switch (AValue.Kind()) {
     case Variant::TKind::Integer:
     case Variant::TKind::Boolean:
       return TFieldType::ftInteger;
@@ -48,251 +48,251 @@ TFieldType TipoDoValor(const Variant& AValor) {
   }
 }
 
-void DefinirCampos(TFieldDefs& ADefs, const std::vector<TColunaSQL>& AColunas, const TLinhasSQL& ALinhas) {
-  TTipagemCampos LTipagem(AColunas);
-  for (const auto& LLinha : ALinhas) {
-    if (LTipagem.Pendentes().empty()) break;
-    LTipagem.Observar(LLinha);
+void DefineFields(TFieldDefs& ADefs, const std::vector<TSQLColumn>& AColumns, const TSQLLines& ALines) {
+  TFieldTyping LTyping(AColumns);
+  for (const auto& LLine : ALines) {
+    if (LTyping.Pending().empty()) break;
+    LTyping.Watch(LLine);
   }
-  LTipagem.Definir(ADefs);
+  LTyping.Define(ADefs);
 }
 
-std::string RecortarSQL(const std::string& ASql) {
-  std::string LUmaLinha;
-  bool LBranco = false;
+std::string CutSQL(const std::string& ASql) {
+  std::string LOneLine;
+  bool LBlank = false;
   for (char C : ASql) {
     if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
-      LBranco = !LUmaLinha.empty();
+      LBlank = !LOneLine.empty();
     } else {
-      if (LBranco) LUmaLinha += ' ';
-      LBranco = false;
-      LUmaLinha += C;
+      if (LBlank) LOneLine += ' ';
+      LBlank = false;
+      LOneLine += C;
     }
   }
-  if (Utf8Length(LUmaLinha) <= KInicioSQL) return LUmaLinha;
-  return TrimRight(LeftStr(LUmaLinha, KInicioSQL)) + "...";
+  if (Utf8Length(LOneLine) <= KSQLStart) return LOneLine;
+  return TrimRight(LeftStr(LOneLine, KSQLStart)) + "...";
 }
 
 }  // namespace
 
-TTipagemCampos::TTipagemCampos(const std::vector<TColunaSQL>& AColunas) : FColunas(&AColunas) {
-  FTipos.reserve(AColunas.size());
-  for (std::size_t C = 0; C < AColunas.size(); ++C) {
-    FTipos.push_back(TipoDeCampo(AColunas[C].TipoDeclarado));
-    if (FTipos.back() == TFieldType::ftUnknown) FPendentes.push_back(static_cast<int>(C));
+TFieldTyping::TFieldTyping(const std::vector<TSQLColumn>& AColumns) : FColumns(&AColumns) {
+  FTypes.reserve(AColumns.size());
+  for (std::size_t C = 0; C < AColumns.size(); ++C) {
+    FTypes.push_back(FieldType(AColumns[C].DeclaredType));
+    if (FTypes.back() == TFieldType::ftUnknown) FPending.push_back(static_cast<int>(C));
   }
 }
 
-void TTipagemCampos::Observar(int AColuna, const Variant& AValor) {
+void TFieldTyping::Watch(int AColumn, const Variant& AValue) {
   // An expression has no declared type: its first value decides, and a column that holds only
   // nulls (or no rows yet) stays text. An ISO date text here stays text, as the engine gave it.
   // Integers followed by a fraction make a float field: a product of amounts is not whole
   // because its first row happened to be.
-  if (AValor.IsNull()) return;
-  TFieldType& LTipo = FTipos[static_cast<std::size_t>(AColuna)];
-  const TFieldType LDoValor = TipoDoValor(AValor);
-  bool LDecidido = false;
-  if (LTipo == TFieldType::ftUnknown) {
-    LTipo = LDoValor;
-    LDecidido = LTipo != TFieldType::ftInteger;
-  } else if (LDoValor == TFieldType::ftFloat) {
-    LTipo = TFieldType::ftFloat;
-    LDecidido = true;
+  if (AValue.IsNull()) return;
+  TFieldType& LType = FTypes[static_cast<std::size_t>(AColumn)];
+  const TFieldType LOfTheValue = ValueType(AValue);
+  bool LDecided = false;
+  if (LType == TFieldType::ftUnknown) {
+    LType = LOfTheValue;
+    LDecided = LType != TFieldType::ftInteger;
+  } else if (LOfTheValue == TFieldType::ftFloat) {
+    LType = TFieldType::ftFloat;
+    LDecided = true;
   }
-  if (LDecidido) std::erase(FPendentes, AColuna);
+  if (LDecided) std::erase(FPending, AColumn);
 }
 
-void TTipagemCampos::Observar(const std::vector<Variant>& ALinha) {
+void TFieldTyping::Watch(const std::vector<Variant>& ALine) {
   // A copy: deciding a column takes it out of the list being walked.
-  const std::vector<int> LPendentes = FPendentes;
-  for (int C : LPendentes) Observar(C, ALinha[static_cast<std::size_t>(C)]);
+  const std::vector<int> LPending = FPending;
+  for (int C : LPending) Watch(C, ALine[static_cast<std::size_t>(C)]);
 }
 
-void TTipagemCampos::Definir(TFieldDefs& ADefs) const {
+void TFieldTyping::Define(TFieldDefs& ADefs) const {
   ADefs.Clear();
-  for (std::size_t C = 0; C < FColunas->size(); ++C) {
-    const TColunaSQL& LColuna = (*FColunas)[C];
-    const TFieldType LTipo = FTipos[C] == TFieldType::ftUnknown ? TFieldType::ftString : FTipos[C];
-    TFieldDef& LDef = ADefs.Add(LColuna.Nome, LTipo);
-    const auto LDim = Dimensoes(LColuna.TipoDeclarado);
-    if (LTipo == TFieldType::ftString && !LDim.empty()) LDef.Size = LDim[0];
-    if (LTipo == TFieldType::ftFloat && !LDim.empty()) {
+  for (std::size_t C = 0; C < FColumns->size(); ++C) {
+    const TSQLColumn& LColumn = (*FColumns)[C];
+    const TFieldType LType = FTypes[C] == TFieldType::ftUnknown ? TFieldType::ftString : FTypes[C];
+    TFieldDef& LDef = ADefs.Add(LColumn.Nome, LType);
+    const auto LDim = Dimensions(LColumn.DeclaredType);
+    if (LType == TFieldType::ftString && !LDim.empty()) LDef.Size = LDim[0];
+    if (LType == TFieldType::ftFloat && !LDim.empty()) {
       LDef.Precision = LDim[0];
       if (LDim.size() > 1) LDef.Scale = LDim[1];
     }
   }
 }
 
-TFieldType TipoDeCampo(const std::string& ATipoDeclarado) {
-  const std::string T = UpperCase(Trim(ATipoDeclarado));
+TFieldType FieldType(const std::string& ADeclaredType) {
+  const std::string T = UpperCase(Trim(ADeclaredType));
   if (T.empty()) return TFieldType::ftUnknown;
   if (T.find("TIMESTAMP") != std::string::npos || T.find("DATETIME") != std::string::npos)
     return TFieldType::ftDateTime;
   if (T.find("DATE") != std::string::npos) return TFieldType::ftDate;
   if (T.find("INT") != std::string::npos) return TFieldType::ftInteger;
-  for (const char* LNumero : {"NUMERIC", "DECIMAL", "REAL", "FLOAT", "DOUBLE"})
-    if (T.find(LNumero) != std::string::npos) return TFieldType::ftFloat;
+  for (const char* LNumber : {"NUMERIC", "DECIMAL", "REAL", "FLOAT", "DOUBLE"})
+    if (T.find(LNumber) != std::string::npos) return TFieldType::ftFloat;
   return TFieldType::ftString;
 }
 
 // A date column holding something that is no date: one record's broken value must not end the
 // whole print, so it reads as empty, with a warning that says where it was.
-void AvisarDataInvalida(const std::vector<Variant>& ALinha, const TFieldDefs& ADefs, int AColuna, std::size_t ALinhaNr) {
-  std::string LChave;
-  for (int C = 0; C < 2 && C < ADefs.Count() && C != AColuna; ++C) {
-    const Variant& K = ALinha[static_cast<std::size_t>(C)];
+void WarnInvalidDate(const std::vector<Variant>& ALine, const TFieldDefs& ADefs, int AColumn, std::size_t ALineNo) {
+  std::string LKey;
+  for (int C = 0; C < 2 && C < ADefs.Count() && C != AColumn; ++C) {
+    const Variant& K = ALine[static_cast<std::size_t>(C)];
     if (K.Kind() != Variant::TKind::Integer) break;
-    LChave += (LChave.empty() ? "" : ", ") + ADefs[C].Name + " = " + IntToStr(K.AsInteger());
+    LKey += (LKey.empty() ? "" : ", ") + ADefs[C].Name + " = " + IntToStr(K.AsInteger());
   }
-  AvisarDados("data inválida lida como vazia: campo " + ADefs[AColuna].Name +
-              (ALinhaNr > 0 ? ", registro " + std::to_string(ALinhaNr) : std::string()) + (LChave.empty() ? "" : " (" + LChave + ")") + ": " + Citar(ALinha[static_cast<std::size_t>(AColuna)].AsString()));
+  WarnData("data inválida lida como vazia: campo " + ADefs[AColumn].Name +
+              (ALineNo > 0 ? ", registro " + std::to_string(ALineNo) : std::string()) + (LKey.empty() ? "" : " (" + LKey + ")") + ": " + QuoteIdent(ALine[static_cast<std::size_t>(AColumn)].AsString()));
 }
 
-void NormalizarLinha(std::vector<Variant>& ALinha, const TFieldDefs& ADefs, std::size_t ALinhaNr) {
+void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::size_t ALineNo) {
   for (int C = 0; C < ADefs.Count(); ++C) {
-    const TFieldType LTipo = ADefs[C].DataType;
-    Variant& V = ALinha[static_cast<std::size_t>(C)];
-    if (LTipo == TFieldType::ftDate || LTipo == TFieldType::ftDateTime) {
+    const TFieldType LType = ADefs[C].DataType;
+    Variant& V = ALine[static_cast<std::size_t>(C)];
+    if (LType == TFieldType::ftDate || LType == TFieldType::ftDateTime) {
       TDateTime LData = 0;
       if (V.Kind() == Variant::TKind::Text) {
         const std::string T = V.AsString();
         if (TryIsoToDateTime(T, LData) || TryStrToDateTime(T, LData)) {
           V = Variant::FromDateTime(LData);
         } else if (!Trim(T).empty()) {
-          AvisarDataInvalida(ALinha, ADefs, C, ALinhaNr);
+          WarnInvalidDate(ALine, ADefs, C, ALineNo);
           V = Variant();
         } else {
           V = Variant();
         }
       }
-    } else if (LTipo == TFieldType::ftFloat) {
+    } else if (LType == TFieldType::ftFloat) {
       if (V.Kind() == Variant::TKind::Integer) V = Variant(static_cast<double>(V.AsInteger()));
     }
   }
 }
 
-void NormalizarLinhas(TLinhasSQL& ALinhas, const TFieldDefs& ADefs) {
-  std::size_t LNr = 0;
-  for (auto& LLinha : ALinhas) NormalizarLinha(LLinha, ADefs, ++LNr);
+void NormaliseLines(TSQLLines& ALines, const TFieldDefs& ADefs) {
+  std::size_t LNum = 0;
+  for (auto& LLine : ALines) NormaliseLine(LLine, ADefs, ++LNum);
 }
 
-std::string RotuloSQL(const std::string& ANomeScript, const std::string& ASql, const std::string& AContexto) {
-  if (!AContexto.empty()) return AContexto;
-  if (!ANomeScript.empty()) return "script \"" + ANomeScript + "\"";
-  return "SQL \"" + RecortarSQL(ASql) + "\"";
+std::string SQLLabel(const std::string& AScriptName, const std::string& ASql, const std::string& AContext) {
+  if (!AContext.empty()) return AContext;
+  if (!AScriptName.empty()) return "script \"" + AScriptName + "\"";
+  return "SQL \"" + CutSQL(ASql) + "\"";
 }
 
-void VincularValores(ISqlStatement& AStmt, const TValoresSQL& AValores, bool AChecar, const std::string& ARotulo) {
-  const auto& LNomes = AStmt.ParamNames();
-  std::vector<Variant> LPosicionais;
-  if (AValores.Valores) {
-    if (AValores.Valores->IsArray()) {
-      LPosicionais = AValores.Valores->AsArray();
-    } else if (!AValores.Valores->IsNull()) {
-      LPosicionais.push_back(*AValores.Valores);  // one value passed without an array
+void BindValues(ISqlStatement& AStmt, const TSQLValues& AValues, bool ACheck, const std::string& ALabel) {
+  const auto& LNames = AStmt.ParamNames();
+  std::vector<Variant> LPositional;
+  if (AValues.Values) {
+    if (AValues.Values->IsArray()) {
+      LPositional = AValues.Values->AsArray();
+    } else if (!AValues.Values->IsNull()) {
+      LPositional.push_back(*AValues.Values);  // one value passed without an array
     }
   }
   // Every value is checked before the first one is bound, so a refused call leaves nothing half done.
-  std::vector<Variant> LLigados(LNomes.size());
-  for (std::size_t I = 0; I < LNomes.size(); ++I) {
-    bool LTem = false;
-    if (AValores.Params) {
-      if (const TParam* P = AValores.Params->FindParam(LNomes[I])) {
-        LLigados[I] = P->Value();
-        LTem = true;
+  std::vector<Variant> LBound(LNames.size());
+  for (std::size_t I = 0; I < LNames.size(); ++I) {
+    bool LHas = false;
+    if (AValues.Params) {
+      if (const TParam* P = AValues.Params->FindParam(LNames[I])) {
+        LBound[I] = P->Value();
+        LHas = true;
       }
-    } else if (I < LPosicionais.size()) {
-      LLigados[I] = LPosicionais[I];
-      LTem = true;
+    } else if (I < LPositional.size()) {
+      LBound[I] = LPositional[I];
+      LHas = true;
     }
-    if (!LTem && AChecar) throw EDatabaseError("parâmetro sem valor: " + LNomes[I] + " (" + ARotulo + ")");
+    if (!LHas && ACheck) throw EDatabaseError("parâmetro sem valor: " + LNames[I] + " (" + ALabel + ")");
   }
   try {
-    for (std::size_t I = 0; I < LNomes.size(); ++I) AStmt.Bind(static_cast<int>(I), LLigados[I]);
+    for (std::size_t I = 0; I < LNames.size(); ++I) AStmt.Bind(static_cast<int>(I), LBound[I]);
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + ARotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + ALabel + ": " + E.Message());
   }
 }
 
-void LerLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo, bool AContar,
-               const std::function<void(std::vector<Variant>&&)>& ALinha) {
+void ReadLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, const std::string& ALabel, bool ACount,
+               const std::function<void(std::vector<Variant>&&)>& ALine) {
   try {
-    if (AContar) ++AConexao.Estatisticas().Executados;
+    if (ACount) ++AConnection.Statistics().Executed;
     AStmt.Execute();
-    const int LColunas = static_cast<int>(AStmt.Columns().size());
-    int LLidas = 0;
+    const int LColumns = static_cast<int>(AStmt.Columns().size());
+    int LReadOnes = 0;
     while (AStmt.Fetch()) {
-      if (AMaxLinhas >= 0 && LLidas >= AMaxLinhas) {
+      if (AMaxLines >= 0 && LReadOnes >= AMaxLines) {
         // The rest is read and dropped so the statement ends and holds no read lock on the file.
         while (AStmt.Fetch()) {
         }
         break;
       }
-      std::vector<Variant> LLinha;
-      LLinha.reserve(static_cast<std::size_t>(LColunas));
-      for (int C = 0; C < LColunas; ++C) LLinha.push_back(AStmt.ColumnValue(C));
-      ++LLidas;
-      ALinha(std::move(LLinha));
+      std::vector<Variant> LLine;
+      LLine.reserve(static_cast<std::size_t>(LColumns));
+      for (int C = 0; C < LColumns; ++C) LLine.push_back(AStmt.ColumnValue(C));
+      ++LReadOnes;
+      ALine(std::move(LLine));
     }
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + ARotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + ALabel + ": " + E.Message());
   }
 }
 
-TLinhasSQL ExecutarLinhas(TConexao& AConexao, ISqlStatement& AStmt, int AMaxLinhas, const std::string& ARotulo,
-                          bool AContar) {
-  TLinhasSQL LLinhas;
-  LerLinhas(AConexao, AStmt, AMaxLinhas, ARotulo, AContar,
-            [&LLinhas](std::vector<Variant>&& ALinha) { LLinhas.push_back(std::move(ALinha)); });
-  return LLinhas;
+TSQLLines ExecuteLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, const std::string& ALabel,
+                          bool ACount) {
+  TSQLLines LLines;
+  ReadLines(AConnection, AStmt, AMaxLines, ALabel, ACount,
+            [&LLines](std::vector<Variant>&& ALine) { LLines.push_back(std::move(ALine)); });
+  return LLines;
 }
 
-void EmitirTraceSQL(TConexao& AConexao, const char* ACall, const std::string& ATexto) {
-  if (TTrace* LTrace = AConexao.Trace()) LTrace->Emit({{"ev", "sql"}, {"call", ACall}, {"text", ATexto}});
+void EmitSQLTrace(TConnection& AConnection, const char* ACall, const std::string& AText) {
+  if (TTrace* LTrace = AConnection.Trace()) LTrace->Emit({{"ev", "sql"}, {"call", ACall}, {"text", AText}});
 }
 
-TSQLDataSet::TSQLDataSet(TConexao& AConexao, std::shared_ptr<ISqlStatement> AStmt, std::string ANomeScript,
-                         std::string AContexto, int AMaxLinhas, bool AChecarParams)
-    : FConexao(&AConexao),
+TSQLDataSet::TSQLDataSet(TConnection& AConnection, std::shared_ptr<ISqlStatement> AStmt, std::string AScriptName,
+                         std::string AContext, int AMaxLines, bool ACheckParams)
+    : FConnection(&AConnection),
       FStmt(std::move(AStmt)),
-      FNomeScript(std::move(ANomeScript)),
-      FContexto(std::move(AContexto)),
-      FMaxLinhas(AMaxLinhas),
-      FChecarParams(AChecarParams) {}
+      FScriptName(std::move(AScriptName)),
+      FContext(std::move(AContext)),
+      FMaxLines(AMaxLines),
+      FCheckParams(ACheckParams) {}
 
-void TSQLDataSet::Executar(const TValoresSQL& AValores) {
-  const std::string LRotulo = RotuloSQL(FNomeScript, FStmt->Sql(), FContexto);
-  VincularValores(*FStmt, AValores, FChecarParams, LRotulo);
+void TSQLDataSet::Execute(const TSQLValues& AValues) {
+  const std::string LLabel = SQLLabel(FScriptName, FStmt->Sql(), FContext);
+  BindValues(*FStmt, AValues, FCheckParams, LLabel);
   // A re-run reads everything, as any query with values does.
-  FEmPasso = false;
-  FPerdido = false;
+  FInStep = false;
+  FLost = false;
   FStmt->SetStreaming(false);
-  if (const TTipagemCampos LTipagem(FStmt->Columns()); !Active() && LTipagem.Pendentes().empty()) {
+  if (const TFieldTyping LTyping(FStmt->Columns()); !Active() && LTyping.Pending().empty()) {
     // Every type is declared: each row goes into the dataset as it is read, so a long result is
     // never held twice.
-    LTipagem.Definir(FieldDefs());
+    LTyping.Define(FieldDefs());
     CreateDataSet();
-    if (FConexao->ServirEmPasso() && FMaxLinhas < 0 && FStmt->ParamNames().empty()) {
+    if (FConnection->ServeInStep() && FMaxLines < 0 && FStmt->ParamNames().empty()) {
       // A server backend reads it in batches too (a cursor of the run's snapshot), so the rows not
       // yet reached are held neither here nor by the client library.
       FStmt->SetStreaming(true);
-      FRotulo = LRotulo;
+      FLabel = LLabel;
       try {
-        ++FConexao->Estatisticas().Executados;
+        ++FConnection->Statistics().Executed;
         FStmt->Execute();
       } catch (const EDatabaseError& E) {
         Close();
-        throw EDatabaseError("erro no banco de dados em " + LRotulo + ": " + E.Message());
+        throw EDatabaseError("erro no banco de dados em " + LLabel + ": " + E.Message());
       }
-      FEmPasso = true;
-      FEsgotado = false;
-      FDescartadas = 0;
-      FUltimaChave.clear();
-      FPrimeira.clear();
+      FInStep = true;
+      FExhausted = false;
+      FDiscarded = 0;
+      FLastKey.clear();
+      FFirst.clear();
       try {
-        Puxar();
+        Pull();
       } catch (...) {
-        FEmPasso = false;
+        FInStep = false;
         Close();
         throw;
       }
@@ -300,10 +300,10 @@ void TSQLDataSet::Executar(const TValoresSQL& AValores) {
       return;
     }
     try {
-      std::size_t LNr = 0;
-      LerLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo, true, [this, &LNr](std::vector<Variant>&& ALinha) {
-        NormalizarLinha(ALinha, FieldDefs(), ++LNr);
-        LoadRow(std::move(ALinha));
+      std::size_t LNum = 0;
+      ReadLines(*FConnection, *FStmt, FMaxLines, LLabel, true, [this, &LNum](std::vector<Variant>&& ALine) {
+        NormaliseLine(ALine, FieldDefs(), ++LNum);
+        LoadRow(std::move(ALine));
       });
     } catch (...) {
       Close();
@@ -312,16 +312,16 @@ void TSQLDataSet::Executar(const TValoresSQL& AValores) {
     First();
     return;
   }
-  TLinhasSQL LLinhas = ExecutarLinhas(*FConexao, *FStmt, FMaxLinhas, LRotulo);
+  TSQLLines LLines = ExecuteLines(*FConnection, *FStmt, FMaxLines, LLabel);
   if (!Active()) {
-    DefinirCampos(FieldDefs(), FStmt->Columns(), LLinhas);
-    NormalizarLinhas(LLinhas, FieldDefs());
+    DefineFields(FieldDefs(), FStmt->Columns(), LLines);
+    NormaliseLines(LLines, FieldDefs());
     CreateDataSet();
-    for (auto& LLinha : LLinhas) LoadRow(std::move(LLinha));
+    for (auto& LLine : LLines) LoadRow(std::move(LLine));
   } else {
     // The fields stay as the first run typed them: callers may hold them across re-runs.
-    NormalizarLinhas(LLinhas, FieldDefs());
-    ReplaceRows(std::move(LLinhas));
+    NormaliseLines(LLines, FieldDefs());
+    ReplaceRows(std::move(LLines));
   }
   First();
 }
@@ -330,170 +330,170 @@ void TSQLDataSet::Executar(const TValoresSQL& AValores) {
 // follow (every row's key at least the one before it) for the rows let go to be behind every later
 // search; the first row that does not follow it ends the reading in step.
 
-std::vector<Variant> TSQLDataSet::ChaveDe(const std::vector<Variant>& ALinha) const {
-  std::vector<Variant> LChave;
-  for (std::size_t K = 0; K < KeyFieldCount(); ++K) LChave.push_back(ALinha[static_cast<std::size_t>(KeyField(K))]);
-  return LChave;
+std::vector<Variant> TSQLDataSet::KeyOf(const std::vector<Variant>& ALine) const {
+  std::vector<Variant> LKey;
+  for (std::size_t K = 0; K < KeyFieldCount(); ++K) LKey.push_back(ALine[static_cast<std::size_t>(KeyField(K))]);
+  return LKey;
 }
 
 namespace {
-int CompararChaves(const std::vector<Variant>& A, const std::vector<Variant>& B) {
+int CompareKeys(const std::vector<Variant>& A, const std::vector<Variant>& B) {
   for (std::size_t K = 0; K < A.size() && K < B.size(); ++K)
     if (const int C = Variant::Compare(A[K], B[K])) return C;
   return 0;
 }
 }  // namespace
 
-bool TSQLDataSet::Puxar() {
-  std::vector<Variant> LLinha;
+bool TSQLDataSet::Pull() {
+  std::vector<Variant> LLine;
   try {
     if (!FStmt->Fetch()) {
-      FEsgotado = true;
+      FExhausted = true;
       return true;
     }
-    const int LColunas = static_cast<int>(FStmt->Columns().size());
-    LLinha.reserve(static_cast<std::size_t>(LColunas));
-    for (int C = 0; C < LColunas; ++C) LLinha.push_back(FStmt->ColumnValue(C));
+    const int LColumns = static_cast<int>(FStmt->Columns().size());
+    LLine.reserve(static_cast<std::size_t>(LColumns));
+    for (int C = 0; C < LColumns; ++C) LLine.push_back(FStmt->ColumnValue(C));
   } catch (const EDatabaseError& E) {
-    throw EDatabaseError("erro no banco de dados em " + FRotulo + ": " + E.Message());
+    throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
-  NormalizarLinha(LLinha, FieldDefs(), FDescartadas + StoredRows() + 1);
-  if (FDescartadas == 0 && StoredRows() == 0) FPrimeira = LLinha;
-  if (KeyFieldCount() > 0 && StoredRows() > 0 && CompareKey(StoredRows() - 1, ChaveDe(LLinha)) > 0) {
-    Materializar();
+  NormaliseLine(LLine, FieldDefs(), FDiscarded + StoredRows() + 1);
+  if (FDiscarded == 0 && StoredRows() == 0) FFirst = LLine;
+  if (KeyFieldCount() > 0 && StoredRows() > 0 && CompareKey(StoredRows() - 1, KeyOf(LLine)) > 0) {
+    Materialize();
     return false;
   }
-  LoadRow(std::move(LLinha));
+  LoadRow(std::move(LLine));
   return true;
 }
 
-void TSQLDataSet::Perder(std::size_t ALinha, bool ABof, bool AEof) {
-  FPerdido = true;
-  FLinhaPerdida = ALinha;
-  FBofPerdido = ABof;
-  FEofPerdido = AEof;
+void TSQLDataSet::Lose(std::size_t ALine, bool ABof, bool AEof) {
+  FLost = true;
+  FLineLost = ALine;
+  FBofLost = ABof;
+  FEofLost = AEof;
 }
 
-void TSQLDataSet::Descartar(const std::vector<Variant>& AChave) {
+void TSQLDataSet::Discard(const std::vector<Variant>& AKey) {
   // Stored rows are in the result's order, which is the key order here.
   std::size_t N = 0;
-  while (N < StoredRows() && CompareKey(N, AChave) < 0) ++N;
+  while (N < StoredRows() && CompareKey(N, AKey) < 0) ++N;
   if (N == 0) return;
-  std::vector<std::vector<Variant>> LResto(StoredRows() - N);
-  for (std::size_t I = N; I < StoredRows(); ++I) StoredRow(I, LResto[I - N]);
+  std::vector<std::vector<Variant>> LRest(StoredRows() - N);
+  for (std::size_t I = N; I < StoredRows(); ++I) StoredRow(I, LRest[I - N]);
   // ReplaceRows goes to the first row it holds; where the caller's cursor stands is kept apart.
-  const bool LPerdido = FPerdido;
-  FEmPasso = false;
-  ReplaceRows(std::move(LResto));
-  FEmPasso = true;
-  FPerdido = LPerdido;
-  FDescartadas += N;
+  const bool LLost = FLost;
+  FInStep = false;
+  ReplaceRows(std::move(LRest));
+  FInStep = true;
+  FLost = LLost;
+  FDiscarded += N;
 }
 
-bool TSQLDataSet::Avancar(const std::vector<Variant>& AChave) {
-  Descartar(AChave);
-  while (!FEsgotado && (StoredRows() == 0 || CompareKey(StoredRows() - 1, AChave) <= 0)) {
-    if (!Puxar()) return false;
+bool TSQLDataSet::AdvanceTo(const std::vector<Variant>& AKey) {
+  Discard(AKey);
+  while (!FExhausted && (StoredRows() == 0 || CompareKey(StoredRows() - 1, AKey) <= 0)) {
+    if (!Pull()) return false;
   }
   return true;
 }
 
-void TSQLDataSet::Materializar() {
-  if (!FEmPasso) return;
-  const TCursorState LEstado = SaveCursor();
-  std::size_t LLinha = LEstado.Row + FDescartadas;
-  TCursorState LDestino = LEstado;
-  if (FPerdido) {
-    LDestino.OnRow = true;
-    LDestino.Bof = FBofPerdido;
-    LDestino.Eof = FEofPerdido;
-    LDestino.Range = false;
-    LLinha = FLinhaPerdida;
+void TSQLDataSet::Materialize() {
+  if (!FInStep) return;
+  const TCursorState LState = SaveCursor();
+  std::size_t LLine = LState.Row + FDiscarded;
+  TCursorState LDestination = LState;
+  if (FLost) {
+    LDestination.OnRow = true;
+    LDestination.Bof = FBofLost;
+    LDestination.Eof = FEofLost;
+    LDestination.Range = false;
+    LLine = FLineLost;
   }
-  FEmPasso = false;
-  FPerdido = false;
+  FInStep = false;
+  FLost = false;
   // Everything is wanted now: in one go rather than in batches.
   FStmt->SetStreaming(false);
   // The same statement from its start, not counted again: to the caller it is the one run it asked for.
-  TLinhasSQL LLinhas = ExecutarLinhas(*FConexao, *FStmt, -1, FRotulo, false);
-  NormalizarLinhas(LLinhas, FieldDefs());
-  ReplaceRows(std::move(LLinhas));
-  RestoreCursor(LDestino, LLinha);
+  TSQLLines LLines = ExecuteLines(*FConnection, *FStmt, -1, FLabel, false);
+  NormaliseLines(LLines, FieldDefs());
+  ReplaceRows(std::move(LLines));
+  RestoreCursor(LDestination, LLine);
 }
 
 // True when the query's own order puts its rows in the key order: its closing "order by" starts
 // with the key fields, named or by position, ascending, and the keys are whole numbers (the
 // engine and the dataset order those alike). A row seen out of order still ends the reading in
 // step, but only this tells beforehand that no row still to come belongs before one let go.
-bool TSQLDataSet::OrdemDaChave() const {
+bool TSQLDataSet::KeyOrder() const {
   const std::string LSql = LowerCase(FStmt->Sql());
   const std::size_t LPos = LSql.rfind("order by");
   if (LPos == std::string::npos) return false;
-  const std::string LResto = LSql.substr(LPos + 8);
-  for (const char* LProibido : {")", "desc", "collate", "limit", "'", "\""})
-    if (LResto.find(LProibido) != std::string::npos) return false;
-  std::vector<std::string> LItens;
-  std::size_t LInicio = 0;
-  while (LInicio <= LResto.size()) {
-    const std::size_t LFim = std::min(LResto.find(',', LInicio), LResto.size());
-    LItens.push_back(Trim(LResto.substr(LInicio, LFim - LInicio)));
-    LInicio = LFim + 1;
+  const std::string LRest = LSql.substr(LPos + 8);
+  for (const char* LForbidden : {")", "desc", "collate", "limit", "'", "\""})
+    if (LRest.find(LForbidden) != std::string::npos) return false;
+  std::vector<std::string> LItems;
+  std::size_t LStart = 0;
+  while (LStart <= LRest.size()) {
+    const std::size_t LEnd = std::min(LRest.find(',', LStart), LRest.size());
+    LItems.push_back(Trim(LRest.substr(LStart, LEnd - LStart)));
+    LStart = LEnd + 1;
   }
-  if (LItens.size() < KeyFieldCount()) return false;
+  if (LItems.size() < KeyFieldCount()) return false;
   for (std::size_t K = 0; K < KeyFieldCount(); ++K) {
-    const int LCampo = KeyField(K);
-    if (FieldDefs()[LCampo].DataType != TFieldType::ftInteger) return false;
-    std::string LItem = LItens[K];
+    const int LField = KeyField(K);
+    if (FieldDefs()[LField].DataType != TFieldType::ftInteger) return false;
+    std::string LItem = LItems[K];
     if (const auto LAsc = LItem.rfind(" asc"); LAsc != std::string::npos && LAsc + 4 == LItem.size())
       LItem = Trim(LItem.substr(0, LAsc));
     if (!LItem.empty() && std::all_of(LItem.begin(), LItem.end(), [](char C) { return C >= '0' && C <= '9'; })) {
-      if (std::stoi(LItem) != LCampo + 1) return false;
+      if (std::stoi(LItem) != LField + 1) return false;
     } else {
-      if (const auto LPonto = LItem.rfind('.'); LPonto != std::string::npos) LItem = LItem.substr(LPonto + 1);
-      if (!SameText(LItem, FieldDefs()[LCampo].Name)) return false;
+      if (const auto LPoint = LItem.rfind('.'); LPoint != std::string::npos) LItem = LItem.substr(LPoint + 1);
+      if (!SameText(LItem, FieldDefs()[LField].Name)) return false;
     }
   }
   return true;
 }
 
 void TSQLDataSet::SetIndexFieldNames(std::string_view AFields) {
-  if (FEmPasso && FDescartadas > 0) Materializar();
+  if (FInStep && FDiscarded > 0) Materialize();
   TnClientDataSet::SetIndexFieldNames(AFields);
-  if (FEmPasso && KeyFieldCount() > 0 && !OrdemDaChave()) {
-    Materializar();
+  if (FInStep && KeyFieldCount() > 0 && !KeyOrder()) {
+    Materialize();
     TnClientDataSet::First();
   }
 }
 
 bool TSQLDataSet::FindKey(const std::vector<Variant>& AValues) {
-  if (FEmPasso) {
-    const std::vector<Variant> LChave = KeyValues(AValues);
-    if (HasRange() || LChave.size() != KeyFieldCount() ||
-        (!FUltimaChave.empty() && CompararChaves(LChave, FUltimaChave) < 0)) {
-      Materializar();
+  if (FInStep) {
+    const std::vector<Variant> LKey = KeyValues(AValues);
+    if (HasRange() || LKey.size() != KeyFieldCount() ||
+        (!FLastKey.empty() && CompareKeys(LKey, FLastKey) < 0)) {
+      Materialize();
     } else {
       // Where the cursor stands now, in case nothing is found (it then stays there).
-      const TCursorState LAntes = SaveCursor();
-      const bool LPerdido = FPerdido;
-      const std::size_t LLinha = FPerdido ? FLinhaPerdida : LAntes.Row + FDescartadas;
-      std::vector<Variant> LValores;
-      if (FPerdido) {
-        LValores = FValoresPerdidos;
-      } else if (LAntes.OnRow) {
-        StoredRow(LAntes.Row, LValores);
+      const TCursorState LBefore = SaveCursor();
+      const bool LLost = FLost;
+      const std::size_t LLine = FLost ? FLineLost : LBefore.Row + FDiscarded;
+      std::vector<Variant> LValues;
+      if (FLost) {
+        LValues = FValuesLost;
+      } else if (LBefore.OnRow) {
+        StoredRow(LBefore.Row, LValues);
       }
-      if (Avancar(LChave)) {
-        FUltimaChave = LChave;
-        if (TnClientDataSet::FindKey(LChave)) {
-          FPerdido = false;
+      if (AdvanceTo(LKey)) {
+        FLastKey = LKey;
+        if (TnClientDataSet::FindKey(LKey)) {
+          FLost = false;
           return true;
         }
-        if (!LAntes.OnRow && !LPerdido) return false;
-        if (!LPerdido && LLinha >= FDescartadas) {
-          RestoreCursor(LAntes, LLinha - FDescartadas);
+        if (!LBefore.OnRow && !LLost) return false;
+        if (!LLost && LLine >= FDiscarded) {
+          RestoreCursor(LBefore, LLine - FDiscarded);
         } else {
-          Perder(LLinha, LPerdido ? FBofPerdido : LAntes.Bof, LPerdido ? FEofPerdido : LAntes.Eof);
-          FValoresPerdidos = std::move(LValores);
+          Lose(LLine, LLost ? FBofLost : LBefore.Bof, LLost ? FEofLost : LBefore.Eof);
+          FValuesLost = std::move(LValues);
         }
         return false;
       }
@@ -503,15 +503,15 @@ bool TSQLDataSet::FindKey(const std::vector<Variant>& AValues) {
 }
 
 void TSQLDataSet::SetRange(const std::vector<Variant>& AStartValues, const std::vector<Variant>& AEndValues) {
-  if (FEmPasso) {
-    const std::vector<Variant> LInicio = KeyValues(AStartValues);
-    const std::vector<Variant> LFim = KeyValues(AEndValues);
-    if (LInicio.size() != KeyFieldCount() || LFim.size() != LInicio.size() || CompararChaves(LInicio, LFim) != 0 ||
-        (!FUltimaChave.empty() && CompararChaves(LInicio, FUltimaChave) < 0)) {
-      Materializar();
-    } else if (Avancar(LInicio)) {
-      FUltimaChave = LInicio;
-      FPerdido = false;
+  if (FInStep) {
+    const std::vector<Variant> LStart = KeyValues(AStartValues);
+    const std::vector<Variant> LEnd = KeyValues(AEndValues);
+    if (LStart.size() != KeyFieldCount() || LEnd.size() != LStart.size() || CompareKeys(LStart, LEnd) != 0 ||
+        (!FLastKey.empty() && CompareKeys(LStart, FLastKey) < 0)) {
+      Materialize();
+    } else if (AdvanceTo(LStart)) {
+      FLastKey = LStart;
+      FLost = false;
     }
   }
   TnClientDataSet::SetRange(AStartValues, AEndValues);
@@ -519,72 +519,72 @@ void TSQLDataSet::SetRange(const std::vector<Variant>& AStartValues, const std::
 
 void TSQLDataSet::CancelRange() {
   TnClientDataSet::CancelRange();
-  if (FEmPasso && FDescartadas > 0) {
-    Perder(0, true, false);
-    FValoresPerdidos = FPrimeira;
+  if (FInStep && FDiscarded > 0) {
+    Lose(0, true, false);
+    FValuesLost = FFirst;
   }
 }
 
 void TSQLDataSet::First() {
   TnClientDataSet::First();
-  if (FEmPasso && FDescartadas > 0 && !HasRange()) {
-    Perder(0, true, false);
-    FValoresPerdidos = FPrimeira;
+  if (FInStep && FDiscarded > 0 && !HasRange()) {
+    Lose(0, true, false);
+    FValuesLost = FFirst;
   }
 }
 
 void TSQLDataSet::Next() {
-  if (FEmPasso && FPerdido) Materializar();
+  if (FInStep && FLost) Materialize();
   // A range holds every row of its key already; past the last row held, the next one is read.
-  if (FEmPasso && !HasRange() && !FEsgotado && StoredRows() > 0 && OnLastVisible()) Puxar();
+  if (FInStep && !HasRange() && !FExhausted && StoredRows() > 0 && OnLastVisible()) Pull();
   TnClientDataSet::Next();
 }
 
 void TSQLDataSet::Prior() {
-  Materializar();
+  Materialize();
   TnClientDataSet::Prior();
 }
 
 void TSQLDataSet::Last() {
-  Materializar();
+  Materialize();
   TnClientDataSet::Last();
 }
 
 // Counting and numbering need every row: read them all (the answer is the same; only the rows
 // held change, hence the cast).
 int TSQLDataSet::RecordCount() const {
-  const_cast<TSQLDataSet*>(this)->Materializar();
+  const_cast<TSQLDataSet*>(this)->Materialize();
   return TnClientDataSet::RecordCount();
 }
 
 int TSQLDataSet::RecNo() const {
-  const_cast<TSQLDataSet*>(this)->Materializar();
+  const_cast<TSQLDataSet*>(this)->Materialize();
   return TnClientDataSet::RecNo();
 }
 
-bool TSQLDataSet::Eof() const { return FEmPasso && FPerdido ? FEofPerdido : TnClientDataSet::Eof(); }
+bool TSQLDataSet::Eof() const { return FInStep && FLost ? FEofLost : TnClientDataSet::Eof(); }
 
-bool TSQLDataSet::Bof() const { return FEmPasso && FPerdido ? FBofPerdido : TnClientDataSet::Bof(); }
+bool TSQLDataSet::Bof() const { return FInStep && FLost ? FBofLost : TnClientDataSet::Bof(); }
 
 void TSQLDataSet::Append() {
-  Materializar();
+  Materialize();
   TnClientDataSet::Append();
 }
 
 void TSQLDataSet::Edit() {
-  Materializar();
+  Materialize();
   TnClientDataSet::Edit();
 }
 
 void TSQLDataSet::Delete() {
-  Materializar();
+  Materialize();
   TnClientDataSet::Delete();
 }
 
 Variant TSQLDataSet::GetFieldValue(int AIndex) const {
-  if (FEmPasso && FPerdido && State() == TDataSetState::dsBrowse && AIndex >= 0 &&
-      static_cast<std::size_t>(AIndex) < FValoresPerdidos.size()) {
-    return FValoresPerdidos[static_cast<std::size_t>(AIndex)];
+  if (FInStep && FLost && State() == TDataSetState::dsBrowse && AIndex >= 0 &&
+      static_cast<std::size_t>(AIndex) < FValuesLost.size()) {
+    return FValuesLost[static_cast<std::size_t>(AIndex)];
   }
   return TnClientDataSet::GetFieldValue(AIndex);
 }

@@ -116,7 +116,7 @@ std::int64_t TField::AsLargeInt() const {
   try {
     return Value().AsInteger();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + Citar(Value().AsString()) + " não é um número inteiro");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) + " não é um número inteiro");
   }
 }
 
@@ -132,7 +132,7 @@ double TField::AsFloat() const {
   try {
     return Value().AsFloat();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + Citar(Value().AsString()) + " não é um número");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) + " não é um número");
   }
 }
 
@@ -140,7 +140,7 @@ TDateTime TField::AsDateTime() const {
   try {
     return Value().AsDateTime();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + Citar(Value().AsString()) + " não é uma data");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) + " não é uma data");
   }
 }
 
@@ -148,7 +148,7 @@ bool TField::AsBoolean() const {
   try {
     return Value().AsBoolean();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + Citar(Value().AsString()) +
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) +
                         " não é um valor lógico (verdadeiro ou falso)");
   }
 }

@@ -44,57 +44,57 @@ int CompareIntDouble(std::int64_t X, double Y) {
 }  // namespace
 
 // Copies share a long text, so reading a cell out of a row does not allocate.
-struct Variant::TTextoLongo {
-  std::atomic<std::size_t> Referencias;
-  std::size_t Tamanho;
-  char* Dados() { return reinterpret_cast<char*>(this + 1); }
+struct Variant::TLongText {
+  std::atomic<std::size_t> References;
+  std::size_t Size;
+  char* Data() { return reinterpret_cast<char*>(this + 1); }
 };
 
-void Variant::GuardarTexto(const char* ATexto, std::size_t ATamanho) {
-  if (ATamanho <= KCurto) {
-    if (ATamanho > 0) std::memcpy(FDados, ATexto, ATamanho);
-    FTamanho = static_cast<std::uint8_t>(ATamanho);
+void Variant::StoreText(const char* AText, std::size_t ASize) {
+  if (ASize <= KShort) {
+    if (ASize > 0) std::memcpy(FData, AText, ASize);
+    FSize = static_cast<std::uint8_t>(ASize);
   } else {
-    void* LBloco = ::operator new(sizeof(TTextoLongo) + ATamanho);
-    auto* LLongo = new (LBloco) TTextoLongo{{1}, ATamanho};
-    std::memcpy(LLongo->Dados(), ATexto, ATamanho);
-    Guardar(TKind::Text, LLongo);
-    FTamanho = KLongo;
+    void* LBlock = ::operator new(sizeof(TLongText) + ASize);
+    auto* LLong = new (LBlock) TLongText{{1}, ASize};
+    std::memcpy(LLong->Data(), AText, ASize);
+    Store(TKind::Text, LLong);
+    FSize = KLong;
   }
   FKind = TKind::Text;
 }
 
-std::string_view Variant::Texto() const {
-  if (FTamanho != KLongo) return std::string_view(FDados, FTamanho);
-  auto* LLongo = Ler<TTextoLongo*>();
-  return std::string_view(LLongo->Dados(), LLongo->Tamanho);
+std::string_view Variant::Text() const {
+  if (FSize != KLong) return std::string_view(FData, FSize);
+  auto* LLong = Ler<TLongText*>();
+  return std::string_view(LLong->Data(), LLong->Size);
 }
 
-void Variant::Liberar() noexcept {
+void Variant::Release() noexcept {
   if (FKind == TKind::Array) {
     delete Ler<std::vector<Variant>*>();
-  } else if (FKind == TKind::Text && FTamanho == KLongo) {
-    auto* LLongo = Ler<TTextoLongo*>();
-    if (LLongo->Referencias.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      LLongo->~TTextoLongo();
-      ::operator delete(LLongo);
+  } else if (FKind == TKind::Text && FSize == KLong) {
+    auto* LLong = Ler<TLongText*>();
+    if (LLong->References.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      LLong->~TLongText();
+      ::operator delete(LLong);
     }
   }
   FKind = TKind::Null;
 }
 
 Variant::Variant(std::vector<Variant> AItems) {
-  Guardar(TKind::Array, new std::vector<Variant>(std::move(AItems)));
+  Store(TKind::Array, new std::vector<Variant>(std::move(AItems)));
 }
 
-Variant::Variant(const Variant& AOther) : FKind(AOther.FKind), FTamanho(AOther.FTamanho) {
+Variant::Variant(const Variant& AOther) : FKind(AOther.FKind), FSize(AOther.FSize) {
   if (FKind == TKind::Array) {
-    Guardar(TKind::Array, new std::vector<Variant>(AOther.AsArray()));
+    Store(TKind::Array, new std::vector<Variant>(AOther.AsArray()));
     return;
   }
-  std::memcpy(FDados, AOther.FDados, KCurto);
-  if (FKind == TKind::Text && FTamanho == KLongo)
-    Ler<TTextoLongo*>()->Referencias.fetch_add(1, std::memory_order_relaxed);
+  std::memcpy(FData, AOther.FData, KShort);
+  if (FKind == TKind::Text && FSize == KLong)
+    Ler<TLongText*>()->References.fetch_add(1, std::memory_order_relaxed);
 }
 
 Variant& Variant::operator=(const Variant& AOther) {
@@ -105,22 +105,22 @@ Variant& Variant::operator=(const Variant& AOther) {
 Variant& Variant::operator=(Variant&& AOther) noexcept {
   if (this != &AOther) {
     // AOther may live inside the list this one holds: take it over before releasing that list.
-    char LDados[KCurto];
-    std::memcpy(LDados, AOther.FDados, KCurto);
+    char LData[KShort];
+    std::memcpy(LData, AOther.FData, KShort);
     const TKind LKind = AOther.FKind;
-    const std::uint8_t LTamanho = AOther.FTamanho;
+    const std::uint8_t LSize = AOther.FSize;
     AOther.FKind = TKind::Null;
-    Liberar();
-    std::memcpy(FDados, LDados, KCurto);
+    Release();
+    std::memcpy(FData, LData, KShort);
     FKind = LKind;
-    FTamanho = LTamanho;
+    FSize = LSize;
   }
   return *this;
 }
 
 Variant Variant::FromDateTime(TDateTime AValue) {
   Variant R;
-  R.Guardar(TKind::DateTime, AValue);
+  R.Store(TKind::DateTime, AValue);
   return R;
 }
 
@@ -132,12 +132,12 @@ std::int64_t Variant::AsInteger() const {
     case TKind::DateTime: return RoundToInt(Ler<double>(), "data");
     case TKind::Boolean: return Ler<bool>() ? 1 : 0;
     case TKind::Text: {
-      const std::string S(Texto());
+      const std::string S(Text());
       std::int64_t I = 0;
       if (TryStrToInt(S, I)) return I;
       double D = 0;
       if (TryStrToFloat(S, D)) return RoundToInt(D, "texto");
-      throw EConvertError(Citar(S) + " não é um número inteiro");
+      throw EConvertError(QuoteIdent(S) + " não é um número inteiro");
     }
     case TKind::Array: break;
   }
@@ -152,10 +152,10 @@ double Variant::AsFloat() const {
     case TKind::DateTime: return Ler<double>();
     case TKind::Boolean: return Ler<bool>() ? 1 : 0;
     case TKind::Text: {
-      const std::string S(Texto());
+      const std::string S(Text());
       double D = 0;
       if (TryStrToFloat(S, D)) return D;
-      throw EConvertError(Citar(S) + " não é um número");
+      throw EConvertError(QuoteIdent(S) + " não é um número");
     }
     case TKind::Array: break;
   }
@@ -172,7 +172,7 @@ std::string Variant::AsString() const {
       return DateOf(D) == D ? DateToStr(D) : DateTimeToStr(D);
     }
     case TKind::Boolean: return Ler<bool>() ? "True" : "False";
-    case TKind::Text: return std::string(Texto());
+    case TKind::Text: return std::string(Text());
     case TKind::Array: break;
   }
   throw EConvertError("Uma lista de valores não pode ser lida como texto");
@@ -186,10 +186,10 @@ TDateTime Variant::AsDateTime() const {
     case TKind::DateTime: return Ler<double>();
     case TKind::Boolean: return Ler<bool>() ? 1 : 0;
     case TKind::Text: {
-      const std::string S(Texto());
+      const std::string S(Text());
       TDateTime D = 0;
       if (TryStrToDateTime(S, D) || TryIsoToDateTime(S, D)) return D;
-      throw EConvertError(Citar(S) + " não é uma data");
+      throw EConvertError(QuoteIdent(S) + " não é uma data");
     }
     case TKind::Array: break;
   }
@@ -204,12 +204,12 @@ bool Variant::AsBoolean() const {
     case TKind::DateTime: return Ler<double>() != 0;
     case TKind::Boolean: return Ler<bool>();
     case TKind::Text: {
-      const std::string S(Texto());
+      const std::string S(Text());
       if (SameText(S, "true")) return true;
       if (SameText(S, "false")) return false;
       double D = 0;
       if (TryStrToFloat(S, D)) return D != 0;
-      throw EConvertError(Citar(S) + " não é um valor lógico (verdadeiro ou falso)");
+      throw EConvertError(QuoteIdent(S) + " não é um valor lógico (verdadeiro ou falso)");
     }
     case TKind::Array: break;
   }
@@ -243,7 +243,7 @@ int Variant::Compare(const Variant& A, const Variant& B) {
       return Sign(X, Y);
     }
     case 2: {
-      const int C = A.Texto().compare(B.Texto());
+      const int C = A.Text().compare(B.Text());
       return C < 0 ? -1 : (C > 0 ? 1 : 0);
     }
     default: {

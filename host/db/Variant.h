@@ -16,23 +16,23 @@ class NHOST_API Variant {
 
   Variant() = default;
   Variant(int AValue) : Variant(static_cast<std::int64_t>(AValue)) {}
-  Variant(std::int64_t AValue) { Guardar(TKind::Integer, AValue); }
-  Variant(double AValue) { Guardar(TKind::Float, AValue); }
-  Variant(bool AValue) { Guardar(TKind::Boolean, AValue); }
+  Variant(std::int64_t AValue) { Store(TKind::Integer, AValue); }
+  Variant(double AValue) { Store(TKind::Float, AValue); }
+  Variant(bool AValue) { Store(TKind::Boolean, AValue); }
   // Any other pointer would become a Boolean through the standard conversion.
   template <class T>
   Variant(T*) = delete;
-  Variant(const char* AValue) { GuardarTexto(AValue, std::strlen(AValue)); }
-  Variant(std::string AValue) { GuardarTexto(AValue.data(), AValue.size()); }
+  Variant(const char* AValue) { StoreText(AValue, std::strlen(AValue)); }
+  Variant(std::string AValue) { StoreText(AValue.data(), AValue.size()); }
   Variant(std::vector<Variant> AItems);
   Variant(const Variant& AOther);
-  Variant(Variant&& AOther) noexcept : FKind(AOther.FKind), FTamanho(AOther.FTamanho) {
-    std::memcpy(FDados, AOther.FDados, KCurto);
+  Variant(Variant&& AOther) noexcept : FKind(AOther.FKind), FSize(AOther.FSize) {
+    std::memcpy(FData, AOther.FData, KShort);
     AOther.FKind = TKind::Null;
   }
   Variant& operator=(const Variant& AOther);
   Variant& operator=(Variant&& AOther) noexcept;
-  ~Variant() { if (FKind == TKind::Text || FKind == TKind::Array) Liberar(); }
+  ~Variant() { if (FKind == TKind::Text || FKind == TKind::Array) Release(); }
   static Variant FromDateTime(TDateTime AValue);
   static Variant Null() { return Variant(); }
 
@@ -54,31 +54,31 @@ class NHOST_API Variant {
   static int Compare(const Variant& A, const Variant& B);
 
  private:
-  struct TTextoLongo;  // text too long to keep inline, shared by the copies of a value
-  static constexpr std::size_t KCurto = 14;  // bytes of payload, and the longest inline text
-  static constexpr std::uint8_t KLongo = 0xFF;
+  struct TLongText;  // text too long to keep inline, shared by the copies of a value
+  static constexpr std::size_t KShort = 14;  // bytes of payload, and the longest inline text
+  static constexpr std::uint8_t KLong = 0xFF;
 
   template <typename T>
-  void Guardar(TKind AKind, T AValor) {
-    static_assert(sizeof(T) <= KCurto);
-    std::memcpy(FDados, &AValor, sizeof(T));
+  void Store(TKind AKind, T AValue) {
+    static_assert(sizeof(T) <= KShort);
+    std::memcpy(FData, &AValue, sizeof(T));
     FKind = AKind;
   }
   template <typename T>
   T Ler() const {
-    T LValor;
-    std::memcpy(&LValor, FDados, sizeof(T));
-    return LValor;
+    T LValue;
+    std::memcpy(&LValue, FData, sizeof(T));
+    return LValue;
   }
-  void GuardarTexto(const char* ATexto, std::size_t ATamanho);
-  std::string_view Texto() const;
-  void Liberar() noexcept;
+  void StoreText(const char* AText, std::size_t ASize);
+  std::string_view Text() const;
+  void Release() noexcept;
 
   // A dataset row is its fields times a Variant, so a Variant is 16 bytes: the payload (a number,
   // a short text, or a pointer to a long text or a list), the kind, and the short text's length.
-  alignas(8) char FDados[KCurto] = {};
+  alignas(8) char FData[KShort] = {};
   TKind FKind = TKind::Null;
-  std::uint8_t FTamanho = 0;
+  std::uint8_t FSize = 0;
 };
 
 // VarArrayOf({1, 2}): the Variant array of values passed by position.

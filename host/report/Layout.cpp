@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <nlohmann/json.hpp>
-#include "../rtl/ArquivoSaida.h"
+#include "../rtl/OutputFile.h"
 
 using nlohmann::json;
 
@@ -100,11 +100,11 @@ std::string Substitute(const std::string& AText, long AValue) {
     long long Offset = 0;
     if (M[1].matched) {
       const std::string T = M[1].str();
-      const char* Inicio = T.c_str() + (T[0] == '+' ? 1 : 0);
-      const auto [Fim, Erro] = std::from_chars(Inicio, T.c_str() + T.size(), Offset);
+      const char* Start = T.c_str() + (T[0] == '+' ? 1 : 0);
+      const auto [End, Erro] = std::from_chars(Start, T.c_str() + T.size(), Offset);
       // Rows and offsets are small; anything near the limits of a long is a broken layout.
-      if (Erro != std::errc() || Fim != T.c_str() + T.size() || Offset > 1000000000LL || Offset < -1000000000LL)
-        throw EConvertError("Layout inválido: deslocamento fora do alcance em " + Citar(M.str()));
+      if (Erro != std::errc() || End != T.c_str() + T.size() || Offset > 1000000000LL || Offset < -1000000000LL)
+        throw EConvertError("Layout inválido: deslocamento fora do alcance em " + QuoteIdent(M.str()));
     }
     Result += std::to_string(static_cast<long long>(AValue) + Offset);
     Last = static_cast<std::size_t>(M.position() + M.length());
@@ -380,9 +380,9 @@ TLayout LayoutFromJson(const json& AJson) {
   }
   if (auto R = AJson.find("recordSection"); R != AJson.end()) {
     if (!R->is_number_integer()) Fail(Ctx, "\"recordSection\" deve ser o número de uma seção");
-    const std::int64_t Secao = R->get<std::int64_t>();
-    if (Secao <= 0 || Secao > 100000) Fail(Ctx, "\"recordSection\" não é uma seção do layout");
-    Layout.RecordSection = static_cast<int>(Secao);
+    const std::int64_t SectionName = R->get<std::int64_t>();
+    if (SectionName <= 0 || SectionName > 100000) Fail(Ctx, "\"recordSection\" não é uma seção do layout");
+    Layout.RecordSection = static_cast<int>(SectionName);
     if (Layout.FindSection(Layout.RecordSection) == nullptr) Fail(Ctx, "\"recordSection\" não é uma seção do layout");
   }
   if (Layout.BodyHeight() <= 0 || Layout.BodyWidth() <= 0) Fail(Ctx, "margens, cabeçalho e rodapé não deixam espaço");
@@ -391,7 +391,7 @@ TLayout LayoutFromJson(const json& AJson) {
 
 TLayout LoadLayout(const std::string& APath) {
   std::ifstream In(PathFromUtf8(APath), std::ios::binary);
-  if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\": " + MotivoDoSistema(errno));
+  if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\": " + SystemReason(errno));
   json J;
   try {
     J = json::parse(In);

@@ -10,7 +10,7 @@
 // cairo 1.16 lists a form twice in a page's resources when it is painted twice on that page
 // (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
 #include "PdfWriter.h"
-#include "../rtl/ArquivoSaida.h"
+#include "../rtl/OutputFile.h"
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -148,7 +148,7 @@ struct TPdfWriter::TImpl {
 namespace {
 // cairo cannot take an exception through its callback; the output keeps the error for Commit.
 cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigned int ALength) {
-  return static_cast<TArquivoSaida*>(AClosure)->GravarSemExcecao(AData, ALength) ? CAIRO_STATUS_SUCCESS
+  return static_cast<TOutputFile*>(AClosure)->WriteNoThrow(AData, ALength) ? CAIRO_STATUS_SUCCESS
                                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 }  // namespace
@@ -249,12 +249,12 @@ void TPdfWriter::TImpl::FlushBand() {
 }
 
 TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor)
-    : FImpl(std::make_unique<TImpl>()), FOut(std::make_unique<TArquivoSaida>(APath)), FPath(APath) {
+    : FImpl(std::make_unique<TImpl>()), FOut(std::make_unique<TOutputFile>(APath)), FPath(APath) {
   FImpl->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, FOut.get(), Pt(297), Pt(210));
   if (cairo_surface_status(FImpl->Surface) != CAIRO_STATUS_SUCCESS) {
     std::string Reason = cairo_status_to_string(cairo_surface_status(FImpl->Surface));
     FImpl->Release();
-    FOut->Descartar();
+    FOut->Discard();
     throw Exception("Não foi possível criar o arquivo \"" + FPath + "\": " + Reason);
   }
   cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_TITLE, ATitle.c_str());
@@ -269,13 +269,13 @@ TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, cons
 
 TPdfWriter::~TPdfWriter() { Abort(); }
 
-const std::string& TPdfWriter::TemporaryPath() const { return FOut->Caminho(); }
+const std::string& TPdfWriter::TemporaryPath() const { return FOut->Path(); }
 
 void TPdfWriter::Abort() {
   if (FDone) return;
   FDone = true;
   FImpl->Release();
-  FOut->Descartar();
+  FOut->Discard();
 }
 
 void TPdfWriter::Commit() {
@@ -284,14 +284,14 @@ void TPdfWriter::Commit() {
   cairo_status_t Status = cairo_surface_status(FImpl->Surface);
   if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FImpl->Cr);
   // A write error is better told by the output, which knows the system's reason.
-  if (Status != CAIRO_STATUS_SUCCESS && !FOut->Falhou()) {
+  if (Status != CAIRO_STATUS_SUCCESS && !FOut->Failed()) {
     std::string Reason = cairo_status_to_string(Status);
     Abort();
     throw Exception("Falha ao gravar \"" + FPath + "\": " + Reason);
   }
   FImpl->Release();
   FDone = true;
-  FOut->Concluir();
+  FOut->Complete();
 }
 
 TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }

@@ -1,5 +1,5 @@
 // PDF output: a page sink drawing on cairo's PDF surface with Pango, each page emitted as soon as
-// it is finished. The document goes through a TArquivoSaida: a temporary file that takes its real
+// it is finished. The document goes through a TOutputFile: a temporary file that takes its real
 // name only on Commit (or straight to a FIFO, a device or standard output), so a failed or
 // interrupted run never leaves a file that looks complete.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include "PageEngine.h"
 
-class TArquivoSaida;
+class TOutputFile;
 
 class NHOST_API TPdfWriter : public TPageSink {
  public:
@@ -38,7 +38,7 @@ class NHOST_API TPdfWriter : public TPageSink {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
-  std::unique_ptr<TArquivoSaida> FOut;
+  std::unique_ptr<TOutputFile> FOut;
   std::string FPath;
   int FPages = 0;
   bool FDone = false;

@@ -13,7 +13,7 @@ TnpqParamItem::TnpqParamItem(TParamDef ADef) : FDef(std::move(ADef)), FValue(FDe
 int TnpqParamItem::GetAsInteger() const {
   std::int64_t Valor = 0;
   if (!TryStrToInt(Trim(FValue), Valor) || Valor < INT32_MIN || Valor > INT32_MAX)
-    throw EConvertError("O parâmetro " + FDef.Name + " não tem um valor inteiro: " + Citar(FValue));
+    throw EConvertError("O parâmetro " + FDef.Name + " não tem um valor inteiro: " + QuoteIdent(FValue));
   return static_cast<int>(Valor);
 }
 

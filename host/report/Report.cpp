@@ -7,11 +7,11 @@
 
 namespace {
 // The live report objects; the entry point's type check asks here instead of reading memory.
-std::mutex& MutexVivos() {
+std::mutex& MutexAlive() {
   static std::mutex M;
   return M;
 }
-std::set<const void*>& Vivos() {
+std::set<const void*>& AliveOnes() {
   static std::set<const void*> S;
   return S;
 }
@@ -20,18 +20,18 @@ std::set<const void*>& Vivos() {
 TPageEngine::~TPageEngine() = default;
 
 TnrwReport::TnrwReport() {
-  std::lock_guard<std::mutex> L(MutexVivos());
-  Vivos().insert(static_cast<const void*>(this));
+  std::lock_guard<std::mutex> L(MutexAlive());
+  AliveOnes().insert(static_cast<const void*>(this));
 }
 
 TnrwReport::~TnrwReport() {
-  std::lock_guard<std::mutex> L(MutexVivos());
-  Vivos().erase(static_cast<const void*>(this));
+  std::lock_guard<std::mutex> L(MutexAlive());
+  AliveOnes().erase(static_cast<const void*>(this));
 }
 
 bool TnrwReport::IsLive(const void* APointer) {
-  std::lock_guard<std::mutex> L(MutexVivos());
-  return Vivos().count(APointer) != 0;
+  std::lock_guard<std::mutex> L(MutexAlive());
+  return AliveOnes().count(APointer) != 0;
 }
 
 void TnrwReport::EmitSection(int ASection, const char* AVia) {
@@ -50,17 +50,17 @@ void TnrwReport::PrintSectionVia(int ASection, const char* AVia) {
 void TnrwReport::RepPrintSection(int ASection) { PrintSectionVia(ASection, "report"); }
 
 bool TnrwReport::CanPrintSection(const std::vector<int>& ASections) {
-  bool Resposta;
-  std::optional<bool> Forcada;
-  if (OnCanPrint) Forcada = OnCanPrint(ASections);
-  if (Forcada.has_value()) {
-    Resposta = *Forcada;
+  bool Response;
+  std::optional<bool> Forced;
+  if (OnCanPrint) Forced = OnCanPrint(ASections);
+  if (Forced.has_value()) {
+    Response = *Forced;
   } else {
     // Without an engine nothing is placed, so everything fits.
-    Resposta = FEngine == nullptr || FEngine->CanPrintSection(ASections);
+    Response = FEngine == nullptr || FEngine->CanPrintSection(ASections);
   }
-  if (FTrace != nullptr) FTrace->Emit({{"ev", "fit"}, {"sections", ASections}, {"answer", Resposta}});
-  return Resposta;
+  if (FTrace != nullptr) FTrace->Emit({{"ev", "fit"}, {"sections", ASections}, {"answer", Response}});
+  return Response;
 }
 
 void TnrwReport::SetCSLIsPageEnd(bool AValue) {
@@ -69,10 +69,10 @@ void TnrwReport::SetCSLIsPageEnd(bool AValue) {
 }
 
 bool TnrwReport::CSLShowProgress(int ADone, int ATotal) {
-  const bool Parar = OnProgress ? OnProgress(ADone, ATotal) : false;
+  const bool Stop = OnProgress ? OnProgress(ADone, ATotal) : false;
   if (FTrace != nullptr)
-    FTrace->Emit({{"ev", "progress"}, {"done", ADone}, {"total", ATotal}, {"answer", Parar}});
-  return Parar;
+    FTrace->Emit({{"ev", "progress"}, {"done", ADone}, {"total", ATotal}, {"answer", Stop}});
+  return Stop;
 }
 
 void TnrwReport::SetObjCaption(const std::string& AObject, const std::string& ACaption) {

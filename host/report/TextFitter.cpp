@@ -144,9 +144,9 @@ struct TTextFitter::TImpl {
     return Fonts.size() - 1;
   }
 
-  PangoLayout* NewLayout(PangoFontDescription* ADesc) {
+  PangoLayout* NewLayout(PangoFontDescription* ADescription) {
     PangoLayout* L = pango_layout_new(Context);
-    pango_layout_set_font_description(L, ADesc);
+    pango_layout_set_font_description(L, ADescription);
     pango_layout_set_single_paragraph_mode(L, TRUE);
     return L;
   }

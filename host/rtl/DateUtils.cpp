@@ -141,9 +141,9 @@ TDateTime StartOfTheMonth(TDateTime ADate) {
 TDateTime IncMonth(TDateTime ADate, int AMonths) {
   int Y = 0, M = 0, D = 0;
   DecodeDate(ADate, Y, M, D);
-  const int Indice = Y * 12 + (M - 1) + AMonths;
-  Y = Indice / 12;
-  M = Indice % 12 + 1;
+  const int Index = Y * 12 + (M - 1) + AMonths;
+  Y = Index / 12;
+  M = Index % 12 + 1;
   // The time of day kept, counted forwards from the day's start as the class library does.
   const double Hora = std::fabs(ADate - std::trunc(ADate));
   const TDateTime Dia = EncodeDate(Y, M, D < DaysInMonth(Y, M) ? D : DaysInMonth(Y, M));

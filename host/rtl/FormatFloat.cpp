@@ -22,11 +22,11 @@ struct TDecimal {
 // The cut at the fifteenth digit rounds half away from zero, as the class library does; printf's
 // own rounding would send an exact tie to the even digit.
 void RoundTo(TDecimal& D, int ADecimals);
-TDecimal ToDecimal(double AAbs) {
+TDecimal ToDecimal(double AAbsolute) {
   TDecimal R;
-  if (AAbs == 0) return R;
+  if (AAbsolute == 0) return R;
   char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.24e", AAbs);
+  std::snprintf(Buf, sizeof Buf, "%.24e", AAbsolute);
   std::string S(Buf);
   std::size_t E = S.find('e');
   for (std::size_t I = 0; I < E; ++I)

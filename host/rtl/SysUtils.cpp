@@ -147,7 +147,7 @@ bool TryStrToInt(std::string_view S, std::int64_t& AValue) {
 
 std::int64_t StrToInt(std::string_view S) {
   std::int64_t R = 0;
-  if (!TryStrToInt(S, R)) throw EConvertError(Citar(S) + " não é um número inteiro");
+  if (!TryStrToInt(S, R)) throw EConvertError(QuoteIdent(S) + " não é um número inteiro");
   return R;
 }
 
@@ -176,29 +176,29 @@ bool TryStrToFloat(std::string_view S, double& AValue) {
 
 double StrToFloat(std::string_view S) {
   double R = 0;
-  if (!TryStrToFloat(S, R)) throw EConvertError(Citar(S) + " não é um número");
+  if (!TryStrToFloat(S, R)) throw EConvertError(QuoteIdent(S) + " não é um número");
   return R;
 }
 
 namespace {
-std::string Escapar(std::string_view S, std::size_t AMax, bool AAspas) {
+std::string Escape(std::string_view S, std::size_t AMax, bool AQuotes) {
   std::string R;
-  std::size_t Caracteres = 0;
+  std::size_t Characters = 0;
   for (std::size_t I = 0; I < S.size(); ++I) {
     const unsigned char C = static_cast<unsigned char>(S[I]);
     if ((C & 0xC0) == 0x80) {  // a continuation byte belongs to the character already counted
       R += S[I];
       continue;
     }
-    if (Caracteres == AMax) {
+    if (Characters == AMax) {
       R += "…";
       break;
     }
-    ++Caracteres;
+    ++Characters;
     if (C == '\n') R += "\\n";
     else if (C == '\r') R += "\\r";
     else if (C == '\t') R += "\\t";
-    else if (AAspas && (C == '"' || C == '\\')) (R += '\\') += S[I];
+    else if (AQuotes && (C == '"' || C == '\\')) (R += '\\') += S[I];
     else if (C < 0x20 || C == 0x7F) {
       static const char Hex[] = "0123456789ABCDEF";
       ((R += "\\x") += Hex[C >> 4]) += Hex[C & 15];
@@ -208,6 +208,6 @@ std::string Escapar(std::string_view S, std::size_t AMax, bool AAspas) {
 }
 }  // namespace
 
-std::string Citar(std::string_view S, std::size_t AMax) { return "\"" + Escapar(S, AMax, true) + "\""; }
+std::string QuoteIdent(std::string_view S, std::size_t AMax) { return "\"" + Escape(S, AMax, true) + "\""; }
 
-std::string UmaLinha(std::string_view S, std::size_t AMax) { return Escapar(S, AMax, false); }
+std::string SingleLine(std::string_view S, std::size_t AMax) { return Escape(S, AMax, false); }

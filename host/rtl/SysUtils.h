@@ -75,9 +75,9 @@ NHOST_API std::string LeftStr(std::string_view S, std::size_t ACount);
 NHOST_API std::size_t Utf8Length(std::string_view S);
 // User input echoed in a message: in double quotes, control characters escaped (\n, \t, \xNN) and
 // cut to AMax characters with "…", so the message stays one readable line.
-NHOST_API std::string Citar(std::string_view S, std::size_t AMax = 80);
+NHOST_API std::string QuoteIdent(std::string_view S, std::size_t AMax = 80);
 // A whole message made one line: control characters escaped, cut to AMax characters.
-NHOST_API std::string UmaLinha(std::string_view S, std::size_t AMax = 400);
+NHOST_API std::string SingleLine(std::string_view S, std::size_t AMax = 400);
 
 NHOST_API std::string IntToStr(std::int64_t AValue);
 // Upper-case hexadecimal, zero-padded on the left to at least ADigits digits.

@@ -2,7 +2,7 @@
 // named scripts of db/scripts, made current for the test's lifetime. Copy the pattern, or derive
 // from SchemaFixture and fill the tables with Executar.
 //
-// With NHOST_TESTE_PG set to a libpq connection text, AbrirBancoDeTeste() gives instead a schema of
+// With NHOST_TESTE_PG set to a libpq connection text, OpenTestDatabase() gives instead a schema of
 // its own on that PostgreSQL server (dropped at the end), so the same cases run on both backends.
 #pragma once
 #include <gtest/gtest.h>
@@ -17,40 +17,40 @@
 
 #include <unistd.h>
 
-#include "host/dados/Conexao.h"
-#include "support/BancoDeTeste.h"
+#include "host/dados/Connection.h"
+#include "support/TestDatabase.h"
 
-inline std::string LerArquivoDoProjeto(const std::string& ACaminhoRelativo) {
-  const std::string LCaminho = std::string(FICHA_SOURCE_DIR) + "/" + ACaminhoRelativo;
-  std::ifstream LEntrada(LCaminho, std::ios::binary);
-  if (!LEntrada) throw std::runtime_error("cannot read " + LCaminho);
+inline std::string ReadProjectFile(const std::string& ARelativePath) {
+  const std::string LPath = std::string(FICHA_SOURCE_DIR) + "/" + ARelativePath;
+  std::ifstream LInput(LPath, std::ios::binary);
+  if (!LInput) throw std::runtime_error("cannot read " + LPath);
   std::ostringstream L;
-  L << LEntrada.rdbuf();
+  L << LInput.rdbuf();
   return L.str();
 }
 
-inline std::string SchemaSql() { return LerArquivoDoProjeto("db/schema.sql"); }
+inline std::string SchemaSql() { return ReadProjectFile("db/schema.sql"); }
 
-class TBancoDeTeste {
+class TTestDatabase {
  public:
-  // ACriarSchema false leaves the database empty (for the demo generator, which creates it; the
+  // ACreateSchema false leaves the database empty (for the demo generator, which creates it; the
   // generator writes SQLite only, so that database is always SQLite).
-  explicit TBancoDeTeste(bool ACriarSchema = true)
-      : FConexao(ACriarSchema ? AbrirBancoDeTeste() : TConexao::AbrirSQLite(":memory:", true)) {
-    if (ACriarSchema) FConexao->Backend().ExecuteScript(SchemaSql());
-    FConexao->Scripts().CarregarPasta(std::string(FICHA_SOURCE_DIR) + "/db/scripts");
-    FAtiva = std::make_unique<TConexaoAtiva>(*FConexao);
+  explicit TTestDatabase(bool ACreateSchema = true)
+      : FConnection(ACreateSchema ? OpenTestDatabase() : TConnection::OpenSQLite(":memory:", true)) {
+    if (ACreateSchema) FConnection->Backend().ExecuteScript(SchemaSql());
+    FConnection->Scripts().LoadDir(std::string(FICHA_SOURCE_DIR) + "/db/scripts");
+    FActive = std::make_unique<TActiveConnection>(*FConnection);
   }
 
-  TConexao& Conexao() { return *FConexao; }
-  void Executar(const std::string& ASql) { FConexao->Backend().ExecuteScript(ASql); }
+  TConnection& Connection() { return *FConnection; }
+  void Execute(const std::string& ASql) { FConnection->Backend().ExecuteScript(ASql); }
 
  private:
-  std::unique_ptr<TConexao> FConexao;
-  std::unique_ptr<TConexaoAtiva> FAtiva;  // declared last: released before the connection
+  std::unique_ptr<TConnection> FConnection;
+  std::unique_ptr<TActiveConnection> FActive;  // declared last: released before the connection
 };
 
 class SchemaFixture : public ::testing::Test {
  protected:
-  TBancoDeTeste Banco;
+  TTestDatabase Database;
 };

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "SchemaFixture.h"
-#include "host/dados/CopiaBanco.h"
+#include "host/dados/DatabaseCopy.h"
 #include "demo/Demo.h"
 #include "host/dados/SQL.h"
 #include "host/dados/SQLCursor.h"
@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-#define EXIGIR_SERVIDOR()                                                                        \
-  if (!TestandoPostgres()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: sem servidor PostgreSQL " \
+#define REQUIRE_SERVER()                                                                        \
+  if (!TestingPostgres()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: sem servidor PostgreSQL " \
                                            "(o estágio tools/stages.d/50-postgresql.sh o inicia)"
 
 // A build without libpq (the Windows cross-build) still tells connection texts apart and refuses
@@ -29,11 +29,11 @@ namespace {
 #define EXIGIR_BACKEND() GTEST_SKIP() << "compilado sem o backend PostgreSQL (libpq)"
 #endif
 
-TEST(PostgresConexao, ConnectionTextsAndPathsAreToldApart) {
+TEST(PostgresConnection, ConnectionTextsAndPathsAreToldApart) {
   const struct {
-    const char* Banco;
-    bool Servidor;
-  } KCasos[] = {
+    const char* Database;
+    bool Server;
+  } KCases[] = {
       {"postgresql://folha@servidor:5432/folha", true},
       {"postgres://servidor/folha", true},
       {"POSTGRESQL://servidor/folha", true},
@@ -46,17 +46,17 @@ TEST(PostgresConexao, ConnectionTextsAndPathsAreToldApart) {
       {"/dados/copia=2024.db", false},
       {"dbname = folha", true},
   };
-  for (const auto& C : KCasos) EXPECT_EQ(EhConexaoPostgres(C.Banco), C.Servidor) << C.Banco;
+  for (const auto& C : KCases) EXPECT_EQ(IsPostgresConnection(C.Database), C.Server) << C.Database;
 }
 
-TEST(PostgresConexao, APasswordInTheConnectionTextIsRefusedAndNeverRepeated) {
-  const char* KCasos[] = {
+TEST(PostgresConnection, APasswordInTheConnectionTextIsRefusedAndNeverRepeated) {
+  const char* KCases[] = {
       "postgresql://folha:Segredo123@127.0.0.1:1/folha",
       "host=127.0.0.1 port=1 dbname=folha user=folha password=Segredo123",
   };
-  for (const char* C : KCasos) {
+  for (const char* C : KCases) {
     try {
-      AbrirBackendPostgres(C);
+      OpenPostgresBackend(C);
       ADD_FAILURE() << "aceitou " << C;
     } catch (const EDatabaseError& E) {
 #if defined(NHOST_COM_POSTGRES)
@@ -70,31 +70,31 @@ TEST(PostgresConexao, APasswordInTheConnectionTextIsRefusedAndNeverRepeated) {
 }
 
 // The TLS settings are libpq's own: they reach it as written, and what it refuses is said as it says it.
-TEST(PostgresConexao, TlsSettingsReachTheClientLibraryAsWritten) {
+TEST(PostgresConnection, TlsSettingsReachTheClientLibraryAsWritten) {
   EXIGIR_BACKEND();
   const struct {
-    const char* Conexao;
-    const char* Esperado;
-  } KCasos[] = {
+    const char* Connection;
+    const char* Expected;
+  } KCases[] = {
       {"host=/nao/existe dbname=folha sslmode=nenhum", "invalid sslmode value: \"nenhum\""},
       {"postgresql:///folha?host=/nao/existe&sslmode=nenhum", "invalid sslmode value: \"nenhum\""},
   };
-  for (const auto& C : KCasos) {
+  for (const auto& C : KCases) {
     try {
-      AbrirBackendPostgres(C.Conexao);
-      ADD_FAILURE() << "conectou: " << C.Conexao;
+      OpenPostgresBackend(C.Connection);
+      ADD_FAILURE() << "conectou: " << C.Connection;
     } catch (const EDatabaseError& E) {
-      EXPECT_THAT(E.Message(), HasSubstr("conexão PostgreSQL inválida")) << C.Conexao;
-      EXPECT_THAT(E.Message(), HasSubstr(C.Esperado)) << C.Conexao;
-      EXPECT_EQ(E.Message().find('\n'), std::string::npos) << C.Conexao;
+      EXPECT_THAT(E.Message(), HasSubstr("conexão PostgreSQL inválida")) << C.Connection;
+      EXPECT_THAT(E.Message(), HasSubstr(C.Expected)) << C.Connection;
+      EXPECT_EQ(E.Message().find('\n'), std::string::npos) << C.Connection;
     }
   }
 }
 
-TEST(PostgresConexao, UnreachableServerIsOneLineNamingIt) {
+TEST(PostgresConnection, UnreachableServerIsOneLineNamingIt) {
   EXIGIR_BACKEND();
   try {
-    AbrirBackendPostgres("host=/nao/existe/nhost dbname=folha user=folha connect_timeout=2");
+    OpenPostgresBackend("host=/nao/existe/nhost dbname=folha user=folha connect_timeout=2");
     ADD_FAILURE() << "conectou";
   } catch (const EDatabaseError& E) {
     EXPECT_THAT(E.Message(), HasSubstr("servidor PostgreSQL inacessível"));
@@ -106,28 +106,28 @@ TEST(PostgresConexao, UnreachableServerIsOneLineNamingIt) {
 class PostgresTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EXIGIR_SERVIDOR();
-    FConexao = AbrirBancoDeTeste();
-    FAtiva = std::make_unique<TConexaoAtiva>(*FConexao);
-    FConexao->Backend().ExecuteScript(
+    REQUIRE_SERVER();
+    FConnection = OpenTestDatabase();
+    FActive = std::make_unique<TActiveConnection>(*FConnection);
+    FConnection->Backend().ExecuteScript(
         "CREATE TABLE Func (Codigo INTEGER, Nome VARCHAR(40), DataAdm DATE, Valor NUMERIC(15,2), Nota TEXT);"
         "INSERT INTO Func VALUES (1, 'Ana', '2020-03-01', 1500, 'a:b'), (2, 'Bruno', NULL, 2750.55, NULL)");
   }
   void TearDown() override {
-    FAtiva.reset();
-    FConexao.reset();
+    FActive.reset();
+    FConnection.reset();
   }
 
-  std::unique_ptr<TConexao> FConexao;
-  std::unique_ptr<TConexaoAtiva> FAtiva;
+  std::unique_ptr<TConnection> FConnection;
+  std::unique_ptr<TActiveConnection> FActive;
 };
 
 TEST_F(PostgresTest, MarkersBecomeBoundParametersOutsideStringsCommentsAndCasts) {
   const struct {
     const char* Sql;
-    Variant Valores;
-    const char* Esperado;
-  } KCasos[] = {
+    Variant Values;
+    const char* Expected;
+  } KCases[] = {
       // A marker repeated in another case is one parameter.
       {"select Nome from Func where Codigo = :Cod or Codigo = :COD + 10", VarArrayOf({2}), "Bruno"},
       // ":b" inside a string, "::" a cast and a marker in a comment are not parameters.
@@ -136,13 +136,13 @@ TEST_F(PostgresTest, MarkersBecomeBoundParametersOutsideStringsCommentsAndCasts)
       {"select Nome from Func where Valor = :V", VarArrayOf({2750.55}), "Bruno"},
       {"select Nome from Func where DataAdm = :D", VarArrayOf({Variant::FromDateTime(EncodeDate(2020, 3, 1))}), "Ana"},
   };
-  for (const auto& C : KCasos) {
-    std::unique_ptr<TDataSet> L(ExecutarSQL(C.Sql, C.Valores));
-    if (C.Esperado == nullptr) {
+  for (const auto& C : KCases) {
+    std::unique_ptr<TDataSet> L(ExecutarSQL(C.Sql, C.Values));
+    if (C.Expected == nullptr) {
       EXPECT_EQ(L->RecordCount(), 0) << C.Sql;
     } else {
       ASSERT_EQ(L->RecordCount(), 1) << C.Sql;
-      EXPECT_EQ(L->FieldByName("Nome").AsString(), C.Esperado) << C.Sql;
+      EXPECT_EQ(L->FieldByName("Nome").AsString(), C.Expected) << C.Sql;
     }
   }
 }
@@ -155,18 +155,18 @@ TEST_F(PostgresTest, ColumnNamesKeepTheCaseOfTheTextAndValuesTheirTypes) {
   const struct {
     const char* Nome;
     TFieldType Tipo;
-    const char* Texto;
-  } KCasos[] = {
+    const char* Text;
+  } KCases[] = {
       {"fcCodigo", TFieldType::ftInteger, "1"},  {"fcDataAdm", TFieldType::ftDate, "01/03/2020"},
       {"fcValor", TFieldType::ftFloat, "1500"},  {"Nome", TFieldType::ftString, "Ana"},
       {"Total", TFieldType::ftInteger, "2"},     {"Dobro", TFieldType::ftFloat, "3000"},
       // A date out of an expression stays ISO text, as SQLite gives it.
       {"UltimaData", TFieldType::ftString, "2020-03-01"},
   };
-  for (int I = 0; I < static_cast<int>(std::size(KCasos)); ++I) {
-    EXPECT_EQ(L->FieldDefs()[I].Name, KCasos[I].Nome);
-    EXPECT_EQ(L->Fields(I).DataType(), KCasos[I].Tipo) << KCasos[I].Nome;
-    EXPECT_EQ(L->Fields(I).AsString(), KCasos[I].Texto) << KCasos[I].Nome;
+  for (int I = 0; I < static_cast<int>(std::size(KCases)); ++I) {
+    EXPECT_EQ(L->FieldDefs()[I].Name, KCases[I].Nome);
+    EXPECT_EQ(L->Fields(I).DataType(), KCases[I].Tipo) << KCases[I].Nome;
+    EXPECT_EQ(L->Fields(I).AsString(), KCases[I].Text) << KCases[I].Nome;
   }
   L->Next();
   EXPECT_DOUBLE_EQ(L->FieldByName("fcValor").AsFloat(), 2750.55);
@@ -176,21 +176,21 @@ TEST_F(PostgresTest, ColumnNamesKeepTheCaseOfTheTextAndValuesTheirTypes) {
 }
 
 TEST_F(PostgresTest, APrintReadsOneSnapshotWhateverCommitsMeanwhile) {
-  FConexao->Backend().BeginSnapshot();
+  FConnection->Backend().BeginSnapshot();
   std::unique_ptr<TDataSet> L(ExecutarSQL("select count(*) N from Func", Variant()));
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 2);
   {
     // A payroll calculation on another connection commits a row.
-    auto LOutra = AbrirBackendPostgres(ConexaoPgDeTeste());
+    auto LOtherOne = OpenPostgresBackend(TestPgConnection());
     std::unique_ptr<TDataSet> LSchema(ExecutarSQL("select current_schema() S", Variant()));
-    LOutra->ExecuteScript("INSERT INTO " + LSchema->FieldByName("S").AsString() +
+    LOtherOne->ExecuteScript("INSERT INTO " + LSchema->FieldByName("S").AsString() +
                           ".Func VALUES (3, 'Carla', '2021-01-01', 10, NULL)");
   }
   RefreshSQL(L.get(), Variant());
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 2);
   // Read only: a write inside the print's transaction is refused by the server.
   EXPECT_THROW(ExecutarSQL("update Func set Nome = Nome", Variant(), false), EDatabaseError);
-  FConexao->Backend().Rollback();
+  FConnection->Backend().Rollback();
   RefreshSQL(L.get(), Variant());
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 3);
 }
@@ -199,70 +199,70 @@ TEST_F(PostgresTest, TheForwardCursorReadsInBatchesInsideTheSnapshotAndWholeOuts
   TParams LParams;
   LParams.CreateParam(TFieldType::ftInteger, "Ate").SetAsInteger(1234);
   for (bool LSnapshot : {true, false}) {
-    if (LSnapshot) FConexao->Backend().BeginSnapshot();
-    TSQLCursor L(*FConexao, "select g Numero, 'n' || g Texto from generate_series(1, :Ate) g order by g", &LParams);
+    if (LSnapshot) FConnection->Backend().BeginSnapshot();
+    TSQLCursor L(*FConnection, "select g Numero, 'n' || g Texto from generate_series(1, :Ate) g order by g", &LParams);
     EXPECT_EQ(L.RecordCount(), 1234) << LSnapshot;
-    std::unique_ptr<TDataSet> LCursores(
+    std::unique_ptr<TDataSet> LCursors(
         ExecutarSQL("select count(*) N from pg_cursors where name like 'cur_nhost_%'", Variant()));
-    EXPECT_EQ(LCursores->FieldByName("N").AsInteger(), LSnapshot ? 1 : 0);
-    long LSoma = 0;
-    int LLidas = 0;
+    EXPECT_EQ(LCursors->FieldByName("N").AsInteger(), LSnapshot ? 1 : 0);
+    long LSum = 0;
+    int LReadOnes = 0;
     for (; !L.Eof(); L.Next()) {
-      ++LLidas;
-      LSoma += L.FieldByName("Numero").AsInteger();
-      if (LLidas == 777) {
+      ++LReadOnes;
+      LSum += L.FieldByName("Numero").AsInteger();
+      if (LReadOnes == 777) {
         EXPECT_EQ(L.FieldByName("Texto").AsString(), "n777");
       }
     }
-    EXPECT_EQ(LLidas, 1234) << LSnapshot;
-    EXPECT_EQ(LSoma, 1234L * 1235 / 2) << LSnapshot;
+    EXPECT_EQ(LReadOnes, 1234) << LSnapshot;
+    EXPECT_EQ(LSum, 1234L * 1235 / 2) << LSnapshot;
     L.First();  // starts over: the cursor is declared again
     EXPECT_EQ(L.FieldByName("Numero").AsInteger(), 1) << LSnapshot;
     L.Next();
     EXPECT_EQ(L.FieldByName("Numero").AsInteger(), 2) << LSnapshot;
-    if (LSnapshot) FConexao->Backend().Commit();
+    if (LSnapshot) FConnection->Backend().Commit();
   }
 }
 
 TEST_F(PostgresTest, ASetUpTableServedInStepComesInBatchesThroughACursorOfTheSnapshot) {
-  FConexao->Backend().ExecuteScript(
+  FConnection->Backend().ExecuteScript(
       "CREATE TABLE Passo (E INTEGER, C INTEGER, Nome VARCHAR(20));"
       "INSERT INTO Passo SELECT g, 1 + g % 2, 'n' || g FROM generate_series(1, 1234) g");
-  FConexao->SetServirEmPasso(true);
-  FConexao->Backend().BeginSnapshot();
+  FConnection->SetServeInStep(true);
+  FConnection->Backend().BeginSnapshot();
   std::unique_ptr<TDataSet> L(ExecutarSQL("select E, C, Nome from Passo order by E, C", Variant()));
-  auto* LPasso = dynamic_cast<TSQLDataSet*>(L.get());
-  ASSERT_NE(LPasso, nullptr);
-  LPasso->SetIndexFieldNames("E;C");
-  const auto Cursores = [] {
+  auto* LStep = dynamic_cast<TSQLDataSet*>(L.get());
+  ASSERT_NE(LStep, nullptr);
+  LStep->SetIndexFieldNames("E;C");
+  const auto Cursors = [] {
     // With a value, so that this count is not itself served in step through a cursor.
     std::unique_ptr<TDataSet> N(
         ExecutarSQL("select count(*) N from pg_cursors where name like :Nome", VarArrayOf({"cur_nhost_%"})));
     return N->FieldByName("N").AsInteger();
   };
-  EXPECT_EQ(Cursores(), 1);
+  EXPECT_EQ(Cursors(), 1);
   // Past several batches, holding only the rows from the key searched before to the one after.
   for (int E = 1; E <= 1234; E += 97) {
-    ASSERT_TRUE(LPasso->FindKey({Variant(E), Variant(1 + E % 2)})) << E;
-    EXPECT_EQ(LPasso->FieldByName("Nome").AsString(), "n" + std::to_string(E));
-    EXPECT_LE(LPasso->LinhasRetidas(), 98u) << E;
+    ASSERT_TRUE(LStep->FindKey({Variant(E), Variant(1 + E % 2)})) << E;
+    EXPECT_EQ(LStep->FieldByName("Nome").AsString(), "n" + std::to_string(E));
+    EXPECT_LE(LStep->LinesHeld(), 98u) << E;
   }
-  EXPECT_TRUE(LPasso->EmPasso());
+  EXPECT_TRUE(LStep->InStep());
   // A count needs everything: read whole, in one go, and the cursor is gone.
-  EXPECT_EQ(LPasso->RecordCount(), 1234);
-  EXPECT_FALSE(LPasso->EmPasso());
-  EXPECT_EQ(Cursores(), 0);
-  EXPECT_TRUE(LPasso->FindKey({Variant(5), Variant(2)}));
-  EXPECT_EQ(LPasso->FieldByName("Nome").AsString(), "n5");
-  FConexao->Backend().Commit();
+  EXPECT_EQ(LStep->RecordCount(), 1234);
+  EXPECT_FALSE(LStep->InStep());
+  EXPECT_EQ(Cursors(), 0);
+  EXPECT_TRUE(LStep->FindKey({Variant(5), Variant(2)}));
+  EXPECT_EQ(LStep->FieldByName("Nome").AsString(), "n5");
+  FConnection->Backend().Commit();
 }
 
 TEST_F(PostgresTest, ARefusedStatementInsideTheSnapshotLeavesItUsable) {
-  FConexao->Backend().BeginSnapshot();
+  FConnection->Backend().BeginSnapshot();
   EXPECT_THROW(ExecutarSQL("select * from TabelaQueFalta", Variant()), EDatabaseError);
   std::unique_ptr<TDataSet> L(ExecutarSQL("select count(*) N from Func", Variant()));
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 2);
-  FConexao->Backend().Commit();
+  FConnection->Backend().Commit();
 }
 
 TEST_F(PostgresTest, ServerFailuresAreOneLineNamingTheCause) {
@@ -275,7 +275,7 @@ TEST_F(PostgresTest, ServerFailuresAreOneLineNamingTheCause) {
   }
   ExecutarSQL("SET statement_timeout = 0", Variant(), false);
   std::unique_ptr<TDataSet> LPid(ExecutarSQL("select pg_backend_pid() P", Variant()));
-  AbrirBackendPostgres(ConexaoPgDeTeste())
+  OpenPostgresBackend(TestPgConnection())
       ->ExecuteScript("select pg_terminate_backend(" + LPid->FieldByName("P").AsString() + ")");
   try {
     ExecutarSQL("select Nome from Func", Variant());
@@ -288,51 +288,51 @@ TEST_F(PostgresTest, ServerFailuresAreOneLineNamingTheCause) {
 
 // Every row as the text of its fields, sorted: ties of the order may come in any order. The names
 // of "select *" come from the server in lower case (no text spells them), hence compared so.
-std::vector<std::string> Linhas(TDataSet& ADataSet) {
+std::vector<std::string> Lines(TDataSet& ADataSet) {
   std::vector<std::string> L;
   for (ADataSet.First(); !ADataSet.Eof(); ADataSet.Next()) {
-    std::string LLinha;
+    std::string LLine;
     for (int C = 0; C < ADataSet.FieldCount(); ++C)
-      LLinha += LowerCase(ADataSet.Fields(C).FieldName()) + "=" + ADataSet.Fields(C).AsString() + "|";
-    L.push_back(LLinha);
+      LLine += LowerCase(ADataSet.Fields(C).FieldName()) + "=" + ADataSet.Fields(C).AsString() + "|";
+    L.push_back(LLine);
   }
   std::sort(L.begin(), L.end());
   return L;
 }
 
 TEST(PostgresDemo, TheDemoCopiedIntoTheServerHoldsTheSameRows) {
-  EXIGIR_SERVIDOR();
-  TBancoDeTeste LOrigem(false);
-  GerarBancoDemo(LOrigem.Conexao(), SchemaSql(), 30, 3);
-  auto LDestino = AbrirBancoDeTeste();
-  const auto LTabelas = TabelasDoSchema(SchemaSql());
-  ASSERT_GT(LTabelas.size(), 30u);
-  EXPECT_EQ(LTabelas.front(), "Nacionalidade");
-  EXPECT_FALSE(LDestino->Backend().HasTable("FuncContrato"));
-  LDestino->Backend().Begin();
-  LDestino->Backend().ExecuteScript(SchemaSql());
-  CopiarTabelas(LOrigem.Conexao().Backend(), LDestino->Backend(), LTabelas);
-  LDestino->Backend().Commit();
-  EXPECT_TRUE(LDestino->Backend().HasTable("funccontrato"));
-  for (const std::string& T : LTabelas) {
+  REQUIRE_SERVER();
+  TTestDatabase LOrigin(false);
+  GenerateDemoDatabase(LOrigin.Connection(), SchemaSql(), 30, 3);
+  auto LDestination = OpenTestDatabase();
+  const auto LTables = SchemaTables(SchemaSql());
+  ASSERT_GT(LTables.size(), 30u);
+  EXPECT_EQ(LTables.front(), "Nacionalidade");
+  EXPECT_FALSE(LDestination->Backend().HasTable("FuncContrato"));
+  LDestination->Backend().Begin();
+  LDestination->Backend().ExecuteScript(SchemaSql());
+  CopyTables(LOrigin.Connection().Backend(), LDestination->Backend(), LTables);
+  LDestination->Backend().Commit();
+  EXPECT_TRUE(LDestination->Backend().HasTable("funccontrato"));
+  for (const std::string& T : LTables) {
     // Every column of every row, read through the data services on each side, as text.
     const std::string LSql = "select * from " + T + " order by 1, 2";
-    std::unique_ptr<TDataSet> A(ExecutarSQL(LSql, Variant(), true, true, -1, "", &LOrigem.Conexao()));
-    std::unique_ptr<TDataSet> B(ExecutarSQL(LSql, Variant(), true, true, -1, "", LDestino.get()));
+    std::unique_ptr<TDataSet> A(ExecutarSQL(LSql, Variant(), true, true, -1, "", &LOrigin.Connection()));
+    std::unique_ptr<TDataSet> B(ExecutarSQL(LSql, Variant(), true, true, -1, "", LDestination.get()));
     ASSERT_EQ(A->RecordCount(), B->RecordCount()) << T;
     if (T == "Dependente" || T == "FuncSalario") {
       EXPECT_GT(A->RecordCount(), 0) << T;
     }
-    EXPECT_EQ(Linhas(*A), Linhas(*B)) << T;
+    EXPECT_EQ(Lines(*A), Lines(*B)) << T;
   }
-  std::unique_ptr<TDataSet> LSal(
+  std::unique_ptr<TDataSet> LWage(
       ExecutarSQL("select sum(ValorSal) S, min(DataInicial) D from FuncSalario", Variant(), true, true, -1, "",
-                  LDestino.get()));
-  std::unique_ptr<TDataSet> LSalOrigem(
+                  LDestination.get()));
+  std::unique_ptr<TDataSet> LSalSource(
       ExecutarSQL("select sum(ValorSal) S, min(DataInicial) D from FuncSalario", Variant(), true, true, -1, "",
-                  &LOrigem.Conexao()));
-  EXPECT_NEAR(LSal->FieldByName("S").AsFloat(), LSalOrigem->FieldByName("S").AsFloat(), 0.001);
-  EXPECT_EQ(LSal->FieldByName("D").AsString(), LSalOrigem->FieldByName("D").AsString());
+                  &LOrigin.Connection()));
+  EXPECT_NEAR(LWage->FieldByName("S").AsFloat(), LSalSource->FieldByName("S").AsFloat(), 0.001);
+  EXPECT_EQ(LWage->FieldByName("D").AsString(), LSalSource->FieldByName("D").AsString());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 // Rows inserted out of chronological order, and a second contract (11) whose rows must never show
 // up in contract 10's histories.
-constexpr const char* KDados = R"(
+constexpr const char* KData = R"(
   INSERT INTO Motivo VALUES (1, 'Admissão'), (2, 'Promoção'), (4, 'Dissídio Coletivo');
   INSERT INTO Situacao VALUES (1, 'Doença até 15 dias'), (4, 'Licença-Maternidade');
   INSERT INTO Estabilidade VALUES (1, 'Gestante'), (3, 'Membro da CIPA');
@@ -91,20 +91,20 @@ constexpr const char* KDados = R"(
                                 (1, 10, 1, 'Pedro Souza', '2015-06-30', '01', 1, '');
 )";
 
-enum class TModo { Nomes, Posicao, Nenhum };
+enum class TMode { Nomes, Position, None };
 
-struct TCaso {
+struct TCase {
   const char* Script;
-  TModo Modo;
+  TMode Mode;
   // Each field with its type: D date, S timestamp, I integer, N number, T text.
-  std::vector<std::pair<const char*, char>> Campos;
-  const char* CampoOrdem;           // a field whose texts give the row order
-  std::vector<std::string> Ordem;   // its texts, row by row, for contract 10
+  std::vector<std::pair<const char*, char>> Fields;
+  const char* OrderField;           // a field whose texts give the row order
+  std::vector<std::string> Order;   // its texts, row by row, for contract 10
 };
 
-std::ostream& operator<<(std::ostream& AOut, const TCaso& ACaso) { return AOut << ACaso.Script; }
+std::ostream& operator<<(std::ostream& AOut, const TCase& ACase) { return AOut << ACase.Script; }
 
-TFieldType TipoEsperado(char A) {
+TFieldType ExpectedType(char A) {
   switch (A) {
     case 'D': return TFieldType::ftDate;
     case 'S': return TFieldType::ftDateTime;
@@ -117,169 +117,169 @@ TFieldType TipoEsperado(char A) {
 using TDataSetPtr = TSQLDataSetPtr;
 
 // The employee's parameters as the record passes them to the history scripts.
-std::unique_ptr<TParams> ParamsFuncionario(int AEmpresa, int AContrato) {
+std::unique_ptr<TParams> ParamsFuncionario(int ACompany, int AContract) {
   auto L = std::make_unique<TParams>();
-  L->CreateParam(TFieldType::ftInteger, "CodigoEmpresa").SetAsInteger(AEmpresa);
-  L->CreateParam(TFieldType::ftInteger, "CodigoFuncContr").SetAsInteger(AContrato);
+  L->CreateParam(TFieldType::ftInteger, "CodigoEmpresa").SetAsInteger(ACompany);
+  L->CreateParam(TFieldType::ftInteger, "CodigoFuncContr").SetAsInteger(AContract);
   L->CreateParam(TFieldType::ftInteger, "pCodigoConselho").SetAsInteger(0);
   L->CreateParam(TFieldType::ftString, "TipoGRCS").SetAsString("1;2;3;4;5");
   return L;
 }
 
-TDataSetPtr Executar(const TCaso& ACaso, int AContrato) {
-  if (ACaso.Modo == TModo::Posicao) return TDataSetPtr(ExecutarSQL(ACaso.Script, VarArrayOf({1, AContrato})));
-  if (ACaso.Modo == TModo::Nenhum) return TDataSetPtr(ExecutarSQL(ACaso.Script, static_cast<const TParams*>(nullptr)));
-  const auto LParams = ParamsFuncionario(1, AContrato);
-  return TDataSetPtr(ExecutarSQL(ACaso.Script, LParams.get()));
+TDataSetPtr Execute(const TCase& ACase, int AContract) {
+  if (ACase.Mode == TMode::Position) return TDataSetPtr(ExecutarSQL(ACase.Script, VarArrayOf({1, AContract})));
+  if (ACase.Mode == TMode::None) return TDataSetPtr(ExecutarSQL(ACase.Script, static_cast<const TParams*>(nullptr)));
+  const auto LParams = ParamsFuncionario(1, AContract);
+  return TDataSetPtr(ExecutarSQL(ACase.Script, LParams.get()));
 }
 
-std::vector<std::string> Coluna(TDataSet& ADados, const char* ACampo) {
+std::vector<std::string> Column(TDataSet& AData, const char* AField) {
   std::vector<std::string> L;
-  for (ADados.First(); !ADados.Eof(); ADados.Next()) L.push_back(ADados.FieldByName(ACampo).AsString());
+  for (AData.First(); !AData.Eof(); AData.Next()) L.push_back(AData.FieldByName(AField).AsString());
   return L;
 }
 
-const std::vector<std::pair<const char*, char>> KSalario05{
+const std::vector<std::pair<const char*, char>> KSalary05{
     {"fsValorSal", 'N'},      {"fsDataInicial", 'D'}, {"fsTipoSalario", 'I'},
     {"fsCodigoMotivo", 'I'},  {"motDescrMotivo", 'T'}, {"fsCodigoEstrutSal", 'T'},
     {"fsCodigoTabSal", 'T'},  {"FSDataEfeito", 'D'},   {"FSSEQ", 'I'}};
-const std::vector<std::pair<const char*, char>> KAfast16{
+const std::vector<std::pair<const char*, char>> KLeave16{
     {"afDataAfast", 'D'}, {"afDataTermino", 'D'}, {"afCodigoSit", 'I'}, {"sitDescrSit", 'T'}};
-const std::vector<std::pair<const char*, char>> KCargo06{
+const std::vector<std::pair<const char*, char>> KRole06{
     {"fcDataInicial", 'D'}, {"fcCodigoCargo", 'T'}, {"carDescrCargo", 'T'},
     {"fcCodigoMotivo", 'I'}, {"motDescrMotivo", 'T'}, {"carCBO", 'T'}};
-const std::vector<std::pair<const char*, char>> KEscala06{
+const std::vector<std::pair<const char*, char>> KSchedule06{
     {"feDataInicial", 'D'}, {"feCodigoEscala", 'I'}, {"esDescrEscala", 'T'},
     {"esCargaHorMensal", 'N'}, {"esCargaHorDiaria", 'N'}};
 const std::vector<std::pair<const char*, char>> KLocal07{
     {"flDataTransf", 'D'}, {"flCodigoEstab", 'I'}, {"esNomeFantasia", 'T'},
     {"flClassifOrgan", 'T'}, {"organDescrOrgan", 'T'}, {"esInscrFederal", 'T'}};
-const std::vector<std::pair<const char*, char>> KEstabil05{
+const std::vector<std::pair<const char*, char>> KStability05{
     {"feDataInicial", 'D'}, {"feDataFinal", 'S'}, {"feCodigoEstabil", 'I'}, {"estDescrEstabil", 'T'}};
-const std::vector<std::pair<const char*, char>> KAnotacao02{
+const std::vector<std::pair<const char*, char>> KAnnotation02{
     {"faDataAnot", 'S'}, {"faCodigoAnot", 'I'}, {"anotDescrAnot", 'T'}, {"Observ", 'T'}};
-const std::vector<std::pair<const char*, char>> KAdicional03{
+const std::vector<std::pair<const char*, char>> KAdditional03{
     {"DataInicial", 'D'}, {"PercInsalub", 'N'}, {"PercPericul", 'N'}, {"PercInNatura", 'N'},
     {"PercTransf", 'N'},  {"PercEspec", 'N'},   {"JaExposto", 'I'},   {"AgenteNocivo", 'I'}};
 
-const std::vector<TCaso> KCasos{
-    {"Escala02", TModo::Nenhum, {{"CodigoEscala", 'I'}, {"DescrEscala", 'T'}, {"Total", 'I'}}, "Total", {"7", "2"}},
-    {"FuncSalario05", TModo::Nomes, KSalario05, "fsValorSal", {"1000", "1100", "1150", "1500,5"}},
-    {"FuncSalarioUltimosDoisHistoricos", TModo::Nomes, KSalario05, "FSSEQ", {"2", "1"}},
-    {"Afastamento16", TModo::Nomes, KAfast16, "afDataAfast", {"10/05/2020", "01/02/2022", "01/06/2024"}},
-    {"AfastamentoUltimosDoisHistoricos", TModo::Nomes, KAfast16, "afDataTermino", {"31/05/2022", ""}},
-    {"FuncCargo06", TModo::Nomes, KCargo06, "fcCodigoCargo", {"C1", "C2", "C3"}},
-    {"FuncCargoUltimosDoisHistoricos", TModo::Nomes, KCargo06, "carCBO", {"4110-10", "4101-05"}},
-    {"FuncEscala06", TModo::Nomes, KEscala06, "feCodigoEscala", {"1", "2", "1"}},
-    {"FuncEscalaUltimosDoisHistoricos", TModo::Nomes, KEscala06, "feDataInicial", {"01/01/2020", "01/01/2022"}},
-    {"FuncLocal07", TModo::Nomes, KLocal07, "esNomeFantasia", {"Loja Centro", "Loja Centro", "Loja Batel"}},
-    {"FuncLocalUltimosDoisHistoricos", TModo::Nomes, KLocal07, "organDescrOrgan", {"Operações", "Operações"}},
-    {"FuncEstabil05", TModo::Nomes, KEstabil05, "feDataInicial", {"01/03/2020", "01/01/2022", "01/01/2023"}},
-    {"FuncEstabilUltimosDoisHistoricos", TModo::Nomes, KEstabil05, "estDescrEstabil", {"Gestante", "Membro da CIPA"}},
-    {"FuncAnotacao02", TModo::Nomes, KAnotacao02, "Observ", {"Experiência de 45 dias", "", "Atrasos reiterados"}},
-    {"FuncAnotacaoUltimosDoisHistoricos", TModo::Nomes, KAnotacao02, "anotDescrAnot", {"Advertência", "Advertência"}},
+const std::vector<TCase> KCases{
+    {"Escala02", TMode::None, {{"CodigoEscala", 'I'}, {"DescrEscala", 'T'}, {"Total", 'I'}}, "Total", {"7", "2"}},
+    {"FuncSalario05", TMode::Nomes, KSalary05, "fsValorSal", {"1000", "1100", "1150", "1500,5"}},
+    {"FuncSalarioUltimosDoisHistoricos", TMode::Nomes, KSalary05, "FSSEQ", {"2", "1"}},
+    {"Afastamento16", TMode::Nomes, KLeave16, "afDataAfast", {"10/05/2020", "01/02/2022", "01/06/2024"}},
+    {"AfastamentoUltimosDoisHistoricos", TMode::Nomes, KLeave16, "afDataTermino", {"31/05/2022", ""}},
+    {"FuncCargo06", TMode::Nomes, KRole06, "fcCodigoCargo", {"C1", "C2", "C3"}},
+    {"FuncCargoUltimosDoisHistoricos", TMode::Nomes, KRole06, "carCBO", {"4110-10", "4101-05"}},
+    {"FuncEscala06", TMode::Nomes, KSchedule06, "feCodigoEscala", {"1", "2", "1"}},
+    {"FuncEscalaUltimosDoisHistoricos", TMode::Nomes, KSchedule06, "feDataInicial", {"01/01/2020", "01/01/2022"}},
+    {"FuncLocal07", TMode::Nomes, KLocal07, "esNomeFantasia", {"Loja Centro", "Loja Centro", "Loja Batel"}},
+    {"FuncLocalUltimosDoisHistoricos", TMode::Nomes, KLocal07, "organDescrOrgan", {"Operações", "Operações"}},
+    {"FuncEstabil05", TMode::Nomes, KStability05, "feDataInicial", {"01/03/2020", "01/01/2022", "01/01/2023"}},
+    {"FuncEstabilUltimosDoisHistoricos", TMode::Nomes, KStability05, "estDescrEstabil", {"Gestante", "Membro da CIPA"}},
+    {"FuncAnotacao02", TMode::Nomes, KAnnotation02, "Observ", {"Experiência de 45 dias", "", "Atrasos reiterados"}},
+    {"FuncAnotacaoUltimosDoisHistoricos", TMode::Nomes, KAnnotation02, "anotDescrAnot", {"Advertência", "Advertência"}},
     {"FuncEscala07",
-     TModo::Nomes,
+     TMode::Nomes,
      {{"edData", 'D'}, {"horTipoHorario", 'I'}, {"hdHoraEntrada", 'N'}, {"hdHoraSaida", 'N'}, {"hdNumeroHoras", 'N'}},
      "hdHoraEntrada",
      {"0", "8", "13", "8"}},
-    {"FuncAdicional03", TModo::Nomes, KAdicional03, "PercInsalub", {"20", "0", "40"}},
-    {"FuncAdicionalUltimosDoisHistoricos", TModo::Nomes, KAdicional03, "AgenteNocivo", {"0", "15"}},
+    {"FuncAdicional03", TMode::Nomes, KAdditional03, "PercInsalub", {"20", "0", "40"}},
+    {"FuncAdicionalUltimosDoisHistoricos", TMode::Nomes, KAdditional03, "AgenteNocivo", {"0", "15"}},
     {"ReciboFerias08",
-     TModo::Posicao,
+     TMode::Position,
      {{"DataInicialFerias", 'D'}, {"DataFinalFerias", 'D'}, {"DiasAbono", 'I'}, {"DataAbono", 'D'},
       {"DataFimAbono", 'D'}, {"DiasFerias", 'I'}, {"DataInicial", 'D'}, {"DataFinal", 'D'}},
      "DataInicialFerias",
      {"01/07/2020", "01/03/2021", "01/09/2021"}},
     {"ContribSind",
-     TModo::Posicao,
+     TMode::Position,
      {{"Compet", 'D'}, {"NomeSind", 'T'}, {"ValorContrib", 'N'}},
      "ValorContrib",
      {"20", "10", "30", "50"}},
     {"FuncCargo11",
-     TModo::Posicao,
+     TMode::Position,
      {{"DataInicial", 'D'}, {"DescrCargo", 'T'}, {"Cbo", 'T'}, {"DescrMotivo", 'T'}},
      "DescrCargo",
      {"Coordenador", "Assistente", "Auxiliar"}},
     {"FuncSalario10",
-     TModo::Posicao,
+     TMode::Position,
      {{"DataInicial", 'D'}, {"ValorSal", 'N'}, {"TipoSalario", 'I'}, {"DescrMotivo", 'T'}},
      "ValorSal",
      {"1500,5", "1150", "1100", "1000"}},
     {"Afastamento27",
-     TModo::Posicao,
+     TMode::Position,
      {{"DescrSit", 'T'}, {"DataAfast", 'D'}, {"DataTermino", 'D'}, {"Observ", 'T'}},
      "Observ",
      {"", "Parto em 01/02/2022", "Em curso"}},
 };
 
-class ScriptsTest : public SchemaFixture, public ::testing::WithParamInterface<TCaso> {
+class ScriptsTest : public SchemaFixture, public ::testing::WithParamInterface<TCase> {
  protected:
-  ScriptsTest() { Banco.Executar(KDados); }
+  ScriptsTest() { Database.Execute(KData); }
 };
 
 TEST_P(ScriptsTest, FieldsTypesAndRowOrder) {
-  const TCaso& C = GetParam();
-  TDataSetPtr LDados = Executar(C, 10);
-  ASSERT_NE(LDados, nullptr);
-  for (const auto& [LNome, LTipo] : C.Campos)
-    EXPECT_EQ(LDados->FieldByName(LNome).DataType(), TipoEsperado(LTipo)) << LNome;
-  EXPECT_EQ(Coluna(*LDados, C.CampoOrdem), C.Ordem);
+  const TCase& C = GetParam();
+  TDataSetPtr LData = Execute(C, 10);
+  ASSERT_NE(LData, nullptr);
+  for (const auto& [LName, LType] : C.Fields)
+    EXPECT_EQ(LData->FieldByName(LName).DataType(), ExpectedType(LType)) << LName;
+  EXPECT_EQ(Column(*LData, C.OrderField), C.Order);
 }
 
 // The scripts that take an employee's keys: the others have no contract to restrict.
-class ScriptsPorFuncionarioTest : public ScriptsTest {};
+class ScriptsPerEmployeeTest : public ScriptsTest {};
 
-std::vector<TCaso> CasosPorFuncionario() {
-  std::vector<TCaso> L;
-  for (const TCaso& C : KCasos)
-    if (C.Modo != TModo::Nenhum) L.push_back(C);
+std::vector<TCase> CasesPerEmployee() {
+  std::vector<TCase> L;
+  for (const TCase& C : KCases)
+    if (C.Mode != TMode::None) L.push_back(C);
   return L;
 }
 
-TEST_P(ScriptsPorFuncionarioTest, OnlyTheGivenContractsRows) {
-  const TCaso& C = GetParam();
-  TDataSetPtr LOutro = Executar(C, 11);
-  TDataSetPtr LNinguem = Executar(C, 999);
-  EXPECT_TRUE(LNinguem->IsEmpty());
+TEST_P(ScriptsPerEmployeeTest, OnlyTheGivenContractsRows) {
+  const TCase& C = GetParam();
+  TDataSetPtr LOther = Execute(C, 11);
+  TDataSetPtr LNobody = Execute(C, 999);
+  EXPECT_TRUE(LNobody->IsEmpty());
   // Contract 11 has one row in most histories and none in the others; never contract 10's rows.
-  EXPECT_LE(LOutro->RecordCount(), 1);
+  EXPECT_LE(LOther->RecordCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(KCasos),
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsTest, ::testing::ValuesIn(KCases),
                          [](const auto& AInfo) { return std::string(AInfo.param.Script); });
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsPorFuncionarioTest, ::testing::ValuesIn(CasosPorFuncionario()),
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsPerEmployeeTest, ::testing::ValuesIn(CasesPerEmployee()),
                          [](const auto& AInfo) { return std::string(AInfo.param.Script); });
 
-class ScriptsDadosTest : public SchemaFixture {
+class ScriptsDataTest : public SchemaFixture {
  protected:
-  ScriptsDadosTest() { Banco.Executar(KDados); }
+  ScriptsDataTest() { Database.Execute(KData); }
 };
 
 // Scripts run with two values by position must take company and contract in this order; the
 // history scripts must ask for nothing the employee's parameters do not hold.
-TEST_F(ScriptsDadosTest, MarkersOfEveryScript) {
-  const std::vector<std::string> LDois{"CodigoEmpresa", "CodigoFuncContr"};
-  const std::vector<std::string> LNenhum;
-  const std::map<std::string, const std::vector<std::string>*> LEsperado{
-      {"Escala02", &LNenhum},      {"FichaRegistro", &LNenhum},  {"FuncContratoProf", &LNenhum},
-      {"Rescisao14", &LDois},      {"ReciboFerias08", &LDois},   {"ContribSind", &LDois},
-      {"FuncCargo11", &LDois},     {"FuncSalario10", &LDois},    {"Afastamento27", &LDois}};
-  const std::vector<std::string> LHistoricos{
+TEST_F(ScriptsDataTest, MarkersOfEveryScript) {
+  const std::vector<std::string> LTwo{"CodigoEmpresa", "CodigoFuncContr"};
+  const std::vector<std::string> LNone;
+  const std::map<std::string, const std::vector<std::string>*> LExpected{
+      {"Escala02", &LNone},      {"FichaRegistro", &LNone},  {"FuncContratoProf", &LNone},
+      {"Rescisao14", &LTwo},      {"ReciboFerias08", &LTwo},   {"ContribSind", &LTwo},
+      {"FuncCargo11", &LTwo},     {"FuncSalario10", &LTwo},    {"Afastamento27", &LTwo}};
+  const std::vector<std::string> LHistories{
       "FuncSalario05", "FuncSalarioUltimosDoisHistoricos", "Afastamento16", "AfastamentoUltimosDoisHistoricos",
       "FuncCargo06", "FuncCargoUltimosDoisHistoricos", "FuncEscala06", "FuncEscalaUltimosDoisHistoricos",
       "FuncLocal07", "FuncLocalUltimosDoisHistoricos", "FuncEstabil05", "FuncEstabilUltimosDoisHistoricos",
       "FuncAnotacao02", "FuncAnotacaoUltimosDoisHistoricos", "FuncEscala07", "FuncAdicional03",
       "FuncAdicionalUltimosDoisHistoricos"};
-  std::map<std::string, const std::vector<std::string>*> LTodos = LEsperado;
-  for (const auto& L : LHistoricos) LTodos[L] = &LDois;
-  for (const auto& [LNome, LMarcas] : LTodos) {
-    const auto LStmt = Banco.Conexao().Backend().Prepare(PegarSQL(LNome));
-    EXPECT_EQ(LStmt->ParamNames(), *LMarcas) << LNome;
+  std::map<std::string, const std::vector<std::string>*> LAll = LExpected;
+  for (const auto& L : LHistories) LAll[L] = &LTwo;
+  for (const auto& [LName, LMarks] : LAll) {
+    const auto LStmt = Database.Connection().Backend().Prepare(PegarSQL(LName));
+    EXPECT_EQ(LStmt->ParamNames(), *LMarks) << LName;
   }
 }
 
-TEST_F(ScriptsDadosTest, TerminationFields) {
+TEST_F(ScriptsDataTest, TerminationFields) {
   TDataSetPtr L(ExecutarSQL("Rescisao14", VarArrayOf({1, 11})));
   ASSERT_EQ(L->RecordCount(), 1);
   EXPECT_EQ(L->FieldByName("TIPOAFASTCAGED").AsString(), " 32 ");
@@ -293,30 +293,30 @@ TEST_F(ScriptsDadosTest, TerminationFields) {
   EXPECT_EQ(L->FieldByName("DIASAVINDEN").AsInteger(), 33);
   EXPECT_EQ(L->FieldByName("DIASAVREAV").AsInteger(), 0);
   EXPECT_EQ(L->FieldByName("INICIOCONTAGEM").AsString(), "1");
-  TDataSetPtr LNenhuma(ExecutarSQL("Rescisao14", VarArrayOf({1, 10})));
-  EXPECT_TRUE(LNenhuma->IsEmpty());
+  TDataSetPtr LNoneOf(ExecutarSQL("Rescisao14", VarArrayOf({1, 10})));
+  EXPECT_TRUE(LNoneOf->IsEmpty());
 }
 
-TEST_F(ScriptsDadosTest, StabilityEndIsATimestampWithItsTime) {
+TEST_F(ScriptsDataTest, StabilityEndIsATimestampWithItsTime) {
   const auto LParams = ParamsFuncionario(1, 10);
   TDataSetPtr L(ExecutarSQL("FuncEstabil05", LParams.get()));
-  const std::vector<std::string> LFinais = Coluna(*L, "feDataFinal");
-  ASSERT_EQ(LFinais.size(), 3u);
-  EXPECT_EQ(LFinais[0].substr(0, 10), "01/03/2022");
-  EXPECT_GT(LFinais[0].size(), 10u);  // the time is part of the text
-  EXPECT_EQ(LFinais[2], "");          // an open stability has no end
+  const std::vector<std::string> LFinal = Column(*L, "feDataFinal");
+  ASSERT_EQ(LFinal.size(), 3u);
+  EXPECT_EQ(LFinal[0].substr(0, 10), "01/03/2022");
+  EXPECT_GT(LFinal[0].size(), 10u);  // the time is part of the text
+  EXPECT_EQ(LFinal[2], "");          // an open stability has no end
 }
 
-TEST_F(ScriptsDadosTest, EmployeeDatasetFilteredAndOrdered) {
+TEST_F(ScriptsDataTest, EmployeeDatasetFilteredAndOrdered) {
   const std::string LBase = PegarSQL("FichaRegistro");
   EXPECT_EQ(LBase.substr(LBase.size() - 12), "where 0 = 0 ");
-  const std::string LOrdem = " order by F.CodigoEmpresa, F.CodigoFuncContr";
-  TDataSetPtr LTodos(ExecutarSQL(LBase + LOrdem, static_cast<const TParams*>(nullptr)));
-  EXPECT_EQ(Coluna(*LTodos, "CodigoFuncContr"), (std::vector<std::string>{"10", "11"}));
+  const std::string LOrder = " order by F.CodigoEmpresa, F.CodigoFuncContr";
+  TDataSetPtr LAll(ExecutarSQL(LBase + LOrder, static_cast<const TParams*>(nullptr)));
+  EXPECT_EQ(Column(*LAll, "CodigoFuncContr"), (std::vector<std::string>{"10", "11"}));
 
-  const std::string LFiltro = FilterInterval({"F.CodigoEmpresa"}, "1", {1}, true, 0) +
+  const std::string LFilter = FilterInterval({"F.CodigoEmpresa"}, "1", {1}, true, 0) +
                               FilterInterval({"F.CodigoFuncContr"}, "11-20", {1}, true, 0);
-  TDataSetPtr L(ExecutarSQL(LBase + LFiltro + LOrdem, static_cast<const TParams*>(nullptr)));
+  TDataSetPtr L(ExecutarSQL(LBase + LFilter + LOrder, static_cast<const TParams*>(nullptr)));
   ASSERT_EQ(L->RecordCount(), 1);
   EXPECT_EQ(L->FieldByName("NomeFunc").AsString(), "Bruno Lima");
   EXPECT_EQ(L->FieldByName("Sexo").AsString(), "Masculino");
@@ -327,11 +327,11 @@ TEST_F(ScriptsDadosTest, EmployeeDatasetFilteredAndOrdered) {
   EXPECT_EQ(L->FieldByName("EnderecoEstab").AsString(), "Rua Bento Viana - Batel - Curitiba - PR");
 }
 
-TEST_F(ScriptsDadosTest, EmployeeDatasetFieldsAndTypes) {
+TEST_F(ScriptsDataTest, EmployeeDatasetFieldsAndTypes) {
   TDataSetPtr L(ExecutarSQL(PegarSQL("FichaRegistro") + " and F.CodigoFuncContr = 10",
                             static_cast<const TParams*>(nullptr)));
   ASSERT_EQ(L->RecordCount(), 1);
-  const std::vector<std::pair<const char*, char>> LCampos{
+  const std::vector<std::pair<const char*, char>> LFields{
       {"CodigoEmpresa", 'I'}, {"NomeEmpresa", 'T'}, {"CodigoEstab", 'I'}, {"NomeEstab", 'T'},
       {"InscrFederalEstab", 'T'}, {"EnderecoEstab", 'T'}, {"CEPEstab", 'T'}, {"CodigoFuncContr", 'I'}, {"NomeFunc", 'T'},
       {"Sexo", 'T'}, {"DataNasc", 'D'}, {"NomeMunicNasc", 'T'}, {"SiglaEstadoNasc", 'T'}, {"Nacionalidade", 'T'},
@@ -341,9 +341,9 @@ TEST_F(ScriptsDadosTest, EmployeeDatasetFieldsAndTypes) {
       {"DescrTipoSalario", 'T'}, {"CodigoEscala", 'I'}, {"DescrEscala", 'T'}, {"CodigoConselho", 'I'},
       {"DescrTipoLograd_1", 'T'}, {"EnderEstab", 'T'}, {"Numero", 'T'}, {"ComplEnderEstab", 'T'}, {"Bairro", 'T'},
       {"NomeMunicEstab", 'T'}, {"SiglaEstadoEstab", 'T'}, {"CEP", 'T'}};
-  EXPECT_EQ(L->FieldCount(), static_cast<int>(LCampos.size()));
-  for (const auto& [LNome, LTipo] : LCampos) EXPECT_EQ(L->FieldByName(LNome).DataType(), TipoEsperado(LTipo)) << LNome;
-  const std::map<std::string, std::string> LValores{
+  EXPECT_EQ(L->FieldCount(), static_cast<int>(LFields.size()));
+  for (const auto& [LName, LType] : LFields) EXPECT_EQ(L->FieldByName(LName).DataType(), ExpectedType(LType)) << LName;
+  const std::map<std::string, std::string> LValues{
       {"NomeEmpresa", "Comercial Teste Ltda."}, {"NomeEstab", "Loja Centro"},
       {"InscrFederalEstab", "11.222.333/0001-81"},
       {"EnderecoEstab", "Avenida Sete de Setembro, 100 Sala 2 - Centro - Curitiba - PR"},
@@ -352,47 +352,47 @@ TEST_F(ScriptsDadosTest, EmployeeDatasetFieldsAndTypes) {
       {"DescrCargo", "Coordenador"}, {"CBO", "4101-05"}, {"DescrTipoSalario", "Mensal"},
       {"DescrEscala", "Segunda a Sexta"}, {"CodigoConselho", "0"}, {"DescrTipoLograd_1", "Rua"},
       {"EnderEstab", "das Flores"}, {"CEP", "80.000-000"}};
-  for (const auto& [LNome, LTexto] : LValores) EXPECT_EQ(L->FieldByName(LNome).AsString(), LTexto) << LNome;
+  for (const auto& [LName, LText] : LValues) EXPECT_EQ(L->FieldByName(LName).AsString(), LText) << LName;
   EXPECT_DOUBLE_EQ(L->FieldByName("ValorSal").AsFloat(), 1500.5);
 }
 
-TEST_F(ScriptsDadosTest, TeachingContractRows) {
+TEST_F(ScriptsDataTest, TeachingContractRows) {
   const std::string LSql = PegarSQL("FuncContratoProf") + FilterInterval({"P.CodigoEmpresa"}, "1", {1}, true, 0) +
                            " order by 1, 2, 3";
   TDataSetPtr L(ExecutarSQL(LSql, static_cast<const TParams*>(nullptr)));
-  const std::vector<std::pair<const char*, char>> LCampos{
+  const std::vector<std::pair<const char*, char>> LFields{
       {"CodigoEmpresa", 'I'}, {"CodigoFuncContr", 'I'}, {"DataInicial", 'D'}, {"DescrProfTipoAula", 'T'},
       {"ValorAula", 'N'},     {"CodigoMotivo", 'I'},    {"DescrMotivo", 'T'}, {"QtdeHoraDiaria", 'I'}};
-  ASSERT_EQ(L->FieldCount(), static_cast<int>(LCampos.size()));
+  ASSERT_EQ(L->FieldCount(), static_cast<int>(LFields.size()));
   for (int I = 0; I < L->FieldCount(); ++I) {
-    EXPECT_EQ(L->Fields(I).FieldName(), LCampos[static_cast<std::size_t>(I)].first);
-    EXPECT_EQ(L->Fields(I).DataType(), TipoEsperado(LCampos[static_cast<std::size_t>(I)].second));
+    EXPECT_EQ(L->Fields(I).FieldName(), LFields[static_cast<std::size_t>(I)].first);
+    EXPECT_EQ(L->Fields(I).DataType(), ExpectedType(LFields[static_cast<std::size_t>(I)].second));
   }
-  EXPECT_EQ(Coluna(*L, "DataInicial"), (std::vector<std::string>{"01/02/2022", "01/03/2023"}));
+  EXPECT_EQ(Column(*L, "DataInicial"), (std::vector<std::string>{"01/02/2022", "01/03/2023"}));
   L->First();
   EXPECT_EQ(L->FieldByName("DescrMotivo").AsString(), "Admissão");
   EXPECT_EQ(L->FieldByName("QtdeHoraDiaria").AsInteger(), 600);
 }
 
 // The texts the record composes itself name tables and columns of the schema directly.
-TEST_F(ScriptsDadosTest, ComposedTextsOfTheRecordRun) {
-  TDataSetPtr LAdicional(ExecutarSQL(
+TEST_F(ScriptsDataTest, ComposedTextsOfTheRecordRun) {
+  TDataSetPtr LAdditional(ExecutarSQL(
       "select F.PERCPERICUL ,F.PERCINSALUB from FUNCADICIONAL F where CODIGOEMPRESA = :pCodigoEmpresa and "
       "CodigoFuncContr = :pCodigoFuncContr and F.DATAINICIAL = (select max(FC.DATAINICIAL) from FUNCADICIONAL FC "
       "where FC.CodigoFuncContr = F.CodigoFuncContr and FC.CodigoEmpresa = F.CodigoEmpresa)",
       VarArrayOf({1, 10})));
-  ASSERT_EQ(LAdicional->RecordCount(), 1);
-  EXPECT_DOUBLE_EQ(LAdicional->FieldByName("PERCINSALUB").AsFloat(), 40);
-  EXPECT_EQ(LAdicional->FieldByName("PERCPERICUL").DataType(), TFieldType::ftFloat);
+  ASSERT_EQ(LAdditional->RecordCount(), 1);
+  EXPECT_DOUBLE_EQ(LAdditional->FieldByName("PERCINSALUB").AsFloat(), 40);
+  EXPECT_EQ(LAdditional->FieldByName("PERCPERICUL").DataType(), TFieldType::ftFloat);
 
-  TDataSetPtr LDependentes(ExecutarSQL(
+  TDataSetPtr LDependents(ExecutarSQL(
       " select CodigoEmpresa,         CodigoFuncContr,         CodigoDepend,         NomeDepend,         DataNasc,"
       "         Parentesco,         Sexo    from Dependente   where 0 = 0 " +
           FilterInterval({"CodigoEmpresa"}, "1", {1}, true, 0) + " order by 1,2,3",
       static_cast<const TParams*>(nullptr)));
-  EXPECT_EQ(Coluna(*LDependentes, "Parentesco"), (std::vector<std::string>{"01", "03"}));
+  EXPECT_EQ(Column(*LDependents, "Parentesco"), (std::vector<std::string>{"01", "03"}));
 
-  const std::string LTodas =
+  const std::string LAllOnes =
       "SELECT PC.COMPET PCCOMPET, GC.CODIGOSIND SCODIGOSIND, S.NOMESIND SNOMESIND, GC.TIPOGRCS GCTIPOGRCS, "
       "Cast(SUM(VALORCONTRIB) as Numeric(18,2)) SUMVALORCONTRIB FROM GRCS GC JOIN PERIODOCALCULO PC ON "
       "PC.CODIGOEMPRESA = GC.CODIGOEMPRESA AND PC.CODIGOPERCALCULO = GC.CODIGOPERCALCULO LEFT JOIN SINDICATO S ON "
@@ -400,35 +400,35 @@ TEST_F(ScriptsDadosTest, ComposedTextsOfTheRecordRun) {
       ":CODIGOFUNCCONTR " +
       FilterInterval({"GC.TIPOGRCS"}, "1;2;4", {1}, true, 3) + "GROUP BY PC.COMPET, GC.TIPOGRCS, GC.CODIGOSIND, S.NOMESIND ORDER BY 1 ";
   const auto LParams = ParamsFuncionario(1, 10);
-  TDataSetPtr LContrib(ExecutarSQL(LTodas, LParams.get()));
-  EXPECT_EQ(Coluna(*LContrib, "PCCOMPET"),
+  TDataSetPtr LContributions(ExecutarSQL(LAllOnes, LParams.get()));
+  EXPECT_EQ(Column(*LContributions, "PCCOMPET"),
             (std::vector<std::string>{"01/01/2024", "01/02/2024", "01/02/2024", "01/03/2024"}));
-  LContrib->First();
-  EXPECT_TRUE(LContrib->FieldByName("SCODIGOSIND").IsNull());
-  EXPECT_EQ(LContrib->FieldByName("PCCOMPET").DataType(), TFieldType::ftDate);
+  LContributions->First();
+  EXPECT_TRUE(LContributions->FieldByName("SCODIGOSIND").IsNull());
+  EXPECT_EQ(LContributions->FieldByName("PCCOMPET").DataType(), TFieldType::ftDate);
 }
 
 // Every table with a contract column has an index that leads with (CodigoEmpresa, CodigoFuncContr).
-TEST_F(ScriptsDadosTest, PerEmployeeTablesIndexedByEmployee) {
-  if (TestandoPostgres()) GTEST_SKIP() << "lê o catálogo do SQLite; o PostgreSQL recebe as mesmas chaves do mesmo schema";
-  TDataSetPtr LTabelas(ExecutarSQL(
+TEST_F(ScriptsDataTest, PerEmployeeTablesIndexedByEmployee) {
+  if (TestingPostgres()) GTEST_SKIP() << "lê o catálogo do SQLite; o PostgreSQL recebe as mesmas chaves do mesmo schema";
+  TDataSetPtr LTables(ExecutarSQL(
       "select m.name tabela from sqlite_master m where m.type = 'table' and exists "
       "(select 1 from pragma_table_info(m.name) c where upper(c.name) = 'CODIGOFUNCCONTR') order by 1",
       static_cast<const TParams*>(nullptr)));
-  const std::vector<std::string> LNomes = Coluna(*LTabelas, "tabela");
-  EXPECT_GE(LNomes.size(), 15u);
-  for (const std::string& LTabela : LNomes) {
+  const std::vector<std::string> LNames = Column(*LTables, "tabela");
+  EXPECT_GE(LNames.size(), 15u);
+  for (const std::string& LTable : LNames) {
     TDataSetPtr LIndices(ExecutarSQL(
         "select i.name indice, "
         "(select upper(x.name) from pragma_index_info(i.name) x where x.seqno = 0) c0, "
         "(select upper(x.name) from pragma_index_info(i.name) x where x.seqno = 1) c1 "
-        "from pragma_index_list('" + LTabela + "') i",
+        "from pragma_index_list('" + LTable + "') i",
         static_cast<const TParams*>(nullptr)));
-    bool LTem = false;
+    bool LHas = false;
     for (LIndices->First(); !LIndices->Eof(); LIndices->Next())
-      LTem = LTem || (LIndices->FieldByName("c0").AsString() == "CODIGOEMPRESA" &&
+      LHas = LHas || (LIndices->FieldByName("c0").AsString() == "CODIGOEMPRESA" &&
                       LIndices->FieldByName("c1").AsString() == "CODIGOFUNCCONTR");
-    EXPECT_TRUE(LTem) << LTabela;
+    EXPECT_TRUE(LHas) << LTable;
   }
 }
 

@@ -19,13 +19,13 @@ using ::testing::HasSubstr;
 namespace {
 
 // The engine's own wording of an error, where the two differ.
-const char* Motor(const char* ASQLite, const char* APostgres) { return TestandoPostgres() ? APostgres : ASQLite; }
+const char* Engine(const char* ASQLite, const char* APostgres) { return TestingPostgres() ? APostgres : ASQLite; }
 
 class SqlTest : public ::testing::Test {
  protected:
-  SqlTest() : FConexao(AbrirBancoDeTeste()), FAtiva(*FConexao) {
-    FConexao->SetTrace(&FTrace);
-    FConexao->Backend().ExecuteScript(
+  SqlTest() : FConnection(OpenTestDatabase()), FActive(*FConnection) {
+    FConnection->SetTrace(&FTrace);
+    FConnection->Backend().ExecuteScript(
         "CREATE TABLE Func (Codigo INTEGER, Nome VARCHAR(40), DataAdm DATE, Registro TIMESTAMP,"
         " Salario NUMERIC(15,2), Ativo BOOLEAN);"
         "INSERT INTO Func VALUES (1, 'Ana', '2020-03-01', '2020-03-01 08:30:00', 1500, TRUE);"
@@ -40,8 +40,8 @@ class SqlTest : public ::testing::Test {
   }
 
   TTrace FTrace{nullptr, true};
-  std::unique_ptr<TConexao> FConexao;
-  TConexaoAtiva FAtiva;
+  std::unique_ptr<TConnection> FConnection;
+  TActiveConnection FActive;
 };
 
 TEST_F(SqlTest, FieldTypesFollowDeclaredTypesAndValuesOfExpressions) {
@@ -49,17 +49,17 @@ TEST_F(SqlTest, FieldTypesFollowDeclaredTypesAndValuesOfExpressions) {
       "SELECT Codigo, Nome, DataAdm, Registro, Salario, Codigo + 1 AS Soma, Salario * 2 AS Dobro,"
       " DataAdm AS DataAlias, '2024-01-31' AS DataTexto, NULL AS Nada FROM Func ORDER BY Codigo",
       Variant());
-  struct TCaso {
+  struct TCase {
     const char* Campo;
     TFieldType Tipo;
   };
-  const TCaso KCasos[] = {
+  const TCase KCases[] = {
       {"Codigo", TFieldType::ftInteger},   {"Nome", TFieldType::ftString},     {"DataAdm", TFieldType::ftDate},
       {"Registro", TFieldType::ftDateTime}, {"Salario", TFieldType::ftFloat},   {"Soma", TFieldType::ftInteger},
       {"Dobro", TFieldType::ftFloat},      {"DataAlias", TFieldType::ftDate},  {"DataTexto", TFieldType::ftString},
       {"Nada", TFieldType::ftString},
   };
-  for (const auto& C : KCasos) EXPECT_EQ(L->FieldByName(C.Campo).DataType(), C.Tipo) << C.Campo;
+  for (const auto& C : KCases) EXPECT_EQ(L->FieldByName(C.Campo).DataType(), C.Tipo) << C.Campo;
   EXPECT_EQ(L->FieldDefs()[1].Size, 40);
   EXPECT_EQ(L->FieldDefs()[4].Scale, 2);
 
@@ -97,12 +97,12 @@ TEST_F(SqlTest, NamedBindingIgnoresCaseAndPositionalFollowsFirstAppearance) {
 }
 
 TEST_F(SqlTest, BoundValuesCompareWithStoredValues) {
-  struct TCaso {
+  struct TCase {
     const char* Sql;
     Variant Valor;
-    const char* Esperado;
+    const char* Expected;
   };
-  const TCaso KCasos[] = {
+  const TCase KCases[] = {
       {"SELECT Nome FROM Func WHERE DataAdm = :V", Variant::FromDateTime(EncodeDate(2021, 7, 15)), "Carla"},
       {"SELECT Nome FROM Func WHERE Registro = :V",
        Variant::FromDateTime(EncodeDate(2020, 3, 1) + EncodeTime(8, 30, 0, 0)), "Ana"},
@@ -111,9 +111,9 @@ TEST_F(SqlTest, BoundValuesCompareWithStoredValues) {
       {"SELECT Nome FROM Func WHERE Nome = :V", Variant("Ana"), "Ana"},
       {"SELECT Nome FROM Func WHERE Codigo = :V", Variant(3), "Carla"},
   };
-  for (const auto& C : KCasos) {
+  for (const auto& C : KCases) {
     TDataSet* L = ExecutarSQL(C.Sql, VarArrayOf({C.Valor}));
-    EXPECT_THAT(Nomes(L), ::testing::ElementsAre(C.Esperado)) << C.Sql;
+    EXPECT_THAT(Nomes(L), ::testing::ElementsAre(C.Expected)) << C.Sql;
     DestruirSQL(L);
   }
   TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :V", VarArrayOf({Variant()}));
@@ -123,16 +123,16 @@ TEST_F(SqlTest, BoundValuesCompareWithStoredValues) {
 
 TEST_F(SqlTest, RefreshSQLReusesTheStatementAndReplacesTheRows) {
   TDataSet* L = ExecutarSQL("SELECT Nome FROM Func WHERE Codigo >= :C ORDER BY Codigo", VarArrayOf({1}));
-  TField* LCampo = &L->FieldByName("Nome");
+  TField* LField = &L->FieldByName("Nome");
   L->Last();
-  const long LPreparados = FConexao->Estatisticas().Preparados;
-  const long LExecutados = FConexao->Estatisticas().Executados;
+  const long LPrepared = FConnection->Statistics().Prepared;
+  const long LExecuted = FConnection->Statistics().Executed;
 
   RefreshSQL(L, VarArrayOf({2}));
   EXPECT_EQ(L->RecNo(), 1);
   EXPECT_EQ(L->RecordCount(), 2);
-  EXPECT_EQ(LCampo->AsString(), "Bruno");
-  EXPECT_EQ(&L->FieldByName("Nome"), LCampo);
+  EXPECT_EQ(LField->AsString(), "Bruno");
+  EXPECT_EQ(&L->FieldByName("Nome"), LField);
 
   TParams LParams;
   LParams.CreateParam(TFieldType::ftInteger, "c").SetAsInteger(3);
@@ -141,20 +141,20 @@ TEST_F(SqlTest, RefreshSQLReusesTheStatementAndReplacesTheRows) {
   RefreshSQL(L, VarArrayOf({9}));
   EXPECT_TRUE(L->Eof());
 
-  EXPECT_EQ(FConexao->Estatisticas().Preparados, LPreparados);
-  EXPECT_EQ(FConexao->Estatisticas().Executados, LExecutados + 3);
+  EXPECT_EQ(FConnection->Statistics().Prepared, LPrepared);
+  EXPECT_EQ(FConnection->Statistics().Executed, LExecuted + 3);
   DestruirSQL(L);
 
-  TnClientDataSet LAvulso;
-  EXPECT_THROW(RefreshSQL(&LAvulso, VarArrayOf({1})), EConvertError);
+  TnClientDataSet LOccasional;
+  EXPECT_THROW(RefreshSQL(&LOccasional, VarArrayOf({1})), EConvertError);
 }
 
 TEST_F(SqlTest, CachedStatementIsSharedOnlyWhenFree) {
   const std::string KSql = "SELECT Nome FROM Func WHERE Codigo = :C";
-  const long LAntes = FConexao->Estatisticas().Preparados;
+  const long LBefore = FConnection->Statistics().Prepared;
   TDataSet* A = ExecutarSQL(KSql, VarArrayOf({1}));
   TDataSet* B = ExecutarSQL(KSql, VarArrayOf({2}));  // A still reads its statement
-  EXPECT_EQ(FConexao->Estatisticas().Preparados, LAntes + 2);
+  EXPECT_EQ(FConnection->Statistics().Prepared, LBefore + 2);
   EXPECT_EQ(A->FieldByName("Nome").AsString(), "Ana");
   EXPECT_EQ(B->FieldByName("Nome").AsString(), "Bruno");
   DestruirSQL(A);
@@ -163,46 +163,46 @@ TEST_F(SqlTest, CachedStatementIsSharedOnlyWhenFree) {
     TDataSet* C = ExecutarSQL(KSql, VarArrayOf({I}));
     DestruirSQL(C);
   }
-  EXPECT_EQ(FConexao->Estatisticas().Preparados, LAntes + 2);
+  EXPECT_EQ(FConnection->Statistics().Prepared, LBefore + 2);
 
   TDataSet* D = ExecutarSQL(KSql, VarArrayOf({1}), true, false);  // a statement of its own
-  EXPECT_EQ(FConexao->Estatisticas().Preparados, LAntes + 3);
+  EXPECT_EQ(FConnection->Statistics().Prepared, LBefore + 3);
   DestruirSQL(D);
 }
 
 TEST_F(SqlTest, RejectedQueryNamesTheScriptOrTheStartOfTheSql) {
-  FConexao->Scripts().Adicionar("Quebrado01", "SELECT Inexistente FROM Func");
-  struct TCaso {
+  FConnection->Scripts().Add("Quebrado01", "SELECT Inexistente FROM Func");
+  struct TCase {
     const char* Sql;
     const char* Contexto;
-    std::vector<const char*> Trechos;
+    std::vector<const char*> Pieces;
   };
-  const TCaso KCasos[] = {
-      {"Quebrado01", "", {"Quebrado01", Motor("no such column: Inexistente", "column \"inexistente\" does not exist")}},
+  const TCase KCases[] = {
+      {"Quebrado01", "", {"Quebrado01", Engine("no such column: Inexistente", "column \"inexistente\" does not exist")}},
       {"SELECT Nome,\n       Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND Nome <> 'x' AND Codigo < 99999", "",
        {"SQL \"SELECT Nome, Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND...\"",
-        Motor("no such column: Coluna_Que_Falta", "column \"coluna_que_falta\" does not exist")}},
+        Engine("no such column: Coluna_Que_Falta", "column \"coluna_que_falta\" does not exist")}},
       {"SELECT * FROM TabelaQueFalta", "histórico de cargos",
-       {"histórico de cargos", Motor("no such table: TabelaQueFalta", "tabela inexistente: relation \"tabelaquefalta\"")}},
+       {"histórico de cargos", Engine("no such table: TabelaQueFalta", "tabela inexistente: relation \"tabelaquefalta\"")}},
       {"SELECT 1; SELECT 2", "", {"SELECT 1; SELECT 2", "mais de um comando"}},
   };
-  for (const auto& C : KCasos) {
+  for (const auto& C : KCases) {
     try {
       TDataSet* L = ExecutarSQL(C.Sql, Variant(), true, true, -1, C.Contexto);
       DestruirSQL(L);
       ADD_FAILURE() << "no error for " << C.Sql;
     } catch (const EDatabaseError& E) {
-      for (const char* T : C.Trechos) EXPECT_THAT(E.Message(), HasSubstr(T)) << C.Sql;
+      for (const char* T : C.Pieces) EXPECT_THAT(E.Message(), HasSubstr(T)) << C.Sql;
     }
   }
   // A failure while running (not while compiling) carries the label too.
-  FConexao->Backend().ExecuteScript("CREATE TABLE Unica (X INTEGER NOT NULL)");
+  FConnection->Backend().ExecuteScript("CREATE TABLE Unica (X INTEGER NOT NULL)");
   try {
     ExecutarSQL("INSERT INTO Unica VALUES (:X)", VarArrayOf({Variant()}), false);
     ADD_FAILURE() << "NOT NULL was not enforced";
   } catch (const EDatabaseError& E) {
     EXPECT_THAT(E.Message(), HasSubstr("INSERT INTO Unica"));
-    EXPECT_THAT(E.Message(), HasSubstr(Motor("NOT NULL", "not-null constraint")));
+    EXPECT_THAT(E.Message(), HasSubstr(Engine("NOT NULL", "not-null constraint")));
   }
 }
 
@@ -225,55 +225,55 @@ TEST_F(SqlTest, MissingParameterIsNamedUnlessNullIsAllowed) {
 }
 
 TEST_F(SqlTest, ScriptNamesResolveWithoutCaseAndFromAFolder) {
-  const auto LPasta = std::filesystem::temp_directory_path() / ("dados_scripts_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(LPasta);
-  std::ofstream(LPasta / "FuncNome01.sql") << "-- nomes\nSELECT Nome FROM Func WHERE Codigo = :Codigo;\n";
-  std::ofstream(LPasta / "leiame.txt") << "SELECT 1";
-  FConexao->Scripts().CarregarPasta(LPasta.string());
-  std::filesystem::remove_all(LPasta);
+  const auto LDir = std::filesystem::temp_directory_path() / ("dados_scripts_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(LDir);
+  std::ofstream(LDir / "FuncNome01.sql") << "-- nomes\nSELECT Nome FROM Func WHERE Codigo = :Codigo;\n";
+  std::ofstream(LDir / "leiame.txt") << "SELECT 1";
+  FConnection->Scripts().LoadDir(LDir.string());
+  std::filesystem::remove_all(LDir);
 
   TDataSet* L = ExecutarSQL("funcnome01", VarArrayOf({2}));
   EXPECT_THAT(Nomes(L), ::testing::ElementsAre("Bruno"));
   DestruirSQL(L);
   EXPECT_THAT(PegarSQL("FUNCNOME01"), HasSubstr("SELECT Nome FROM Func"));
-  EXPECT_EQ(FConexao->Scripts().Buscar("leiame"), nullptr);
+  EXPECT_EQ(FConnection->Scripts().Fetch("leiame"), nullptr);
   EXPECT_THROW(PegarSQL("Escala99"), ENotFound);
-  EXPECT_THROW(FConexao->Scripts().CarregarPasta((LPasta / "falta").string()), ENotFound);
+  EXPECT_THROW(FConnection->Scripts().LoadDir((LDir / "falta").string()), ENotFound);
 }
 
 TEST_F(SqlTest, TraceNamesTheCallAndTheScriptOrSql) {
-  FConexao->Scripts().Adicionar("FuncNome01", "SELECT Nome FROM Func WHERE Codigo = :Codigo");
+  FConnection->Scripts().Add("FuncNome01", "SELECT Nome FROM Func WHERE Codigo = :Codigo");
   TDataSet* L = ExecutarSQL("FuncNome01", VarArrayOf({1}));
   RefreshSQL(L, VarArrayOf({2}));
   TDataSet* V = nullptr;
   TnUtilSQL LUtil;
   LUtil.CarregarSQL(V, "FuncNome01", VarArrayOf({3}));
   ExecutarSQL("UPDATE Func SET Nome = Nome WHERE 0 = 1", Variant(), false);
-  const std::vector<nlohmann::json> KEsperado = {
+  const std::vector<nlohmann::json> KExpected = {
       {{"ev", "sql"}, {"call", "ExecutarSQL"}, {"text", "FuncNome01"}},
       {{"ev", "sql"}, {"call", "RefreshSQL"}, {"text", "FuncNome01"}},
       {{"ev", "sql"}, {"call", "CarregarSQL"}, {"text", "FuncNome01"}},
       {{"ev", "sql"}, {"call", "ExecutarSQL"}, {"text", "UPDATE Func SET Nome = Nome WHERE 0 = 1"}},
   };
-  EXPECT_EQ(FTrace.Events(), KEsperado);
+  EXPECT_EQ(FTrace.Events(), KExpected);
   DestruirSQL(L);
   DestruirSQL(V);
 }
 
 TEST_F(SqlTest, CarregarSQLRunsAgainInTheSameObject) {
-  FConexao->Scripts().Adicionar("FuncNome01", "SELECT Nome FROM Func WHERE Codigo >= :Codigo ORDER BY Codigo");
-  FConexao->Scripts().Adicionar("FuncNome02", "SELECT Nome FROM Func WHERE Codigo = :Codigo");
+  FConnection->Scripts().Add("FuncNome01", "SELECT Nome FROM Func WHERE Codigo >= :Codigo ORDER BY Codigo");
+  FConnection->Scripts().Add("FuncNome02", "SELECT Nome FROM Func WHERE Codigo = :Codigo");
   TnUtilSQL LUtil;
   TDataSet* V = nullptr;
   LUtil.CarregarSQL(V, "FuncNome01", VarArrayOf({1}));
-  TDataSet* LPrimeiro = V;
+  TDataSet* LFirst = V;
   V->Last();
-  const long LPreparados = FConexao->Estatisticas().Preparados;
+  const long LPrepared = FConnection->Statistics().Prepared;
   LUtil.CarregarSQL(V, "FuncNome01", VarArrayOf({2}));
-  EXPECT_EQ(V, LPrimeiro);
+  EXPECT_EQ(V, LFirst);
   EXPECT_EQ(V->RecNo(), 1);
   EXPECT_THAT(Nomes(V), ::testing::ElementsAre("Bruno", "Carla"));
-  EXPECT_EQ(FConexao->Estatisticas().Preparados, LPreparados);
+  EXPECT_EQ(FConnection->Statistics().Prepared, LPrepared);
 
   // Another script into the same variable: a new dataset, the old one released (the sanitizer
   // build would report a leak otherwise).
@@ -281,11 +281,11 @@ TEST_F(SqlTest, CarregarSQLRunsAgainInTheSameObject) {
   EXPECT_THAT(Nomes(V), ::testing::ElementsAre("Carla"));
 
   // A dataset that another loader gave is not re-run in place.
-  TnUtilSQL LOutro;
-  TDataSet* LDoOutro = V;
-  LOutro.CarregarSQL(V, "FuncNome02", VarArrayOf({1}));
-  EXPECT_NE(V, LDoOutro);
-  DestruirSQL(LDoOutro);
+  TnUtilSQL LOther;
+  TDataSet* LOfTheOther = V;
+  LOther.CarregarSQL(V, "FuncNome02", VarArrayOf({1}));
+  EXPECT_NE(V, LOfTheOther);
+  DestruirSQL(LOfTheOther);
   DestruirSQL(V);
 }
 
@@ -301,48 +301,48 @@ TEST_F(SqlTest, CommandsRunAndRowsCanBeLimited) {
   DestruirSQL(L);
 }
 
-TEST(SqlConexao, CurrentConnectionIsSetAndRestoredByTheGuard) {
-  EXPECT_EQ(ConexaoAtualOuNula(), nullptr);
-  EXPECT_THROW(ConexaoAtual(), EDatabaseError);
+TEST(SqlConnection, CurrentConnectionIsSetAndRestoredByTheGuard) {
+  EXPECT_EQ(CurrentConnectionOrNull(), nullptr);
+  EXPECT_THROW(CurrentConnection(), EDatabaseError);
   EXPECT_THROW(ExecutarSQL("SELECT 1", Variant()), EDatabaseError);
-  auto A = TConexao::AbrirSQLite(":memory:");
-  auto B = TConexao::AbrirSQLite(":memory:");
+  auto A = TConnection::OpenSQLite(":memory:");
+  auto B = TConnection::OpenSQLite(":memory:");
   {
-    TConexaoAtiva LGuardaA(*A);
+    TActiveConnection LGuardA(*A);
     {
-      TConexaoAtiva LGuardaB(*B);
-      EXPECT_EQ(&ConexaoAtual(), B.get());
+      TActiveConnection LGuardB(*B);
+      EXPECT_EQ(&CurrentConnection(), B.get());
     }
-    EXPECT_EQ(&ConexaoAtual(), A.get());
+    EXPECT_EQ(&CurrentConnection(), A.get());
   }
-  EXPECT_EQ(ConexaoAtualOuNula(), nullptr);
+  EXPECT_EQ(CurrentConnectionOrNull(), nullptr);
 }
 
-TEST(SqlConexao, MissingFileIsRefusedUnlessCreated) {
-  const auto LCaminho = std::filesystem::temp_directory_path() / ("dados_" + std::to_string(::getpid()) + ".db");
-  std::filesystem::remove(LCaminho);
+TEST(SqlConnection, MissingFileIsRefusedUnlessCreated) {
+  const auto LPath = std::filesystem::temp_directory_path() / ("dados_" + std::to_string(::getpid()) + ".db");
+  std::filesystem::remove(LPath);
   try {
-    TConexao::AbrirSQLite(LCaminho.string(), false);
+    TConnection::OpenSQLite(LPath.string(), false);
     ADD_FAILURE() << "opened a missing file";
   } catch (const EDatabaseError& E) {
     EXPECT_THAT(E.Message(), HasSubstr("banco de dados não encontrado"));
-    EXPECT_THAT(E.Message(), HasSubstr(LCaminho.string()));
+    EXPECT_THAT(E.Message(), HasSubstr(LPath.string()));
   }
-  EXPECT_FALSE(std::filesystem::exists(LCaminho));
+  EXPECT_FALSE(std::filesystem::exists(LPath));
   {
-    auto LCriada = TConexao::AbrirSQLite(LCaminho.string(), true);
-    LCriada->Backend().ExecuteScript(
+    auto LCreated = TConnection::OpenSQLite(LPath.string(), true);
+    LCreated->Backend().ExecuteScript(
         "CREATE TABLE Pai (Id INTEGER PRIMARY KEY); CREATE TABLE Filho (Pai INTEGER REFERENCES Pai(Id));");
     // Foreign keys are enforced on every connection.
-    EXPECT_THROW(ExecutarSQL("INSERT INTO Filho VALUES (7)", Variant(), false, true, -1, "", LCriada.get()),
+    EXPECT_THROW(ExecutarSQL("INSERT INTO Filho VALUES (7)", Variant(), false, true, -1, "", LCreated.get()),
                  EDatabaseError);
   }
-  auto LReaberta = TConexao::AbrirSQLite(LCaminho.string(), false);
-  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Pai", Variant(), true, true, -1, "", LReaberta.get());
+  auto LReopened = TConnection::OpenSQLite(LPath.string(), false);
+  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Pai", Variant(), true, true, -1, "", LReopened.get());
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 0);
   DestruirSQL(L);
-  LReaberta.reset();
-  std::filesystem::remove(LCaminho);
+  LReopened.reset();
+  std::filesystem::remove(LPath);
 }
 
 }  // namespace
@@ -351,19 +351,19 @@ namespace {
 // ExecutarSQL(sql, 0) would otherwise bind the literal as a null TParams* and mean "no parameters";
 // a pointer would otherwise become a Boolean Variant.
 template <class T>
-concept TAceitaComoValores = requires(T AValor) { ExecutarSQL(std::string(), AValor); };
-static_assert(!TAceitaComoValores<int>);
-static_assert(TAceitaComoValores<Variant>);
-static_assert(TAceitaComoValores<const TParams*>);
+concept TAcceptsAsValues = requires(T AValue) { ExecutarSQL(std::string(), AValue); };
+static_assert(!TAcceptsAsValues<int>);
+static_assert(TAcceptsAsValues<Variant>);
+static_assert(TAcceptsAsValues<const TParams*>);
 static_assert(!std::is_convertible_v<TParams*, Variant>);
 static_assert(std::is_convertible_v<const char*, Variant>);
 }  // namespace
 
 // Which engine ran the cases: the stage that starts a PostgreSQL server sets NHOST_TESTE_PG, and a
 // run without it says so instead of passing as if both had been tried.
-TEST(BancoDeTesteMotor, RunsOnTheEngineAskedFor) {
-  auto L = AbrirBancoDeTeste();
-  if (!TestandoPostgres()) {
+TEST(TestDatabaseEngine, RunsOnTheEngineAskedFor) {
+  auto L = OpenTestDatabase();
+  if (!TestingPostgres()) {
     EXPECT_EQ(L->Backend().Nome(), "SQLite");
     GTEST_SKIP() << "NHOST_TESTE_PG não definido: estes casos rodaram só no SQLite";
   }

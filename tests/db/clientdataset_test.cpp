@@ -18,10 +18,10 @@ class ClientDataSetTest : public ::testing::Test {
     Cds.CreateDataSet();
   }
 
-  void Add(int AEmpresa, int AContr, int ASeq) {
+  void Add(int ACompany, int AContract, int ASeq) {
     Cds.Append();
-    Cds.FieldByName("CodigoEmpresa").SetAsInteger(AEmpresa);
-    Cds.FieldByName("CodigoFuncContr").SetAsInteger(AContr);
+    Cds.FieldByName("CodigoEmpresa").SetAsInteger(ACompany);
+    Cds.FieldByName("CodigoFuncContr").SetAsInteger(AContract);
     Cds.FieldByName("Seq").SetAsInteger(ASeq);
     Cds.Post();
   }
@@ -307,10 +307,10 @@ TEST_F(ClientDataSetTest, DeletingManyRowsCompactsTheStorage) {
 namespace {
 
 // Counts its own destruction, so the test sees who freed it and that nobody did twice.
-class TContado : public TnClientDataSet {
+class TCounted : public TnClientDataSet {
  public:
-  TContado(TComponent* AOwner, int& AFreed) : TnClientDataSet(AOwner), FFreed(AFreed) {}
-  ~TContado() override { ++FFreed; }
+  TCounted(TComponent* AOwner, int& AFreed) : TnClientDataSet(AOwner), FFreed(AFreed) {}
+  ~TCounted() override { ++FFreed; }
 
  private:
   int& FFreed;
@@ -319,9 +319,9 @@ class TContado : public TnClientDataSet {
 TEST(ClientDataSetOwnerTest, AnOwnerFreesWhatItOwnsAndAnEarlyFreeLeavesItsList) {
   int Freed = 0;
   auto* Owner = new TComponent;
-  auto* First = new TContado(Owner, Freed);
-  auto* Second = new TContado(Owner, Freed);
-  auto* Nested = new TContado(Second, Freed);  // owned by an owned dataset
+  auto* First = new TCounted(Owner, Freed);
+  auto* Second = new TCounted(Owner, Freed);
+  auto* Nested = new TCounted(Second, Freed);  // owned by an owned dataset
   EXPECT_EQ(First->Owner(), Owner);
   EXPECT_EQ(Owner->ComponentCount(), 2);
   EXPECT_EQ(Owner->Components(1), Second);

@@ -11,11 +11,11 @@
 
 namespace {
 
-std::string Texto(int I) { return I % 3 == 0 ? "c" + std::to_string(I) : "um nome bem mais comprido " + std::to_string(I); }
+std::string Text(int I) { return I % 3 == 0 ? "c" + std::to_string(I) : "um nome bem mais comprido " + std::to_string(I); }
 
 TEST(VariantStorage, TextsAndListsSurviveCopiesMovesAndReassignment) {
-  const std::string KCasos[] = {"", "curto", "exatamente 14b", "exatamente 15by", std::string(300, 'x')};
-  for (const std::string& T : KCasos) {
+  const std::string KCases[] = {"", "curto", "exatamente 14b", "exatamente 15by", std::string(300, 'x')};
+  for (const std::string& T : KCases) {
     Variant A(T);
     Variant B = A;  // a copy shares a long text; changing one must not touch the other
     Variant C = std::move(A);
@@ -42,7 +42,7 @@ TEST(RowStorage, RowsOverManyBlocksKeepTheirValues) {
   D.FieldDefs().Add("Valor", TFieldType::ftFloat);
   D.CreateDataSet();
   const int N = 9000;
-  for (int I = 0; I < N; ++I) D.LoadRow({Variant(I), Variant(Texto(I)), Variant(I * 0.5)});
+  for (int I = 0; I < N; ++I) D.LoadRow({Variant(I), Variant(Text(I)), Variant(I * 0.5)});
   D.SetIndexFieldNames("Codigo");
   ASSERT_TRUE(D.FindKey({8500}));
   D.Edit();
@@ -50,7 +50,7 @@ TEST(RowStorage, RowsOverManyBlocksKeepTheirValues) {
   D.Post();
   D.Append();
   D.FieldByName("Codigo").SetAsInteger(-1);
-  D.FieldByName("Nome").SetAsString(Texto(-1));
+  D.FieldByName("Nome").SetAsString(Text(-1));
   D.Post();
   // Every other row goes: enough to compact the storage while rows remain in every block.
   for (D.First(); !D.Eof();) {
@@ -61,26 +61,26 @@ TEST(RowStorage, RowsOverManyBlocksKeepTheirValues) {
     }
   }
   ASSERT_EQ(D.RecordCount(), N / 2);
-  int Esperado = 0;
-  for (D.First(); !D.Eof(); D.Next(), Esperado += 2) {
-    ASSERT_EQ(D.FieldByName("Codigo").AsInteger(), Esperado);
-    EXPECT_EQ(D.FieldByName("Nome").AsString(), Esperado == 8500 ? "editado" : Texto(Esperado));
-    EXPECT_EQ(D.FieldByName("Valor").AsFloat(), Esperado * 0.5);
+  int Expected = 0;
+  for (D.First(); !D.Eof(); D.Next(), Expected += 2) {
+    ASSERT_EQ(D.FieldByName("Codigo").AsInteger(), Expected);
+    EXPECT_EQ(D.FieldByName("Nome").AsString(), Expected == 8500 ? "editado" : Text(Expected));
+    EXPECT_EQ(D.FieldByName("Valor").AsFloat(), Expected * 0.5);
   }
-  std::vector<std::vector<Variant>> Novas;
-  for (int I = 0; I < 5000; ++I) Novas.push_back({Variant(5000 - I), Variant(Texto(I))});
-  D.ReplaceRows(std::move(Novas));
+  std::vector<std::vector<Variant>> NewOnes;
+  for (int I = 0; I < 5000; ++I) NewOnes.push_back({Variant(5000 - I), Variant(Text(I))});
+  D.ReplaceRows(std::move(NewOnes));
   ASSERT_EQ(D.RecordCount(), 5000);
   EXPECT_EQ(D.FieldByName("Codigo").AsInteger(), 1);  // the key order stays
-  EXPECT_EQ(D.FieldByName("Nome").AsString(), Texto(4999));
+  EXPECT_EQ(D.FieldByName("Nome").AsString(), Text(4999));
   EXPECT_TRUE(D.FieldByName("Valor").IsNull());
   D.Last();
-  EXPECT_EQ(D.FieldByName("Nome").AsString(), Texto(0));
+  EXPECT_EQ(D.FieldByName("Nome").AsString(), Text(0));
 }
 
 // Rows are kept packed; each kind of value, at its edges, must come back with the same kind and value.
 TEST(RowStorage, EveryKindOfValueComesBackAsItWent) {
-  const std::vector<Variant> KValores = {
+  const std::vector<Variant> KValues = {
       Variant(), Variant(0), Variant(-1), Variant(std::int64_t{INT64_MIN}), Variant(std::int64_t{INT64_MAX}),
       Variant(0.5), Variant(-3.0), Variant(-0.0), Variant(1e300), Variant(9.5e15),
       Variant::FromDateTime(45000), Variant::FromDateTime(45000.25), Variant::FromDateTime(-2),
@@ -90,33 +90,33 @@ TEST(RowStorage, EveryKindOfValueComesBackAsItWent) {
   D.FieldDefs().Add("Valor", TFieldType::ftString);
   D.FieldDefs().Add("Ordem", TFieldType::ftInteger);
   D.CreateDataSet();
-  for (std::size_t I = 0; I < KValores.size(); ++I) D.LoadRow({KValores[I], Variant(static_cast<int>(I))});
+  for (std::size_t I = 0; I < KValues.size(); ++I) D.LoadRow({KValues[I], Variant(static_cast<int>(I))});
   // Edited over and over, the old bytes of a row are reclaimed while the values stay.
-  for (int Vez = 0; Vez < 2000; ++Vez) {
+  for (int Round = 0; Round < 2000; ++Round) {
     D.First();
     D.Edit();
-    D.SetFieldValue(0, Variant(std::string(100, static_cast<char>('a' + Vez % 26))));
+    D.SetFieldValue(0, Variant(std::string(100, static_cast<char>('a' + Round % 26))));
     D.Post();
   }
   D.First();
   EXPECT_EQ(D.GetFieldValue(0).AsString(), std::string(100, static_cast<char>('a' + 1999 % 26)));
   D.Edit();
-  D.SetFieldValue(0, KValores[0]);
+  D.SetFieldValue(0, KValues[0]);
   D.Post();
   D.SetIndexFieldNames("Ordem");
   std::size_t I = 0;
   for (D.First(); !D.Eof(); D.Next(), ++I) {
     const Variant V = D.GetFieldValue(0);
-    ASSERT_EQ(V.Kind(), KValores[I].Kind()) << I;
-    EXPECT_EQ(Variant::Compare(V, KValores[I]), 0) << I;
+    ASSERT_EQ(V.Kind(), KValues[I].Kind()) << I;
+    EXPECT_EQ(Variant::Compare(V, KValues[I]), 0) << I;
     if (V.Kind() == Variant::TKind::Text) {
-      EXPECT_EQ(V.AsString(), KValores[I].AsString());
+      EXPECT_EQ(V.AsString(), KValues[I].AsString());
     }
     if (V.Kind() == Variant::TKind::Float) {
-      EXPECT_EQ(std::signbit(V.AsFloat()), std::signbit(KValores[I].AsFloat()));
+      EXPECT_EQ(std::signbit(V.AsFloat()), std::signbit(KValues[I].AsFloat()));
     }
   }
-  EXPECT_EQ(I, KValores.size());
+  EXPECT_EQ(I, KValues.size());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The demo database: the same seed gives the same rows, another seed other rows; the data covers
 // the cases the record must print (relationship codes, parents, professors, long careers, notice
-// types, unions) and every named script runs on it. The rules of the data are in regras_test.cpp.
+// types, unions) and every named script runs on it. The rules of the data are in rules_test.cpp.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,31 +17,31 @@ namespace {
 
 using TDataSetPtr = TSQLDataSetPtr;
 
-constexpr int KFuncionarios = 60;
-constexpr unsigned KSemente = 7;
+constexpr int KEmployees = 60;
+constexpr unsigned KSeed = 7;
 
-TDataSetPtr Consultar(const std::string& ASql) {
+TDataSetPtr RunQuery(const std::string& ASql) {
   return TDataSetPtr(ExecutarSQL(ASql, static_cast<const TParams*>(nullptr)));
 }
 
-int Inteiro(const std::string& ASql) {
-  TDataSetPtr L = Consultar(ASql);
+int Integer(const std::string& ASql) {
+  TDataSetPtr L = RunQuery(ASql);
   return L->Fields(0).AsInteger();
 }
 
 std::vector<std::string> Textos(const std::string& ASql) {
   std::vector<std::string> L;
-  TDataSetPtr D = Consultar(ASql);
+  TDataSetPtr D = RunQuery(ASql);
   for (D->First(); !D->Eof(); D->Next()) L.push_back(D->Fields(0).AsString());
   return L;
 }
 
 // Every row of every table, in table-name and insertion order.
-std::string Despejo() {
+std::string Dump() {
   std::string L;
-  for (const std::string& LTabela : Textos("select name from sqlite_master where type = 'table' order by name")) {
-    TDataSetPtr D = Consultar("select * from " + LTabela + " order by rowid");
-    L += "#" + LTabela + "\n";
+  for (const std::string& LTable : Textos("select name from sqlite_master where type = 'table' order by name")) {
+    TDataSetPtr D = RunQuery("select * from " + LTable + " order by rowid");
+    L += "#" + LTable + "\n";
     for (D->First(); !D->Eof(); D->Next()) {
       for (int C = 0; C < D->FieldCount(); ++C) L += D->Fields(C).AsString() + "|";
       L += "\n";
@@ -50,7 +50,7 @@ std::string Despejo() {
   return L;
 }
 
-std::string SoDigitos(const std::string& A) {
+std::string DigitsOnly(const std::string& A) {
   std::string L;
   for (char C : A)
     if (C >= '0' && C <= '9') L += C;
@@ -58,215 +58,215 @@ std::string SoDigitos(const std::string& A) {
 }
 
 // Weights from the left; the check digit is 11 minus the remainder, 0 for 10 and 11.
-bool DigitosConferem(const std::string& ANumero, const std::vector<std::vector<int>>& APesos, bool AZeroAbaixoDeDois) {
-  const std::string D = SoDigitos(ANumero);
-  std::size_t LBase = D.size() - APesos.size();
-  for (const auto& LPesos : APesos) {
-    if (LPesos.size() != LBase) return false;
-    int LSoma = 0;
-    for (std::size_t I = 0; I < LBase; ++I) LSoma += (D[I] - '0') * LPesos[I];
-    const int LResto = LSoma % 11;
-    const int LEsperado = AZeroAbaixoDeDois ? (LResto < 2 ? 0 : 11 - LResto) : (11 - LResto >= 10 ? 0 : 11 - LResto);
-    if (D[LBase] - '0' != LEsperado) return false;
+bool DigitsMatch(const std::string& ANumber, const std::vector<std::vector<int>>& AWeights, bool AZeroBelowTwo) {
+  const std::string D = DigitsOnly(ANumber);
+  std::size_t LBase = D.size() - AWeights.size();
+  for (const auto& LWeights : AWeights) {
+    if (LWeights.size() != LBase) return false;
+    int LSum = 0;
+    for (std::size_t I = 0; I < LBase; ++I) LSum += (D[I] - '0') * LWeights[I];
+    const int LRest = LSum % 11;
+    const int LExpected = AZeroBelowTwo ? (LRest < 2 ? 0 : 11 - LRest) : (11 - LRest >= 10 ? 0 : 11 - LRest);
+    if (D[LBase] - '0' != LExpected) return false;
     ++LBase;
   }
   return true;
 }
 
-bool CpfValido(const std::string& A) {
+bool CpfValid(const std::string& A) {
   return A.size() == 14 && A[3] == '.' && A[7] == '.' && A[11] == '-' &&
-         DigitosConferem(A, {{10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}}, true);
+         DigitsMatch(A, {{10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}}, true);
 }
 
-bool CnpjValido(const std::string& A) {
+bool CnpjValid(const std::string& A) {
   return A.size() == 18 && A[2] == '.' && A[6] == '.' && A[10] == '/' && A[15] == '-' &&
-         DigitosConferem(A, {{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}}, true);
+         DigitsMatch(A, {{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}}, true);
 }
 
-bool PisValido(const std::string& A) {
+bool PisValid(const std::string& A) {
   return A.size() == 14 && A[3] == '.' && A[9] == '.' && A[12] == '-' &&
-         DigitosConferem(A, {{3, 2, 9, 8, 7, 6, 5, 4, 3, 2}}, false);
+         DigitsMatch(A, {{3, 2, 9, 8, 7, 6, 5, 4, 3, 2}}, false);
 }
 
 class DemoTest : public ::testing::Test {
  protected:
-  DemoTest() : Banco(false) { GerarBancoDemo(Banco.Conexao(), SchemaSql(), KFuncionarios, KSemente); }
-  TBancoDeTeste Banco;
+  DemoTest() : Database(false) { GenerateDemoDatabase(Database.Connection(), SchemaSql(), KEmployees, KSeed); }
+  TTestDatabase Database;
 };
 
-TEST(DemoDeterminismo, SameSeedSameRowsOtherSeedOtherRows) {
-  std::string LPrimeiro, LSegundo, LOutro;
+TEST(DemoDeterminism, SameSeedSameRowsOtherSeedOtherRows) {
+  std::string LFirst, LSecond, LOther;
   {
-    TBancoDeTeste B(false);
-    GerarBancoDemo(B.Conexao(), SchemaSql(), 25, 11);
-    LPrimeiro = Despejo();
+    TTestDatabase B(false);
+    GenerateDemoDatabase(B.Connection(), SchemaSql(), 25, 11);
+    LFirst = Dump();
   }
   {
-    TBancoDeTeste B(false);
-    GerarBancoDemo(B.Conexao(), SchemaSql(), 25, 11);
-    LSegundo = Despejo();
+    TTestDatabase B(false);
+    GenerateDemoDatabase(B.Connection(), SchemaSql(), 25, 11);
+    LSecond = Dump();
   }
   {
-    TBancoDeTeste B(false);
-    GerarBancoDemo(B.Conexao(), SchemaSql(), 25, 12);
-    LOutro = Despejo();
+    TTestDatabase B(false);
+    GenerateDemoDatabase(B.Connection(), SchemaSql(), 25, 12);
+    LOther = Dump();
   }
-  EXPECT_GT(LPrimeiro.size(), 10000u);
-  EXPECT_TRUE(LPrimeiro == LSegundo);
-  EXPECT_FALSE(LPrimeiro == LOutro);
+  EXPECT_GT(LFirst.size(), 10000u);
+  EXPECT_TRUE(LFirst == LSecond);
+  EXPECT_FALSE(LFirst == LOther);
 }
 
-TEST(DemoFalha, NothingIsLeftWhenItFails) {
-  TBancoDeTeste B;  // the schema already exists: creating it again fails
-  EXPECT_THROW(GerarBancoDemo(B.Conexao(), SchemaSql(), 5, 1), EDatabaseError);
-  EXPECT_EQ(Inteiro("select count(*) from Empresa"), 0);
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato"), 0);
+TEST(DemoFailure, NothingIsLeftWhenItFails) {
+  TTestDatabase B;  // the schema already exists: creating it again fails
+  EXPECT_THROW(GenerateDemoDatabase(B.Connection(), SchemaSql(), 5, 1), EDatabaseError);
+  EXPECT_EQ(Integer("select count(*) from Empresa"), 0);
+  EXPECT_EQ(Integer("select count(*) from FuncContrato"), 0);
 }
 
 TEST_F(DemoTest, EmployeesCompaniesAndEstablishments) {
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato"), KFuncionarios);
-  EXPECT_GE(Inteiro("select count(distinct CodigoEmpresa) from FuncContrato"), 3);
-  EXPECT_GE(Inteiro("select count(*) from Estabelecimento"), 6);
-  for (const std::string& L : Textos("select InscrFederal from Estabelecimento")) EXPECT_TRUE(CnpjValido(L)) << L;
-  for (const std::string& L : Textos("select CPF from FuncContrato")) EXPECT_TRUE(CpfValido(L)) << L;
-  for (const std::string& L : Textos("select PIS from FuncContrato")) EXPECT_TRUE(PisValido(L)) << L;
+  EXPECT_EQ(Integer("select count(*) from FuncContrato"), KEmployees);
+  EXPECT_GE(Integer("select count(distinct CodigoEmpresa) from FuncContrato"), 3);
+  EXPECT_GE(Integer("select count(*) from Estabelecimento"), 6);
+  for (const std::string& L : Textos("select InscrFederal from Estabelecimento")) EXPECT_TRUE(CnpjValid(L)) << L;
+  for (const std::string& L : Textos("select CPF from FuncContrato")) EXPECT_TRUE(CpfValid(L)) << L;
+  for (const std::string& L : Textos("select PIS from FuncContrato")) EXPECT_TRUE(PisValid(L)) << L;
   // Postcodes: the formatted number, or the bare mask for some employees.
-  int LMascaras = 0;
+  int LMasks = 0;
   for (const std::string& L : Textos("select CEP from FuncContrato")) {
     if (L == " .   -   ") {
-      ++LMascaras;
+      ++LMasks;
       continue;
     }
-    EXPECT_TRUE(L.size() == 10 && L[2] == '.' && L[6] == '-' && SoDigitos(L).size() == 8) << L;
+    EXPECT_TRUE(L.size() == 10 && L[2] == '.' && L[6] == '-' && DigitsOnly(L).size() == 8) << L;
   }
-  EXPECT_GT(LMascaras, 0);
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato where DataAdm <= DataNasc or DataResc <= DataAdm"), 0);
+  EXPECT_GT(LMasks, 0);
+  EXPECT_EQ(Integer("select count(*) from FuncContrato where DataAdm <= DataNasc or DataResc <= DataAdm"), 0);
 }
 
 TEST_F(DemoTest, DependentsCoverEveryRelationship) {
-  const std::vector<std::string> LCodigos = Textos("select distinct Parentesco from Dependente order by 1");
-  std::vector<std::string> LEsperados;
-  for (int I = 1; I <= 22; ++I) LEsperados.push_back((I < 10 ? "0" : "") + std::to_string(I));
-  EXPECT_EQ(LCodigos, LEsperados);
-  EXPECT_GT(Inteiro("select count(*) from Dependente where Parentesco = '03' and Sexo = 1"), 0);
-  EXPECT_GT(Inteiro("select count(*) from Dependente where Parentesco = '03' and Sexo = 2"), 0);
-  EXPECT_GT(Inteiro("select count(*) from Dependente where Parentesco = '02'"), 0);
+  const std::vector<std::string> LCodes = Textos("select distinct Parentesco from Dependente order by 1");
+  std::vector<std::string> LExpectedOnes;
+  for (int I = 1; I <= 22; ++I) LExpectedOnes.push_back((I < 10 ? "0" : "") + std::to_string(I));
+  EXPECT_EQ(LCodes, LExpectedOnes);
+  EXPECT_GT(Integer("select count(*) from Dependente where Parentesco = '03' and Sexo = 1"), 0);
+  EXPECT_GT(Integer("select count(*) from Dependente where Parentesco = '03' and Sexo = 2"), 0);
+  EXPECT_GT(Integer("select count(*) from Dependente where Parentesco = '02'"), 0);
   // More dependents than the record's nine table rows.
-  EXPECT_GT(Inteiro("select max(n) from (select count(*) n from Dependente group by CodigoEmpresa, CodigoFuncContr)"),
+  EXPECT_GT(Integer("select max(n) from (select count(*) n from Dependente group by CodigoEmpresa, CodigoFuncContr)"),
             9);
 }
 
 TEST_F(DemoTest, ProfessorsWithTeachingContracts) {
-  EXPECT_GT(Inteiro("select count(distinct CodigoFuncContr) from FuncContratoProf"), 0);
-  EXPECT_GT(Inteiro("select count(*) from FuncContrato F where F.CodigoConselho > 0 and exists (select 1 from "
+  EXPECT_GT(Integer("select count(distinct CodigoFuncContr) from FuncContratoProf"), 0);
+  EXPECT_GT(Integer("select count(*) from FuncContrato F where F.CodigoConselho > 0 and exists (select 1 from "
                     "FuncContratoProf P where P.CodigoEmpresa = F.CodigoEmpresa and P.CodigoFuncContr = "
                     "F.CodigoFuncContr)"),
             0);
-  EXPECT_GT(Inteiro("select count(*) from FuncContrato where CodigoConselho = 0"), 0);
+  EXPECT_GT(Integer("select count(*) from FuncContrato where CodigoConselho = 0"), 0);
 }
 
 TEST_F(DemoTest, LongCareersExceedTheCompactColumns) {
-  const auto LMaximo = [](const std::string& ATabela) {
-    return Inteiro("select max(n) from (select count(*) n from " + ATabela +
+  const auto LMaximum = [](const std::string& ATable) {
+    return Integer("select max(n) from (select count(*) n from " + ATable +
                    " group by CodigoEmpresa, CodigoFuncContr)");
   };
-  EXPECT_GT(LMaximo("FuncSalario"), 16);
+  EXPECT_GT(LMaximum("FuncSalario"), 16);
   // Positions climb a family of a few levels: a long career has several, not a change a year.
-  EXPECT_GE(LMaximo("FuncCargo"), 3);
-  EXPECT_GT(LMaximo("GRCS"), 13);
-  EXPECT_GT(LMaximo("ReciboFerias"), 12);
+  EXPECT_GE(LMaximum("FuncCargo"), 3);
+  EXPECT_GT(LMaximum("GRCS"), 13);
+  EXPECT_GT(LMaximum("ReciboFerias"), 12);
 }
 
 TEST_F(DemoTest, EveryHistoryKindHasRows) {
-  for (const char* LTabela : {"FuncSalario", "FuncCargo", "FuncEscala", "FuncLocal", "FuncEstabil", "Afastamento",
+  for (const char* LTable : {"FuncSalario", "FuncCargo", "FuncEscala", "FuncLocal", "FuncEstabil", "Afastamento",
                               "PeriodoFerias", "ReciboFerias", "GRCS", "FUNCADICIONAL", "FuncAnotacao", "Rescisao",
                               "FuncContratoProf", "EscalaDia", "EscalaData"})
-    EXPECT_GT(Inteiro(std::string("select count(*) from ") + LTabela), 0) << LTabela;
+    EXPECT_GT(Integer(std::string("select count(*) from ") + LTable), 0) << LTable;
   EXPECT_EQ(Textos("select distinct TipoHorario from EscalaData order by 1"),
             (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  EXPECT_GT(Inteiro("select count(*) from ReciboFerias where DiasAbono > 0"), 0);
-  EXPECT_GT(Inteiro("select count(*) from Afastamento where DataTermino is null"), 0);
-  EXPECT_GT(Inteiro("select count(*) from Escala where TotalDias = 7"), 0);
-  EXPECT_GT(Inteiro("select count(*) from Escala where TotalDias <> 7"), 0);
+  EXPECT_GT(Integer("select count(*) from ReciboFerias where DiasAbono > 0"), 0);
+  EXPECT_GT(Integer("select count(*) from Afastamento where DataTermino is null"), 0);
+  EXPECT_GT(Integer("select count(*) from Escala where TotalDias = 7"), 0);
+  EXPECT_GT(Integer("select count(*) from Escala where TotalDias <> 7"), 0);
 }
 
 TEST_F(DemoTest, UnionContributionsOfEveryTypeWithAndWithoutUnion) {
   EXPECT_EQ(Textos("select distinct TIPOGRCS from GRCS order by 1"),
             (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  EXPECT_GT(Inteiro("select count(*) from GRCS where CODIGOSIND is null"), 0);
-  EXPECT_GT(Inteiro("select count(*) from GRCS where CODIGOSIND is not null"), 0);
+  EXPECT_GT(Integer("select count(*) from GRCS where CODIGOSIND is null"), 0);
+  EXPECT_GT(Integer("select count(*) from GRCS where CODIGOSIND is not null"), 0);
 }
 
 TEST_F(DemoTest, TerminationsWithEveryNoticeType) {
   const std::vector<std::string> L = Textos("select distinct AvisoPrevio from Rescisao order by 1");
-  const std::set<std::string> LTipos(L.begin(), L.end());
-  for (const char* T : {"0", "1", "2", "3", "4"}) EXPECT_TRUE(LTipos.count(T)) << T;
-  EXPECT_GT(Inteiro("select count(*) from Rescisao where AvisoPrevio not between 0 and 4"), 0);
-  EXPECT_GT(Inteiro("select count(*) from Rescisao where trim(TipoAfastCaged) = '32'"), 0);
-  EXPECT_EQ(Inteiro("select count(*) from Rescisao R join FuncContrato F on F.CodigoEmpresa = R.CodigoEmpresa and "
+  const std::set<std::string> LTypes(L.begin(), L.end());
+  for (const char* T : {"0", "1", "2", "3", "4"}) EXPECT_TRUE(LTypes.count(T)) << T;
+  EXPECT_GT(Integer("select count(*) from Rescisao where AvisoPrevio not between 0 and 4"), 0);
+  EXPECT_GT(Integer("select count(*) from Rescisao where trim(TipoAfastCaged) = '32'"), 0);
+  EXPECT_EQ(Integer("select count(*) from Rescisao R join FuncContrato F on F.CodigoEmpresa = R.CodigoEmpresa and "
                     "F.CodigoFuncContr = R.CodigoFuncContr where F.DataResc is null or F.DataResc <> R.DataResc"),
             0);
 }
 
 // The contract row holds the values its histories end on.
 TEST_F(DemoTest, CurrentValuesMatchTheLatestHistoryRows) {
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.ValorSal <> (select S.ValorSal from FuncSalario S "
+  EXPECT_EQ(Integer("select count(*) from FuncContrato F where F.ValorSal <> (select S.ValorSal from FuncSalario S "
                     "where S.CodigoEmpresa = F.CodigoEmpresa and S.CodigoFuncContr = F.CodigoFuncContr "
                     "order by S.DataInicial desc, S.Seq desc limit 1)"),
             0);
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.CodigoCargo <> (select C.CodigoCargo from "
+  EXPECT_EQ(Integer("select count(*) from FuncContrato F where F.CodigoCargo <> (select C.CodigoCargo from "
                     "FuncCargo C where C.CodigoEmpresa = F.CodigoEmpresa and C.CodigoFuncContr = F.CodigoFuncContr "
                     "order by C.DataInicial desc limit 1)"),
             0);
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.CodigoEscala <> (select E.CodigoEscala from "
+  EXPECT_EQ(Integer("select count(*) from FuncContrato F where F.CodigoEscala <> (select E.CodigoEscala from "
                     "FuncEscala E where E.CodigoEmpresa = F.CodigoEmpresa and E.CodigoFuncContr = F.CodigoFuncContr "
                     "order by E.DataInicial desc limit 1)"),
             0);
-  EXPECT_EQ(Inteiro("select count(*) from FuncContrato F where F.CodigoEstab <> (select L.CodigoEstab from "
+  EXPECT_EQ(Integer("select count(*) from FuncContrato F where F.CodigoEstab <> (select L.CodigoEstab from "
                     "FuncLocal L where L.CodigoEmpresa = F.CodigoEmpresa and L.CodigoFuncContr = F.CodigoFuncContr "
                     "order by L.DataTransf desc limit 1)"),
             0);
 }
 
 TEST_F(DemoTest, EveryScriptRunsForEveryEmployee) {
-  TDataSetPtr LFuncs = Consultar(PegarSQL("FichaRegistro") + " order by F.CodigoEmpresa, F.CodigoFuncContr");
-  ASSERT_EQ(LFuncs->RecordCount(), KFuncionarios);
-  const std::vector<std::string> LNomeados{
+  TDataSetPtr LFuncs = RunQuery(PegarSQL("FichaRegistro") + " order by F.CodigoEmpresa, F.CodigoFuncContr");
+  ASSERT_EQ(LFuncs->RecordCount(), KEmployees);
+  const std::vector<std::string> LNamed{
       "FuncSalario05", "FuncSalarioUltimosDoisHistoricos", "Afastamento16", "AfastamentoUltimosDoisHistoricos",
       "FuncCargo06", "FuncCargoUltimosDoisHistoricos", "FuncEscala06", "FuncEscalaUltimosDoisHistoricos",
       "FuncLocal07", "FuncLocalUltimosDoisHistoricos", "FuncEstabil05", "FuncEstabilUltimosDoisHistoricos",
       "FuncAnotacao02", "FuncAnotacaoUltimosDoisHistoricos", "FuncEscala07", "FuncAdicional03",
       "FuncAdicionalUltimosDoisHistoricos"};
-  const std::vector<std::string> LPosicionais{"Rescisao14", "ReciboFerias08", "ContribSind", "FuncCargo11",
+  const std::vector<std::string> LPositional{"Rescisao14", "ReciboFerias08", "ContribSind", "FuncCargo11",
                                               "FuncSalario10", "Afastamento27"};
   TParams LParams;
-  TParam& LEmpresa = LParams.CreateParam(TFieldType::ftInteger, "CodigoEmpresa");
-  TParam& LContrato = LParams.CreateParam(TFieldType::ftInteger, "CodigoFuncContr");
-  int LLinhas = 0;
+  TParam& LCompany = LParams.CreateParam(TFieldType::ftInteger, "CodigoEmpresa");
+  TParam& LContract = LParams.CreateParam(TFieldType::ftInteger, "CodigoFuncContr");
+  int LLines = 0;
   for (LFuncs->First(); !LFuncs->Eof(); LFuncs->Next()) {
     const int E = LFuncs->FieldByName("CodigoEmpresa").AsInteger();
     const int K = LFuncs->FieldByName("CodigoFuncContr").AsInteger();
-    LEmpresa.SetAsInteger(E);
-    LContrato.SetAsInteger(K);
-    for (const std::string& LScript : LNomeados) {
+    LCompany.SetAsInteger(E);
+    LContract.SetAsInteger(K);
+    for (const std::string& LScript : LNamed) {
       TDataSetPtr D(ExecutarSQL(LScript, &LParams));
-      LLinhas += D->RecordCount();
+      LLines += D->RecordCount();
     }
-    for (const std::string& LScript : LPosicionais) {
+    for (const std::string& LScript : LPositional) {
       TDataSetPtr D(ExecutarSQL(LScript, VarArrayOf({E, K})));
-      LLinhas += D->RecordCount();
+      LLines += D->RecordCount();
     }
     // Every employee has a salary, a position, a schedule week and a workplace.
-    const auto LContar = [&](const char* AScript) {
+    const auto LCounting = [&](const char* AScript) {
       TDataSetPtr D(ExecutarSQL(AScript, &LParams));
       return D->RecordCount();
     };
-    EXPECT_GT(LContar("FuncSalario05"), 0) << E << "/" << K;
-    EXPECT_GT(LContar("FuncCargo06"), 0) << E << "/" << K;
-    EXPECT_GT(LContar("FuncEscala07"), 0) << E << "/" << K;
-    EXPECT_GT(LContar("FuncLocal07"), 0) << E << "/" << K;
+    EXPECT_GT(LCounting("FuncSalario05"), 0) << E << "/" << K;
+    EXPECT_GT(LCounting("FuncCargo06"), 0) << E << "/" << K;
+    EXPECT_GT(LCounting("FuncEscala07"), 0) << E << "/" << K;
+    EXPECT_GT(LCounting("FuncLocal07"), 0) << E << "/" << K;
   }
-  EXPECT_GT(LLinhas, KFuncionarios * 20);
+  EXPECT_GT(LLines, KEmployees * 20);
 }
 
 }  // namespace

@@ -13,68 +13,68 @@
 
 extern "C" {
 
-static long long g_escritos = 0;
+static long long g_written = 0;
 
-static int casa(int fd) {
-  const char *padrao = getenv("FALHA_ESCRITA_PADRAO");
-  if (padrao == NULL || *padrao == '\0') return 0;
+static int is_target(int fd) {
+  const char *pattern = getenv("FALHA_ESCRITA_PADRAO");
+  if (pattern == NULL || *pattern == '\0') return 0;
   char link[64], caminho[4096];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   ssize_t n = readlink(link, caminho, sizeof caminho - 1);
   if (n <= 0) return 0;
   caminho[n] = '\0';
-  return strstr(caminho, padrao) != NULL;
+  return strstr(caminho, pattern) != NULL;
 }
 
 /* How many of the n bytes may go through; -1 with errno set when none may. */
-static ssize_t permitir(int fd, size_t n) {
-  if (!casa(fd)) return (ssize_t)n;
-  const char *pausa = getenv("FALHA_ESCRITA_PAUSA");
-  static int pausou = 0;
-  if (pausa != NULL && *pausa != '\0' && !pausou) {
-    pausou = 1;
-    int m = open(pausa, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+static ssize_t allow(int fd, size_t n) {
+  if (!is_target(fd)) return (ssize_t)n;
+  const char *pause = getenv("FALHA_ESCRITA_PAUSA");
+  static int paused = 0;
+  if (pause != NULL && *pause != '\0' && !paused) {
+    paused = 1;
+    int m = open(pause, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (m >= 0) close(m);
     sleep(60);
   }
   const char *apos = getenv("FALHA_ESCRITA_APOS");
   if (apos == NULL || *apos == '\0') return (ssize_t)n;
-  long long limite = atoll(apos);
-  if (g_escritos >= limite) {
+  long long limit = atoll(apos);
+  if (g_written >= limit) {
     errno = ENOSPC;
     return -1;
   }
-  long long resta = limite - g_escritos;
-  return (ssize_t)((long long)n < resta ? (long long)n : resta);
+  long long left = limit - g_written;
+  return (ssize_t)((long long)n < left ? (long long)n : left);
 }
 
 ssize_t write(int fd, const void *buf, size_t n) {
   static ssize_t (*real)(int, const void *, size_t);
   if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(dlsym(RTLD_NEXT, "write"));
-  ssize_t k = permitir(fd, n);
+  ssize_t k = allow(fd, n);
   if (k < 0) return -1;
   ssize_t r = real(fd, buf, (size_t)k);
-  if (r > 0 && casa(fd)) g_escritos += r;
+  if (r > 0 && is_target(fd)) g_written += r;
   return r;
 }
 
 ssize_t pwrite(int fd, const void *buf, size_t n, off_t off) {
   static ssize_t (*real)(int, const void *, size_t, off_t);
   if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(dlsym(RTLD_NEXT, "pwrite"));
-  ssize_t k = permitir(fd, n);
+  ssize_t k = allow(fd, n);
   if (k < 0) return -1;
   ssize_t r = real(fd, buf, (size_t)k, off);
-  if (r > 0 && casa(fd)) g_escritos += r;
+  if (r > 0 && is_target(fd)) g_written += r;
   return r;
 }
 
 ssize_t pwrite64(int fd, const void *buf, size_t n, off64_t off) {
   static ssize_t (*real)(int, const void *, size_t, off64_t);
   if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(dlsym(RTLD_NEXT, "pwrite64"));
-  ssize_t k = permitir(fd, n);
+  ssize_t k = allow(fd, n);
   if (k < 0) return -1;
   ssize_t r = real(fd, buf, (size_t)k, off);
-  if (r > 0 && casa(fd)) g_escritos += r;
+  if (r > 0 && is_target(fd)) g_written += r;
   return r;
 }
 

@@ -12,14 +12,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include "host/dados/Conexao.h"
+#include "host/dados/Connection.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TSaida {
-  int Codigo = -1;  // exit code; 128 + n when ended by signal n
+struct TOutput {
+  int Code = -1;  // exit code; 128 + n when ended by signal n
   std::string Err;
 };
 
@@ -30,7 +30,7 @@ std::string Ler(const fs::path& P) {
   return S.str();
 }
 
-void Escrever(const fs::path& P, const std::string& ATexto) { std::ofstream(P, std::ios::binary) << ATexto; }
+void Write(const fs::path& P, const std::string& AText) { std::ofstream(P, std::ios::binary) << AText; }
 
 std::string Q(const fs::path& P) {
   std::string R = "'";
@@ -38,370 +38,370 @@ std::string Q(const fs::path& P) {
   return R + "'";
 }
 
-int Codigo(int AStatus) {
+int Code(int AStatus) {
   if (WIFEXITED(AStatus)) return WEXITSTATUS(AStatus);
   return WIFSIGNALED(AStatus) ? 128 + WTERMSIG(AStatus) : -1;
 }
 
 // The shim is not built with the sanitizers; the program's runtime must accept it preloaded.
-std::string ComShim(const std::string& AVariaveis) {
+std::string WithShim(const std::string& AVariables) {
   return "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=" + std::string(FICHA_FALHA_ESCRITA) + " " +
-         AVariaveis + " ";
+         AVariables + " ";
 }
 
-class TFalhas : public ::testing::Test {
+class TFailures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Pasta = fs::temp_directory_path() / ("ficha_falhas_" + std::to_string(::getpid()));
-    fs::create_directories(Pasta);
-    Banco = Pasta / "folha.db";
-    ASSERT_EQ(Rodar("demo --funcionarios 6 --semente 5 -o " + Q(Banco)).Codigo, 0);
+    Dir = fs::temp_directory_path() / ("ficha_falhas_" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    Database = Dir / "folha.db";
+    ASSERT_EQ(RunProgram("demo --funcionarios 6 --semente 5 -o " + Q(Database)).Code, 0);
   }
-  static void TearDownTestSuite() { fs::remove_all(Pasta); }
+  static void TearDownTestSuite() { fs::remove_all(Dir); }
 
-  static TSaida Rodar(const std::string& AArgs, const std::string& AAmbiente = "") {
-    const fs::path Err = Pasta / "stderr.txt";
+  static TOutput RunProgram(const std::string& AArgs, const std::string& AEnvironment = "") {
+    const fs::path Err = Dir / "stderr.txt";
     const std::string Cmd =
-        AAmbiente + std::string(FICHA_EXE_PATH) + " " + AArgs + " >/dev/null 2>" + Q(Err) + " </dev/null";
-    TSaida S;
-    S.Codigo = Codigo(std::system(Cmd.c_str()));
+        AEnvironment + std::string(FICHA_EXE_PATH) + " " + AArgs + " >/dev/null 2>" + Q(Err) + " </dev/null";
+    TOutput S;
+    S.Code = Code(std::system(Cmd.c_str()));
     S.Err = Ler(Err);
     return S;
   }
-  static int Sistema(const std::string& ACmd) { return Codigo(std::system((ACmd + " >/dev/null 2>&1").c_str())); }
-  static bool PdfValido(const fs::path& P) { return Sistema("qpdf --check " + Q(P)) == 0; }
-  static int Paginas(const fs::path& P) {
-    const fs::path Info = Pasta / "info.txt";
+  static int System(const std::string& ACmd) { return Code(std::system((ACmd + " >/dev/null 2>&1").c_str())); }
+  static bool ValidPdf(const fs::path& P) { return System("qpdf --check " + Q(P)) == 0; }
+  static int Pages(const fs::path& P) {
+    const fs::path Info = Dir / "info.txt";
     std::system(("pdfinfo " + Q(P) + " >" + Q(Info) + " 2>/dev/null").c_str());
     const std::string T = Ler(Info);
     const auto At = T.find("Pages:");
     return At == std::string::npos ? -1 : std::atoi(T.c_str() + At + 6);
   }
   // Temporary output files the program may have left in the folder (".<name>.<random>.tmp").
-  static int Temporarios() {
+  static int Temporaries() {
     int N = 0;
-    for (const auto& E : fs::directory_iterator(Pasta)) {
+    for (const auto& E : fs::directory_iterator(Dir)) {
       const std::string Nome = E.path().filename().string();
       N += Nome[0] == '.' && Nome.find(".tmp") != std::string::npos;
     }
     return N;
   }
-  static inline fs::path Pasta, Banco;
+  static inline fs::path Dir, Database;
 };
 
 // Every way of naming one file twice is refused before anything is written, and nothing changes.
-TEST_F(TFalhas, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
-  const std::string Original = Ler(Banco);
+TEST_F(TFailures, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+  const std::string Original = Ler(Database);
   // Copies of the definition, its layout and the plug-in, named as inputs: a refusal that failed
   // would only spoil the copies.
-  const fs::path Relatorios = Pasta / "reports", Plugin = Pasta / "plugin.so";
-  fs::create_directories(Relatorios);
+  const fs::path Reports = Dir / "reports", Plugin = Dir / "plugin.so";
+  fs::create_directories(Reports);
   for (const char* Nome : {"FichaRegPaisagem.report.json", "FichaRegPaisagem.layout.json"})
-    fs::copy_file(fs::path(FICHA_SOURCE_DIR) / "reports" / Nome, Relatorios / Nome, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(FICHA_SOURCE_DIR) / "reports" / Nome, Reports / Nome, fs::copy_options::overwrite_existing);
   fs::copy_file(FICHA_PLUGIN_PATH, Plugin, fs::copy_options::overwrite_existing);
-  const fs::path Layout = Relatorios / "FichaRegPaisagem.layout.json";
-  const std::string LayoutOriginal = Ler(Layout), PluginOriginal = Ler(Plugin);
-  const std::string Entradas = " --relatorio " + Q(Relatorios / "FichaRegPaisagem.report.json") + " --plugin " + Q(Plugin);
-  fs::create_hard_link(Banco, Pasta / "ligado.db");
-  fs::create_symlink(Banco, Pasta / "atalho.pdf");
-  const fs::path Rel = fs::relative(Banco, fs::current_path());
-  struct TCaso {
-    std::string Args, Mensagem;
-  } Casos[] = {
-      {"-o " + Q(Banco), "--db"},
-      {"--format json -o " + Q(Banco), "--db"},
+  const fs::path Layout = Reports / "FichaRegPaisagem.layout.json";
+  const std::string OriginalLayout = Ler(Layout), OriginalPlugin = Ler(Plugin);
+  const std::string Entradas = " --relatorio " + Q(Reports / "FichaRegPaisagem.report.json") + " --plugin " + Q(Plugin);
+  fs::create_hard_link(Database, Dir / "ligado.db");
+  fs::create_symlink(Database, Dir / "atalho.pdf");
+  const fs::path Rel = fs::relative(Database, fs::current_path());
+  struct TCase {
+    std::string Args, Message;
+  } Cases[] = {
+      {"-o " + Q(Database), "--db"},
+      {"--format json -o " + Q(Database), "--db"},
       {"-o " + Q(fs::path(".") / Rel), "--db"},
-      {"-o " + Q(Pasta / "ligado.db"), "--db"},
-      {"-o " + Q(Pasta / "atalho.pdf"), "--db"},
-      {"-o " + Q(Pasta / "x.pdf") + " --trace " + Q(Banco), "--trace"},
-      {"-o " + Q(Pasta / "x.pdf") + " --trace " + Q(Pasta / "." / "x.pdf"), "mesmo arquivo"},
+      {"-o " + Q(Dir / "ligado.db"), "--db"},
+      {"-o " + Q(Dir / "atalho.pdf"), "--db"},
+      {"-o " + Q(Dir / "x.pdf") + " --trace " + Q(Database), "--trace"},
+      {"-o " + Q(Dir / "x.pdf") + " --trace " + Q(Dir / "." / "x.pdf"), "mesmo arquivo"},
       {"-o " + Q(Layout), "layout"},
       {"-o " + Q(Plugin), "--plugin"},
       {"-o - --trace -", "saída padrão"},
   };
-  for (const TCaso& C : Casos) {
-    const TSaida S = Rodar("--db " + Q(Banco) + Entradas + " " + C.Args);
-    EXPECT_EQ(S.Codigo, 1) << C.Args << "\n" << S.Err;
-    EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
+  for (const TCase& C : Cases) {
+    const TOutput S = RunProgram("--db " + Q(Database) + Entradas + " " + C.Args);
+    EXPECT_EQ(S.Code, 1) << C.Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find(C.Message), std::string::npos) << C.Args << "\n" << S.Err;
   }
-  EXPECT_EQ(Ler(Banco), Original);
-  EXPECT_EQ(Ler(Layout), LayoutOriginal);
-  EXPECT_EQ(Ler(Plugin), PluginOriginal);
-  EXPECT_FALSE(fs::exists(Pasta / "x.pdf"));
-  EXPECT_EQ(Temporarios(), 0);
-  fs::remove(Pasta / "ligado.db");
-  fs::remove(Pasta / "atalho.pdf");
+  EXPECT_EQ(Ler(Database), Original);
+  EXPECT_EQ(Ler(Layout), OriginalLayout);
+  EXPECT_EQ(Ler(Plugin), OriginalPlugin);
+  EXPECT_FALSE(fs::exists(Dir / "x.pdf"));
+  EXPECT_EQ(Temporaries(), 0);
+  fs::remove(Dir / "ligado.db");
+  fs::remove(Dir / "atalho.pdf");
 }
 
-TEST_F(TFalhas, APlantedLinkIsNeverWrittenThrough) {
-  const fs::path Vitima = Pasta / "vitima.txt", Pdf = Pasta / "alvo.pdf";
-  Escrever(Vitima, "intacto");
+TEST_F(TFailures, APlantedLinkIsNeverWrittenThrough) {
+  const fs::path Victim = Dir / "vitima.txt", Pdf = Dir / "alvo.pdf";
+  Write(Victim, "intacto");
   // The old fixed name, and a link at the output's own name: the link is replaced, not followed.
-  fs::create_symlink(Vitima, Pasta / "alvo.pdf.part");
-  fs::create_symlink(Vitima, Pdf);
-  const TSaida S = Rodar("--db " + Q(Banco) + " -o " + Q(Pdf));
-  ASSERT_EQ(S.Codigo, 0) << S.Err;
-  EXPECT_EQ(Ler(Vitima), "intacto");
+  fs::create_symlink(Victim, Dir / "alvo.pdf.part");
+  fs::create_symlink(Victim, Pdf);
+  const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Pdf));
+  ASSERT_EQ(S.Code, 0) << S.Err;
+  EXPECT_EQ(Ler(Victim), "intacto");
   EXPECT_FALSE(fs::is_symlink(Pdf));
-  EXPECT_TRUE(PdfValido(Pdf));
-  fs::remove(Pasta / "alvo.pdf.part");
+  EXPECT_TRUE(ValidPdf(Pdf));
+  fs::remove(Dir / "alvo.pdf.part");
 }
 
-TEST_F(TFalhas, FifoPipeAndDevicesAreWrittenDirectly) {
-  const fs::path Fifo = Pasta / "fila", Lido = Pasta / "lido.pdf", Canal = Pasta / "canal.pdf";
+TEST_F(TFailures, FifoPipeAndDevicesAreWrittenDirectly) {
+  const fs::path Fifo = Dir / "fila", ReadBack = Dir / "lido.pdf", Channel = Dir / "canal.pdf";
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-  std::thread Leitor([&] { std::system(("cat " + Q(Fifo) + " > " + Q(Lido)).c_str()); });
-  const TSaida S = Rodar("--db " + Q(Banco) + " -o " + Q(Fifo));
-  Leitor.join();
-  EXPECT_EQ(S.Codigo, 0) << S.Err;
+  std::thread PageReader([&] { std::system(("cat " + Q(Fifo) + " > " + Q(ReadBack)).c_str()); });
+  const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Fifo));
+  PageReader.join();
+  EXPECT_EQ(S.Code, 0) << S.Err;
   EXPECT_TRUE(fs::is_fifo(Fifo));
-  EXPECT_TRUE(PdfValido(Lido));
+  EXPECT_TRUE(ValidPdf(ReadBack));
   // Standard output through a pipe (qpdf needs a seekable file, so the pipe ends in one).
-  EXPECT_EQ(Sistema("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Banco) + " -o - | cat > " + Q(Canal) + " )"), 0);
-  EXPECT_TRUE(PdfValido(Canal));
-  EXPECT_EQ(Paginas(Canal), Paginas(Lido));
+  EXPECT_EQ(System("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Database) + " -o - | cat > " + Q(Channel) + " )"), 0);
+  EXPECT_TRUE(ValidPdf(Channel));
+  EXPECT_EQ(Pages(Channel), Pages(ReadBack));
   // /dev/stdout names the stream it stands for, a file here: the link in /dev is not replaced.
-  const fs::path Redirecionado = Pasta / "redirecionado.pdf";
-  EXPECT_EQ(Sistema("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Banco) + " -o /dev/stdout > " + Q(Redirecionado) + " )"), 0);
-  EXPECT_TRUE(PdfValido(Redirecionado));
+  const fs::path Redirected = Dir / "redirecionado.pdf";
+  EXPECT_EQ(System("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Database) + " -o /dev/stdout > " + Q(Redirected) + " )"), 0);
+  EXPECT_TRUE(ValidPdf(Redirected));
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
   // A device stays a device; /dev/full tells its disk is full.
-  const TSaida Cheio = Rodar("--db " + Q(Banco) + " -o /dev/full");
-  EXPECT_EQ(Cheio.Codigo, 1);
-  EXPECT_NE(Cheio.Err.find("disco cheio"), std::string::npos) << Cheio.Err;
+  const TOutput Full = RunProgram("--db " + Q(Database) + " -o /dev/full");
+  EXPECT_EQ(Full.Code, 1);
+  EXPECT_NE(Full.Err.find("disco cheio"), std::string::npos) << Full.Err;
   struct stat St {};
   ASSERT_EQ(::stat("/dev/full", &St), 0);
   EXPECT_TRUE(S_ISCHR(St.st_mode));
-  EXPECT_EQ(Rodar("--db " + Q(Banco) + " -o /dev/null --trace /dev/null").Codigo, 0);
-  EXPECT_EQ(Temporarios(), 0);
+  EXPECT_EQ(RunProgram("--db " + Q(Database) + " -o /dev/null --trace /dev/null").Code, 0);
+  EXPECT_EQ(Temporaries(), 0);
 }
 
-TEST_F(TFalhas, TwoRunsToOneOutputLeaveOneOfTheirValidDocuments) {
-  const fs::path Pdf = Pasta / "disputa.pdf", Um = Pasta / "um.pdf", Todos = Pasta / "todos.pdf";
-  ASSERT_EQ(Rodar("--db " + Q(Banco) + " --contratos 1 -o " + Q(Um)).Codigo, 0);
-  ASSERT_EQ(Rodar("--db " + Q(Banco) + " -o " + Q(Todos)).Codigo, 0);
-  const std::string Exe = std::string(FICHA_EXE_PATH) + " --db " + Q(Banco);
-  const int R = Sistema("( " + Exe + " --contratos 1 -o " + Q(Pdf) + " & " + Exe + " -o " + Q(Pdf) + " & wait )");
+TEST_F(TFailures, TwoRunsToOneOutputLeaveOneOfTheirValidDocuments) {
+  const fs::path Pdf = Dir / "disputa.pdf", One = Dir / "um.pdf", All = Dir / "todos.pdf";
+  ASSERT_EQ(RunProgram("--db " + Q(Database) + " --contratos 1 -o " + Q(One)).Code, 0);
+  ASSERT_EQ(RunProgram("--db " + Q(Database) + " -o " + Q(All)).Code, 0);
+  const std::string Exe = std::string(FICHA_EXE_PATH) + " --db " + Q(Database);
+  const int R = System("( " + Exe + " --contratos 1 -o " + Q(Pdf) + " & " + Exe + " -o " + Q(Pdf) + " & wait )");
   EXPECT_EQ(R, 0);
-  EXPECT_TRUE(PdfValido(Pdf));
-  const int N = Paginas(Pdf);
-  EXPECT_TRUE(N == Paginas(Um) || N == Paginas(Todos)) << N;
-  EXPECT_EQ(Temporarios(), 0);
+  EXPECT_TRUE(ValidPdf(Pdf));
+  const int N = Pages(Pdf);
+  EXPECT_TRUE(N == Pages(One) || N == Pages(All)) << N;
+  EXPECT_EQ(Temporaries(), 0);
 }
 
 // A termination signal while the output is being written: no file left, the previous one intact.
 // SIGINT in the demo generator drops the half-made database and its journal.
-TEST_F(TFalhas, SignalsInTheMiddleLeaveNothingBehind) {
-  struct TCaso {
-    int Sinal;
-    std::string Args, Padrao;
-    fs::path Saida;
-  } Casos[] = {
-      {SIGTERM, "--db " + Q(Banco) + " -o " + Q(Pasta / "sinal.pdf"), ".sinal.pdf.", Pasta / "sinal.pdf"},
-      {SIGHUP, "--db " + Q(Banco) + " --format json -o " + Q(Pasta / "sinal.json"), ".sinal.json.", Pasta / "sinal.json"},
-      {SIGTERM, "--db " + Q(Banco) + " -o " + Q(Pasta / "s.pdf") + " --trace " + Q(Pasta / "sinal.jsonl"), ".sinal.jsonl.",
-       Pasta / "sinal.jsonl"},
-      {SIGINT, "demo --funcionarios 50 -o " + Q(Pasta / "sinal.db"), ".sinal.db.", Pasta / "sinal.db"},
+TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
+  struct TCase {
+    int Signal;
+    std::string Args, DefaultValue;
+    fs::path Output;
+  } Cases[] = {
+      {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "sinal.pdf"), ".sinal.pdf.", Dir / "sinal.pdf"},
+      {SIGHUP, "--db " + Q(Database) + " --format json -o " + Q(Dir / "sinal.json"), ".sinal.json.", Dir / "sinal.json"},
+      {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "s.pdf") + " --trace " + Q(Dir / "sinal.jsonl"), ".sinal.jsonl.",
+       Dir / "sinal.jsonl"},
+      {SIGINT, "demo --funcionarios 50 -o " + Q(Dir / "sinal.db"), ".sinal.db.", Dir / "sinal.db"},
   };
-  for (const TCaso& C : Casos) {
-    const bool Anterior = C.Sinal != SIGINT;  // the demo refuses an existing file
-    if (Anterior) Escrever(C.Saida, "anterior");
-    const fs::path Marca = Pasta / "pausou";
-    fs::remove(Marca);
+  for (const TCase& C : Cases) {
+    const bool Previous = C.Signal != SIGINT;  // the demo refuses an existing file
+    if (Previous) Write(C.Output, "anterior");
+    const fs::path Marker = Dir / "pausou";
+    fs::remove(Marker);
     const pid_t Filho = ::fork();
     ASSERT_GE(Filho, 0);
     if (Filho == 0) {
-      const std::string Cmd = "exec env " + ComShim("FALHA_ESCRITA_PADRAO=" + C.Padrao + " FALHA_ESCRITA_PAUSA=" + Q(Marca)) +
+      const std::string Cmd = "exec env " + WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
                               FICHA_EXE_PATH + " " + C.Args + " >/dev/null 2>/dev/null";
       ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int I = 0; I < 600 && !fs::exists(Marca); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(Marca)) << C.Args;
-    EXPECT_GE(Temporarios(), 1) << "the output is being written";
-    ::kill(Filho, C.Sinal);
+    for (int I = 0; I < 600 && !fs::exists(Marker); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(Marker)) << C.Args;
+    EXPECT_GE(Temporaries(), 1) << "the output is being written";
+    ::kill(Filho, C.Signal);
     int Status = 0;
     ::waitpid(Filho, &Status, 0);
-    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == C.Sinal) << C.Args << " status " << Status;
-    EXPECT_EQ(Temporarios(), 0) << C.Args;
-    if (Anterior) {
-      EXPECT_EQ(Ler(C.Saida), "anterior") << C.Args;
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == C.Signal) << C.Args << " status " << Status;
+    EXPECT_EQ(Temporaries(), 0) << C.Args;
+    if (Previous) {
+      EXPECT_EQ(Ler(C.Output), "anterior") << C.Args;
     } else {
-      EXPECT_FALSE(fs::exists(C.Saida));
+      EXPECT_FALSE(fs::exists(C.Output));
     }
-    fs::remove(C.Saida);
+    fs::remove(C.Output);
   }
-  fs::remove(Pasta / "s.pdf");
+  fs::remove(Dir / "s.pdf");
 }
 
 // Ctrl-C in the middle keeps what was printed: the partial document and its trace are finished,
 // take their names and are said to be partial. One process: the pause is in its own trace file
 // (a split run writes its trace only at the join, and its stop is tested beside it).
-TEST_F(TFalhas, InterruptInTheMiddleKeepsAValidPartialDocument) {
-  const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl", Marca = Pasta / "pausou";
-  fs::remove(Marca);
-  const fs::path Err = Pasta / "parcial.err";
+TEST_F(TFailures, InterruptInTheMiddleKeepsAValidPartialDocument) {
+  const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl", Marker = Dir / "pausou";
+  fs::remove(Marker);
+  const fs::path Err = Dir / "parcial.err";
   const pid_t Filho = ::fork();
   ASSERT_GE(Filho, 0);
   if (Filho == 0) {
-    const std::string Cmd = "exec env " + ComShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marca)) +
-                            FICHA_EXE_PATH + " --processos 1 --db " + Q(Banco) + " -o " + Q(Pdf) + " --trace " +
+    const std::string Cmd = "exec env " + WithShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
+                            FICHA_EXE_PATH + " --processos 1 --db " + Q(Database) + " -o " + Q(Pdf) + " --trace " +
                             Q(Trace) + " >/dev/null 2>" + Q(Err);
     ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int I = 0; I < 600 && !fs::exists(Marca); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(fs::exists(Marca));
+  for (int I = 0; I < 600 && !fs::exists(Marker); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(Marker));
   ::kill(Filho, SIGINT);
   int Status = 0;
   ::waitpid(Filho, &Status, 0);
-  const std::string Mensagens = Ler(Err);
-  EXPECT_EQ(Codigo(Status), 130) << Mensagens;
-  EXPECT_NE(Mensagens.find("parcial"), std::string::npos) << Mensagens;
-  EXPECT_EQ(Mensagens.find("6 de 6 fichas impressas"), std::string::npos) << Mensagens;
-  EXPECT_TRUE(PdfValido(Pdf));
+  const std::string Messages = Ler(Err);
+  EXPECT_EQ(Code(Status), 130) << Messages;
+  EXPECT_NE(Messages.find("parcial"), std::string::npos) << Messages;
+  EXPECT_EQ(Messages.find("6 de 6 fichas impressas"), std::string::npos) << Messages;
+  EXPECT_TRUE(ValidPdf(Pdf));
   EXPECT_GT(fs::file_size(Trace), 0u);
-  EXPECT_EQ(Temporarios(), 0);
+  EXPECT_EQ(Temporaries(), 0);
   fs::remove(Pdf);
   fs::remove(Trace);
 }
 
 // A full disk early or late in any output: exit 1 naming the file and "disco cheio", nothing left.
-TEST_F(TFalhas, AFullDiskIsReportedAndLeavesNothing) {
-  const fs::path Pdf = Pasta / "cheio.pdf", Json = Pasta / "cheio.json", Trace = Pasta / "cheio.jsonl",
-                 Demo = Pasta / "cheio.db";
-  const std::string Db = "--db " + Q(Banco) + " ";
-  ASSERT_EQ(Rodar(Db + "-o " + Q(Pdf)).Codigo, 0);
-  const auto Tamanho = static_cast<long long>(fs::file_size(Pdf));
-  Escrever(Pdf, "anterior");
-  struct TCaso {
-    std::string Args, Padrao;
-    long long Apos;
-    fs::path Saida;
-  } Casos[] = {
+TEST_F(TFailures, AFullDiskIsReportedAndLeavesNothing) {
+  const fs::path Pdf = Dir / "cheio.pdf", Json = Dir / "cheio.json", Trace = Dir / "cheio.jsonl",
+                 Demo = Dir / "cheio.db";
+  const std::string Db = "--db " + Q(Database) + " ";
+  ASSERT_EQ(RunProgram(Db + "-o " + Q(Pdf)).Code, 0);
+  const auto Size = static_cast<long long>(fs::file_size(Pdf));
+  Write(Pdf, "anterior");
+  struct TCase {
+    std::string Args, DefaultValue;
+    long long AfterIt;
+    fs::path Output;
+  } Cases[] = {
       {Db + "-o " + Q(Pdf), ".cheio.pdf.", 0, Pdf},
-      {Db + "-o " + Q(Pdf), ".cheio.pdf.", Tamanho - 300, Pdf},
+      {Db + "-o " + Q(Pdf), ".cheio.pdf.", Size - 300, Pdf},
       {Db + "--format json -o " + Q(Json), ".cheio.json.", 5000, Json},
-      {Db + "-o " + Q(Pasta / "c.pdf") + " --trace " + Q(Trace), ".cheio.jsonl.", 20000, Trace},
-      {Db + "-o " + Q(Pasta / "c2.pdf") + " --trace " + Q(Pasta / "c2.jsonl"), ".c2.pdf.", Tamanho - 300,
-       Pasta / "c2.pdf"},
+      {Db + "-o " + Q(Dir / "c.pdf") + " --trace " + Q(Trace), ".cheio.jsonl.", 20000, Trace},
+      {Db + "-o " + Q(Dir / "c2.pdf") + " --trace " + Q(Dir / "c2.jsonl"), ".c2.pdf.", Size - 300,
+       Dir / "c2.pdf"},
       {"demo --funcionarios 30 -o " + Q(Demo), ".cheio.db.", 0, Demo},
       {"demo --funcionarios 30 -o " + Q(Demo), ".cheio.db.", 150000, Demo},
   };
-  for (const TCaso& C : Casos) {
-    const TSaida S = Rodar(C.Args, ComShim("FALHA_ESCRITA_PADRAO=" + C.Padrao + " FALHA_ESCRITA_APOS=" +
-                                           std::to_string(C.Apos)));
-    EXPECT_EQ(S.Codigo, 1) << C.Args << " after " << C.Apos << "\n" << S.Err;
-    EXPECT_NE(S.Err.find("disco cheio"), std::string::npos) << C.Args << " after " << C.Apos << "\n" << S.Err;
-    EXPECT_NE(S.Err.find(C.Saida.filename().string()), std::string::npos) << S.Err;
+  for (const TCase& C : Cases) {
+    const TOutput S = RunProgram(C.Args, WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_APOS=" +
+                                           std::to_string(C.AfterIt)));
+    EXPECT_EQ(S.Code, 1) << C.Args << " after " << C.AfterIt << "\n" << S.Err;
+    EXPECT_NE(S.Err.find("disco cheio"), std::string::npos) << C.Args << " after " << C.AfterIt << "\n" << S.Err;
+    EXPECT_NE(S.Err.find(C.Output.filename().string()), std::string::npos) << S.Err;
     EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
-    EXPECT_EQ(Temporarios(), 0) << C.Args;
-    if (C.Saida == Pdf) EXPECT_EQ(Ler(Pdf), "anterior");
-    else EXPECT_FALSE(fs::exists(C.Saida)) << C.Args;
+    EXPECT_EQ(Temporaries(), 0) << C.Args;
+    if (C.Output == Pdf) EXPECT_EQ(Ler(Pdf), "anterior");
+    else EXPECT_FALSE(fs::exists(C.Output)) << C.Args;
   }
-  EXPECT_FALSE(fs::exists(Pasta / "c.pdf")) << "a failed run keeps none of its outputs";
-  EXPECT_FALSE(fs::exists(Pasta / "c2.jsonl")) << "a failed run keeps none of its outputs";
+  EXPECT_FALSE(fs::exists(Dir / "c.pdf")) << "a failed run keeps none of its outputs";
+  EXPECT_FALSE(fs::exists(Dir / "c2.jsonl")) << "a failed run keeps none of its outputs";
 }
 
 // A legacy 8-bit name is read as Latin-1 with one warning naming where it is; the print goes on.
-TEST_F(TFalhas, ALatin1NameIsRepairedWithOneWarning) {
-  const fs::path Legado = Pasta / "legado.db", Pdf = Pasta / "legado.pdf", Json = Pasta / "legado.json";
-  fs::copy_file(Banco, Legado, fs::copy_options::overwrite_existing);
+TEST_F(TFailures, ALatin1NameIsRepairedWithOneWarning) {
+  const fs::path Legacy = Dir / "legado.db", Pdf = Dir / "legado.pdf", Json = Dir / "legado.json";
+  fs::copy_file(Database, Legacy, fs::copy_options::overwrite_existing);
   {
-    auto C = TConexao::AbrirSQLite(Legado.string(), false);
+    auto C = TConnection::OpenSQLite(Legacy.string(), false);
     C->Backend().ExecuteScript(
         "UPDATE FuncContrato SET NomeFunc = CAST(X'4A6FE36F20436F6E636569E7E36F' AS TEXT) "
         "WHERE rowid = (SELECT MIN(rowid) FROM FuncContrato)");
   }
-  const TSaida S = Rodar("--db " + Q(Legado) + " -o " + Q(Pdf));
-  ASSERT_EQ(S.Codigo, 0) << S.Err;
+  const TOutput S = RunProgram("--db " + Q(Legacy) + " -o " + Q(Pdf));
+  ASSERT_EQ(S.Code, 0) << S.Err;
   EXPECT_NE(S.Err.find("tabela FuncContrato, campo NomeFunc, registro "), std::string::npos) << S.Err;
   EXPECT_EQ(S.Err.find("aviso"), S.Err.rfind("aviso")) << "one warning: " << S.Err;
   EXPECT_EQ(S.Err.find("Pango"), std::string::npos) << S.Err;
-  ASSERT_EQ(Sistema("pdftotext " + Q(Pdf) + " " + Q(Pasta / "legado.txt")), 0);
-  EXPECT_NE(Ler(Pasta / "legado.txt").find("João Conceição"), std::string::npos);
-  const TSaida J = Rodar("--db " + Q(Legado) + " --format json -o " + Q(Json));
-  ASSERT_EQ(J.Codigo, 0) << J.Err;
+  ASSERT_EQ(System("pdftotext " + Q(Pdf) + " " + Q(Dir / "legado.txt")), 0);
+  EXPECT_NE(Ler(Dir / "legado.txt").find("João Conceição"), std::string::npos);
+  const TOutput J = RunProgram("--db " + Q(Legacy) + " --format json -o " + Q(Json));
+  ASSERT_EQ(J.Code, 0) << J.Err;
   EXPECT_NE(Ler(Json).find("João Conceição"), std::string::npos);
 }
 
 // The print only reads: a read-only database file is enough, and it is left as it was.
-TEST_F(TFalhas, TheDatabaseIsOnlyRead) {
-  const fs::path Wal = Pasta / "wal.db";
-  fs::copy_file(Banco, Wal, fs::copy_options::overwrite_existing);
-  { TConexao::AbrirSQLite(Wal.string(), false)->Backend().ExecuteScript("PRAGMA journal_mode=WAL;"); }
-  const std::string Antes = Ler(Wal);
-  const TSaida S = Rodar("--db " + Q(Wal) + " -o " + Q(Pasta / "wal.pdf"));
-  EXPECT_EQ(S.Codigo, 0) << S.Err;
-  EXPECT_EQ(Ler(Wal), Antes);
+TEST_F(TFailures, TheDatabaseIsOnlyRead) {
+  const fs::path Wal = Dir / "wal.db";
+  fs::copy_file(Database, Wal, fs::copy_options::overwrite_existing);
+  { TConnection::OpenSQLite(Wal.string(), false)->Backend().ExecuteScript("PRAGMA journal_mode=WAL;"); }
+  const std::string Before = Ler(Wal);
+  const TOutput S = RunProgram("--db " + Q(Wal) + " -o " + Q(Dir / "wal.pdf"));
+  EXPECT_EQ(S.Code, 0) << S.Err;
+  EXPECT_EQ(Ler(Wal), Before);
   // A WAL database in a folder the user may not write to (its -shm cannot be made): root can
   // write anywhere, so the run takes an unprivileged user.
-  if (::getuid() != 0 || Sistema("command -v setpriv") != 0) GTEST_SKIP() << "needs root and setpriv";
-  const fs::path SoLeitura = Pasta / "so-leitura", Saidas = Pasta / "saidas";
-  fs::create_directories(SoLeitura);
+  if (::getuid() != 0 || System("command -v setpriv") != 0) GTEST_SKIP() << "needs root and setpriv";
+  const fs::path ReadOnlyAccess = Dir / "so-leitura", Saidas = Dir / "saidas";
+  fs::create_directories(ReadOnlyAccess);
   fs::create_directories(Saidas);
-  fs::copy_file(Wal, SoLeitura / "wal.db", fs::copy_options::overwrite_existing);
-  fs::permissions(Pasta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::copy_file(Wal, ReadOnlyAccess / "wal.db", fs::copy_options::overwrite_existing);
+  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(SoLeitura / "wal.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(SoLeitura, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+  fs::permissions(ReadOnlyAccess / "wal.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(ReadOnlyAccess, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(Saidas, fs::perms::all);
-  const TSaida N = Rodar("--db " + Q(SoLeitura / "wal.db") + " -o " + Q(Saidas / "wal.pdf"),
+  const TOutput N = RunProgram("--db " + Q(ReadOnlyAccess / "wal.db") + " -o " + Q(Saidas / "wal.pdf"),
                          "setpriv --reuid=65534 --regid=65534 --clear-groups ");
-  EXPECT_EQ(N.Codigo, 0) << N.Err;
-  EXPECT_TRUE(PdfValido(Saidas / "wal.pdf"));
-  fs::permissions(SoLeitura, fs::perms::owner_all);
+  EXPECT_EQ(N.Code, 0) << N.Err;
+  EXPECT_TRUE(ValidPdf(Saidas / "wal.pdf"));
+  fs::permissions(ReadOnlyAccess, fs::perms::owner_all);
 }
 
 // A folder the user may not write to: the system's reason, not the PDF library's. Root writes
 // anywhere, so as root the run takes an unprivileged user.
-TEST_F(TFalhas, AFolderWeMayNotWriteToGivesTheSystemsReason) {
-  std::string Como;
+TEST_F(TFailures, AFolderWeMayNotWriteToGivesTheSystemsReason) {
+  std::string RunAs;
   if (::getuid() == 0) {
-    if (Sistema("command -v setpriv") != 0) GTEST_SKIP() << "needs setpriv as root";
-    Como = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (System("command -v setpriv") != 0) GTEST_SKIP() << "needs setpriv as root";
+    RunAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
-  const fs::path Fechada = Pasta / "fechada";
-  fs::create_directories(Fechada);
-  fs::permissions(Pasta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  const fs::path Closed = Dir / "fechada";
+  fs::create_directories(Closed);
+  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(Fechada, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+  fs::permissions(Closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  for (const std::string Formato : {"pdf", "json"}) {
-    const TSaida S = Rodar("--db " + Q(Banco) + " --format " + Formato + " -o " + Q(Fechada / "x"), Como);
-    EXPECT_EQ(S.Codigo, 1) << Formato << "\n" << S.Err;
+  for (const std::string Format : {"pdf", "json"}) {
+    const TOutput S = RunProgram("--db " + Q(Database) + " --format " + Format + " -o " + Q(Closed / "x"), RunAs);
+    EXPECT_EQ(S.Code, 1) << Format << "\n" << S.Err;
     EXPECT_NE(S.Err.find("permissão negada"), std::string::npos) << S.Err;
     EXPECT_NE(S.Err.find("fechada/x"), std::string::npos) << S.Err;
     EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   }
-  fs::permissions(Fechada, fs::perms::owner_all);
-  EXPECT_TRUE(fs::is_empty(Fechada));
-  fs::remove(Fechada);
+  fs::permissions(Closed, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(Closed));
+  fs::remove(Closed);
 }
 
-TEST_F(TFalhas, ErrorsAreOneShortLineWithTheirCause) {
-  const std::string Longo = "1;" + std::string(100000, 'x') + "\n\x01;2";
-  Escrever(Pasta / "lista.txt", Longo);
-  struct TCaso {
-    std::string Args, Mensagem;
-    int Codigo;
-  } Casos[] = {
-      {"--db " + Q(Banco) + " --empresas \"$(cat " + Q(Pasta / "lista.txt") + ")\"", "…", 1},
-      {"--db " + Q(Banco) + " -o " + Q(Pasta / "nao" / "existe.pdf"), "pasta não encontrada", 1},
-      {"--db " + Q(Banco) + " --empresas 999 -o " + Q(Pasta / "nada.pdf"), "nenhum funcionário selecionado", 1},
-      {"--db " + Q(Banco) + " --historicos \"1;5;99\"", "\"99\"", 2},
+TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
+  const std::string LongText = "1;" + std::string(100000, 'x') + "\n\x01;2";
+  Write(Dir / "lista.txt", LongText);
+  struct TCase {
+    std::string Args, Message;
+    int Code;
+  } Cases[] = {
+      {"--db " + Q(Database) + " --empresas \"$(cat " + Q(Dir / "lista.txt") + ")\"", "…", 1},
+      {"--db " + Q(Database) + " -o " + Q(Dir / "nao" / "existe.pdf"), "pasta não encontrada", 1},
+      {"--db " + Q(Database) + " --empresas 999 -o " + Q(Dir / "nada.pdf"), "nenhum funcionário selecionado", 1},
+      {"--db " + Q(Database) + " --historicos \"1;5;99\"", "\"99\"", 2},
   };
-  for (const TCaso& C : Casos) {
-    const TSaida S = Rodar(C.Args);
-    EXPECT_EQ(S.Codigo, C.Codigo) << S.Err.substr(0, 300);
-    EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << S.Err.substr(0, 300);
-    if (C.Codigo == 1) {
+  for (const TCase& C : Cases) {
+    const TOutput S = RunProgram(C.Args);
+    EXPECT_EQ(S.Code, C.Code) << S.Err.substr(0, 300);
+    EXPECT_NE(S.Err.find(C.Message), std::string::npos) << S.Err.substr(0, 300);
+    if (C.Code == 1) {
       EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err.substr(0, 300);
       EXPECT_LT(S.Err.size(), 400u);
     }
   }
-  EXPECT_FALSE(fs::exists(Pasta / "nada.pdf")) << "no employee selected: nothing written";
+  EXPECT_FALSE(fs::exists(Dir / "nada.pdf")) << "no employee selected: nothing written";
 }
 
 }  // namespace

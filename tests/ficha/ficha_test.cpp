@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include "host/dados/Conexao.h"
+#include "host/dados/Connection.h"
 #include "host/report/PageModelJson.h"
 #include "host/dados/SQL.h"
 
@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TSaida {
-  int Codigo = -1;
+struct TOutput {
+  int Code = -1;
   std::string Out, Err;
 };
 
@@ -28,167 +28,167 @@ std::string Ler(const fs::path& P) {
   return S.str();
 }
 
-std::string Aspas(const std::string& S) {
+std::string ShellQuote(const std::string& S) {
   std::string R = "'";
   for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
   return R + "'";
 }
 
-class TFichaPrograma : public ::testing::Test {
+class TRecordProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Pasta = fs::temp_directory_path() / ("ficha_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(Pasta);
-    Banco = Pasta / "demo.db";
-    const TSaida S = Rodar("demo --funcionarios 6 --semente 3 -o " + Aspas(Banco.string()));
-    ASSERT_EQ(S.Codigo, 0) << S.Err;
+    Dir = fs::temp_directory_path() / ("ficha_e2e_" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    Database = Dir / "demo.db";
+    const TOutput S = RunProgram("demo --funcionarios 6 --semente 3 -o " + ShellQuote(Database.string()));
+    ASSERT_EQ(S.Code, 0) << S.Err;
     // With NHOST_TESTE_PG (a libpq connection text) the same cases read the same demo from that
     // PostgreSQL server; the cases about files stay on SQLite.
-    BancoArg = Banco.string();
+    DatabaseArg = Database.string();
     if (const char* Pg = std::getenv("NHOST_TESTE_PG"); Pg && *Pg) {
-      const TSaida P = Rodar("demo --funcionarios 6 --semente 3 --substituir --db " + Aspas(Pg));
-      ASSERT_EQ(P.Codigo, 0) << P.Err;
-      BancoArg = Pg;
+      const TOutput P = RunProgram("demo --funcionarios 6 --semente 3 --substituir --db " + ShellQuote(Pg));
+      ASSERT_EQ(P.Code, 0) << P.Err;
+      DatabaseArg = Pg;
     }
   }
-  static void TearDownTestSuite() { fs::remove_all(Pasta); }
+  static void TearDownTestSuite() { fs::remove_all(Dir); }
 
-  static TSaida Rodar(const std::string& AArgs) {
-    const fs::path Out = Pasta / "stdout.txt", Err = Pasta / "stderr.txt";
-    const std::string Cmd = std::string(FICHA_EXE_PATH) + " " + AArgs + " >" + Aspas(Out.string()) + " 2>" +
-                            Aspas(Err.string()) + " </dev/null";
+  static TOutput RunProgram(const std::string& AArgs) {
+    const fs::path Out = Dir / "stdout.txt", Err = Dir / "stderr.txt";
+    const std::string Cmd = std::string(FICHA_EXE_PATH) + " " + AArgs + " >" + ShellQuote(Out.string()) + " 2>" +
+                            ShellQuote(Err.string()) + " </dev/null";
     const int Status = std::system(Cmd.c_str());
-    TSaida S;
-    S.Codigo = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    TOutput S;
+    S.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
     S.Out = Ler(Out);
     S.Err = Ler(Err);
     return S;
   }
-  static int Sistema(const std::string& ACmd) {
+  static int System(const std::string& ACmd) {
     const int Status = std::system((ACmd + " >/dev/null 2>&1").c_str());
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   }
-  static std::vector<nlohmann::json> Eventos(const fs::path& P) {
+  static std::vector<nlohmann::json> Events(const fs::path& P) {
     std::vector<nlohmann::json> E;
     std::ifstream A(P);
     for (std::string L; std::getline(A, L);) E.push_back(nlohmann::json::parse(L));
     return E;
   }
-  static int Secoes(const std::vector<nlohmann::json>& E, int N) {
+  static int Sections(const std::vector<nlohmann::json>& E, int N) {
     int C = 0;
     for (const auto& J : E) C += J["ev"] == "section" && J["n"] == N;
     return C;
   }
-  static inline fs::path Pasta, Banco;
-  static inline std::string BancoArg;  // what --db gets: the SQLite file, or the server's connection text
+  static inline fs::path Dir, Database;
+  static inline std::string DatabaseArg;  // what --db gets: the SQLite file, or the server's connection text
 };
 
-TEST_F(TFichaPrograma, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
-  const fs::path Pdf = Pasta / "fichas.pdf", Trace = Pasta / "rastro.jsonl";
-  const TSaida S = Rodar("--db " + Aspas(BancoArg) + " -o " + Aspas(Pdf.string()) + " --trace " + Aspas(Trace.string()));
-  ASSERT_EQ(S.Codigo, 0) << S.Err;
+TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
+  const fs::path Pdf = Dir / "fichas.pdf", Trace = Dir / "rastro.jsonl";
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " -o " + ShellQuote(Pdf.string()) + " --trace " + ShellQuote(Trace.string()));
+  ASSERT_EQ(S.Code, 0) << S.Err;
   EXPECT_NE(S.Err.find("6 fichas"), std::string::npos) << S.Err;
-  EXPECT_EQ(Sistema("qpdf --check " + Aspas(Pdf.string())), 0);
-  const auto E = Eventos(Trace);
-  EXPECT_EQ(Secoes(E, 8), 6);
-  int Progresso = 0, Sql = 0;
+  EXPECT_EQ(System("qpdf --check " + ShellQuote(Pdf.string())), 0);
+  const auto E = Events(Trace);
+  EXPECT_EQ(Sections(E, 8), 6);
+  int Progress = 0, Sql = 0;
   for (const auto& J : E) {
-    Progresso += J["ev"] == "progress";
+    Progress += J["ev"] == "progress";
     Sql += J["ev"] == "sql";
   }
-  EXPECT_EQ(Progresso, 6);
+  EXPECT_EQ(Progress, 6);
   EXPECT_GT(Sql, 0);
   // The text of the PDF carries the record's title with its accents.
-  ASSERT_EQ(Sistema("pdftotext -layout " + Aspas(Pdf.string()) + " " + Aspas((Pasta / "fichas.txt").string())), 0);
-  EXPECT_NE(Ler(Pasta / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
+  ASSERT_EQ(System("pdftotext -layout " + ShellQuote(Pdf.string()) + " " + ShellQuote((Dir / "fichas.txt").string())), 0);
+  EXPECT_NE(Ler(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
 // On the server the same demo prints the same calls as from the SQLite file.
-TEST_F(TFichaPrograma, TheServerPrintsWhatTheFilePrints) {
-  if (BancoArg == Banco.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
-  const fs::path TArquivo = Pasta / "arquivo.jsonl", TServidor = Pasta / "servidor.jsonl";
-  const std::string Comum = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" --processos 1 -o " +
-                            Aspas((Pasta / "igual.pdf").string()) + " --trace ";
-  ASSERT_EQ(Rodar("--db " + Aspas(Banco.string()) + Comum + Aspas(TArquivo.string())).Codigo, 0);
-  const TSaida S = Rodar("--db " + Aspas(BancoArg) + Comum + Aspas(TServidor.string()));
-  ASSERT_EQ(S.Codigo, 0) << S.Err;
-  EXPECT_GT(Secoes(Eventos(TServidor), 8), 0);
-  EXPECT_EQ(Ler(TArquivo), Ler(TServidor));
+TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {
+  if (DatabaseArg == Database.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
+  const fs::path TFile = Dir / "arquivo.jsonl", TServer = Dir / "servidor.jsonl";
+  const std::string Common = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" --processos 1 -o " +
+                            ShellQuote((Dir / "igual.pdf").string()) + " --trace ";
+  ASSERT_EQ(RunProgram("--db " + ShellQuote(Database.string()) + Common + ShellQuote(TFile.string())).Code, 0);
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + Common + ShellQuote(TServer.string()));
+  ASSERT_EQ(S.Code, 0) << S.Err;
+  EXPECT_GT(Sections(Events(TServer), 8), 0);
+  EXPECT_EQ(Ler(TFile), Ler(TServer));
 }
 
-TEST_F(TFichaPrograma, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
-  const fs::path Json = Pasta / "fichas.jsonl";
-  const TSaida S = Rodar("--db " + Aspas(BancoArg) + " --format json -o " + Aspas(Json.string()) + " --empresas 1-99");
-  ASSERT_EQ(S.Codigo, 0) << S.Err;
-  std::ifstream Arquivo(Json);
-  TPageModelReader Leitor(Arquivo);
-  int Principais = 0, Paginas = 0;
-  for (nlohmann::json Pagina; Leitor.Next(Pagina);) {
-    EXPECT_EQ(Pagina["number"], ++Paginas);
-    for (const auto& Banda : Pagina["bands"]) Principais += Banda["kind"] == "section" && Banda["section"] == 8;
+TEST_F(TRecordProgram, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
+  const fs::path Json = Dir / "fichas.jsonl";
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " --format json -o " + ShellQuote(Json.string()) + " --empresas 1-99");
+  ASSERT_EQ(S.Code, 0) << S.Err;
+  std::ifstream File(Json);
+  TPageModelReader PageReader(File);
+  int Main = 0, Pages = 0;
+  for (nlohmann::json Page; PageReader.Next(Page);) {
+    EXPECT_EQ(Page["number"], ++Pages);
+    for (const auto& Band : Page["bands"]) Main += Band["kind"] == "section" && Band["section"] == 8;
   }
-  EXPECT_EQ(Principais, 6);
+  EXPECT_EQ(Main, 6);
   EXPECT_FALSE(fs::exists(Json.string() + ".part"));
 }
 
-TEST_F(TFichaPrograma, StopKeepsTheRecordsBeforeItAndSaysPartial) {
-  const fs::path Pdf = Pasta / "parcial.pdf", Trace = Pasta / "parcial.jsonl";
-  const TSaida S = Rodar("--db " + Aspas(BancoArg) + " -o " + Aspas(Pdf.string()) + " --trace " +
-                         Aspas(Trace.string()) + " --parar-apos 2 --processos 1");
-  EXPECT_EQ(S.Codigo, 130) << S.Err;
+TEST_F(TRecordProgram, StopKeepsTheRecordsBeforeItAndSaysPartial) {
+  const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl";
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " -o " + ShellQuote(Pdf.string()) + " --trace " +
+                         ShellQuote(Trace.string()) + " --parar-apos 2 --processos 1");
+  EXPECT_EQ(S.Code, 130) << S.Err;
   EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
   EXPECT_NE(S.Err.find("parcial"), std::string::npos) << S.Err;
-  EXPECT_EQ(Sistema("qpdf --check " + Aspas(Pdf.string())), 0);
-  EXPECT_EQ(Secoes(Eventos(Trace), 8), 2);
+  EXPECT_EQ(System("qpdf --check " + ShellQuote(Pdf.string())), 0);
+  EXPECT_EQ(Sections(Events(Trace), 8), 2);
 }
 
-TEST_F(TFichaPrograma, FailuresLeaveNoOutputAndSayWhy) {
+TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
   // A query that fails in the middle of the run: a table the records need is gone.
-  const fs::path Quebrado = Pasta / "quebrado.db";
-  fs::copy_file(Banco, Quebrado, fs::copy_options::overwrite_existing);
+  const fs::path Broken = Dir / "quebrado.db";
+  fs::copy_file(Database, Broken, fs::copy_options::overwrite_existing);
   {
-    auto C = TConexao::AbrirSQLite(Quebrado.string(), false);
+    auto C = TConnection::OpenSQLite(Broken.string(), false);
     C->Backend().ExecuteScript("DROP TABLE FUNCADICIONAL;");
   }
-  struct TCaso {
+  struct TCase {
     std::string Args;
-    int Codigo;
-    std::string Mensagem;
+    int Code;
+    std::string Message;
   };
-  const fs::path Pdf = Pasta / "nao_deve_existir.pdf";
-  const std::string Saida = " -o " + Aspas(Pdf.string());
-  const TCaso Casos[] = {
-      {"--db " + Aspas(Quebrado.string()), 1, "FUNCADICIONAL"},
-      {"--db " + Aspas(Quebrado.string()) + " --format json", 1, "FUNCADICIONAL"},
-      {"--db " + Aspas((Pasta / "inexistente.db").string()), 1, "inexistente.db"},
-      {"--db " + Aspas(BancoArg) + " --param " + Aspas("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
-      {"--db " + Aspas(BancoArg) + " --param pNaoExiste=1", 1, "pNaoExiste"},
-      {"--db " + Aspas(BancoArg) + " --modelo xyz", 2, "xyz"},
-      {"--db " + Aspas(BancoArg) + " --format txt", 2, "txt"},
-      {"--db " + Aspas(BancoArg) + " --plugin /etc/hostname", 1, "plug-in"},
-      {"--db " + Aspas(BancoArg) + " --plugin " + Aspas((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()), 1,
+  const fs::path Pdf = Dir / "nao_deve_existir.pdf";
+  const std::string Output = " -o " + ShellQuote(Pdf.string());
+  const TCase Cases[] = {
+      {"--db " + ShellQuote(Broken.string()), 1, "FUNCADICIONAL"},
+      {"--db " + ShellQuote(Broken.string()) + " --format json", 1, "FUNCADICIONAL"},
+      {"--db " + ShellQuote((Dir / "inexistente.db").string()), 1, "inexistente.db"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param " + ShellQuote("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pNaoExiste=1", 1, "pNaoExiste"},
+      {"--db " + ShellQuote(DatabaseArg) + " --modelo xyz", 2, "xyz"},
+      {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "txt"},
+      {"--db " + ShellQuote(DatabaseArg) + " --plugin /etc/hostname", 1, "plug-in"},
+      {"--db " + ShellQuote(DatabaseArg) + " --plugin " + ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()), 1,
        "Imprimir"},
   };
-  for (const TCaso& C : Casos) {
-    const TSaida S = Rodar(C.Args + Saida);
-    EXPECT_EQ(S.Codigo, C.Codigo) << C.Args << "\n" << S.Err;
-    EXPECT_NE(S.Err.find(C.Mensagem), std::string::npos) << C.Args << "\n" << S.Err;
+  for (const TCase& C : Cases) {
+    const TOutput S = RunProgram(C.Args + Output);
+    EXPECT_EQ(S.Code, C.Code) << C.Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find(C.Message), std::string::npos) << C.Args << "\n" << S.Err;
     EXPECT_FALSE(fs::exists(Pdf)) << C.Args;
     EXPECT_FALSE(fs::exists(Pdf.string() + ".part")) << C.Args;
-    if (C.Codigo == 1) {
+    if (C.Code == 1) {
       EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
     }
   }
-  EXPECT_FALSE(fs::exists(Pasta / "inexistente.db"));
+  EXPECT_FALSE(fs::exists(Dir / "inexistente.db"));
 }
 
-TEST_F(TFichaPrograma, VersionAndHelp) {
-  const TSaida V = Rodar("--version");
-  EXPECT_EQ(V.Codigo, 0);
+TEST_F(TRecordProgram, VersionAndHelp) {
+  const TOutput V = RunProgram("--version");
+  EXPECT_EQ(V.Code, 0);
   EXPECT_NE(V.Out.find("ficha " FICHA_VERSION "\n"), std::string::npos) << V.Out;
   EXPECT_NE(V.Out.find("plug-in nfpaORFichaRegPaisagem.so [versao: 1.0.27.1]"), std::string::npos) << V.Out;
-  const TSaida H = Rodar("--help");
-  EXPECT_EQ(H.Codigo, 0);
+  const TOutput H = RunProgram("--help");
+  EXPECT_EQ(H.Code, 0);
   EXPECT_NE(H.Out.find("Exemplos"), std::string::npos);
   EXPECT_NE(H.Out.find("--historicos"), std::string::npos);
   // The hooks of the tests and benchmarks work but are not offered to users.
@@ -202,51 +202,51 @@ namespace {
 
 // The stress record (tests/ficha/estresse.sql) printed in every layout: nothing legal is cut,
 // every sheet carries its record and count, and what an inspector looks for first is there.
-class TFichaEstresse : public TFichaPrograma {
+class TRecordStress : public TRecordProgram {
  protected:
   static void SetUpTestSuite() {
-    TFichaPrograma::SetUpTestSuite();
-    BancoEstresse = Pasta / "estresse.db";
-    auto C = TConexao::AbrirSQLite(BancoEstresse.string(), true);
+    TRecordProgram::SetUpTestSuite();
+    StressDatabase = Dir / "estresse.db";
+    auto C = TConnection::OpenSQLite(StressDatabase.string(), true);
     C->Backend().ExecuteScript(Ler(fs::path(FICHA_SOURCE_DIR) / "db" / "schema.sql"));
     C->Backend().ExecuteScript(Ler(fs::path(FICHA_SOURCE_DIR) / "tests" / "ficha" / "estresse.sql"));
   }
-  static inline fs::path BancoEstresse;
+  static inline fs::path StressDatabase;
 };
 
 // The texts of a page, added to those of their section.
-void JuntarTextos(const nlohmann::json& APagina, std::map<int, std::vector<std::string>>& ATextos) {
-  for (const auto& B : APagina["bands"])
-    for (const auto& T : B["texts"]) ATextos[B.value("section", 0)].push_back(T["text"].get<std::string>());
+void JoinTexts(const nlohmann::json& APage, std::map<int, std::vector<std::string>>& ATexts) {
+  for (const auto& B : APage["bands"])
+    for (const auto& T : B["texts"]) ATexts[B.value("section", 0)].push_back(T["text"].get<std::string>());
 }
 
-bool Tem(const std::vector<std::string>& ATextos, const std::string& AParte) {
-  for (const auto& T : ATextos)
-    if (T.find(AParte) != std::string::npos) return true;
+bool Has(const std::vector<std::string>& ATexts, const std::string& APart) {
+  for (const auto& T : ATexts)
+    if (T.find(APart) != std::string::npos) return true;
   return false;
 }
 
 }  // namespace
 
-TEST_F(TFichaEstresse, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
+TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
   for (const char* Modelo : {"nenhum", "normal", "mte", "normal-hist", "mte-hist"}) {
     SCOPED_TRACE(Modelo);
-    const fs::path Json = Pasta / (std::string("estresse-") + Modelo + ".jsonl");
-    const TSaida S = Rodar("--db " + Aspas(BancoEstresse.string()) + " --modelo " + Modelo + " --format json -o " +
-                           Aspas(Json.string()));
-    ASSERT_EQ(S.Codigo, 0) << S.Err;
-    std::ifstream Arquivo(Json);
-    TPageModelReader Leitor(Arquivo);
+    const fs::path Json = Dir / (std::string("estresse-") + Modelo + ".jsonl");
+    const TOutput S = RunProgram("--db " + ShellQuote(StressDatabase.string()) + " --modelo " + Modelo + " --format json -o " +
+                           ShellQuote(Json.string()));
+    ASSERT_EQ(S.Code, 0) << S.Err;
+    std::ifstream File(Json);
+    TPageModelReader PageReader(File);
     std::map<int, std::vector<std::string>> Textos;
-    int Folhas1 = 0;
-    for (nlohmann::json P; Leitor.Next(P);) {
-      JuntarTextos(P, Textos);
+    int Sheets1 = 0;
+    for (nlohmann::json P; PageReader.Next(P);) {
+      JoinTexts(P, Textos);
       ASSERT_TRUE(P.contains("record"));
       EXPECT_GE(P["sheet"].get<int>(), 1);
       EXPECT_LE(P["sheet"].get<int>(), P["sheets"].get<int>());
-      Folhas1 = P["record"] == 1 ? P["sheets"].get<int>() : Folhas1;
-      const std::string Esperado = "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
-      bool Folha = false, Nome = false;
+      Sheets1 = P["record"] == 1 ? P["sheets"].get<int>() : Sheets1;
+      const std::string Expected = "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
+      bool Sheet = false, Nome = false;
       for (const auto& B : P["bands"]) {
         EXPECT_LE(B["y"].get<double>() + B["height"].get<double>(), P["height"].get<double>() - 8 + 0.01);
         for (const auto& T : B["texts"]) {
@@ -256,30 +256,30 @@ TEST_F(TFichaEstresse, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
           }
           EXPECT_GE(T["size"].get<double>(), 6.0);
           if (B["kind"] == "pageHeader") {
-            Folha = Folha || T["text"] == Esperado;
+            Sheet = Sheet || T["text"] == Expected;
             Nome = Nome || T["text"] == "MARIA DA CONCEIÇÃO GONÇALVES DE ARAÚJO ASSUNÇÃO BRAGANÇA PIÇARRA MONÇO" ||
                    T["text"] == "José Estêvão";
           }
         }
       }
-      EXPECT_TRUE(Folha) << Esperado;
+      EXPECT_TRUE(Sheet) << Expected;
       EXPECT_TRUE(Nome);
     }
-    EXPECT_GE(Folhas1, 3);
-    const auto& Principal = Textos[8];
-    EXPECT_TRUE(Tem(Principal, "28/06/2024"));  // the termination date
-    EXPECT_TRUE(Tem(Principal, "83.005-420"));  // the postcodes
+    EXPECT_GE(Sheets1, 3);
+    const auto& MainText = Textos[8];
+    EXPECT_TRUE(Has(MainText, "28/06/2024"));  // the termination date
+    EXPECT_TRUE(Has(MainText, "83.005-420"));  // the postcodes
     // The history blocks: vacation kinds by name, contribution columns by type.
-    const auto& Ferias = Textos[16];
-    EXPECT_TRUE(Tem(Ferias, "Individual"));
-    EXPECT_TRUE(Tem(Ferias, "Coletiva"));
-    const auto& Contrib = Textos[17];
-    auto C = TConexao::AbrirSQLite(BancoEstresse.string(), false);
-    TConexaoAtiva Ativa(*C);
-    TDataSet* Tipos = ExecutarSQL("select DESCRTIPOGRCS from TIPOGRCS order by TIPOGRCS", static_cast<const TParams*>(nullptr));
+    const auto& Vacation = Textos[16];
+    EXPECT_TRUE(Has(Vacation, "Individual"));
+    EXPECT_TRUE(Has(Vacation, "Coletiva"));
+    const auto& Contribs = Textos[17];
+    auto C = TConnection::OpenSQLite(StressDatabase.string(), false);
+    TActiveConnection Active(*C);
+    TDataSet* Types = ExecutarSQL("select DESCRTIPOGRCS from TIPOGRCS order by TIPOGRCS", static_cast<const TParams*>(nullptr));
     int N = 0;
-    for (Tipos->First(); !Tipos->Eof(); Tipos->Next(), ++N) EXPECT_TRUE(Tem(Contrib, Tipos->Fields(0).AsString()));
-    DestruirSQL(Tipos);
+    for (Types->First(); !Types->Eof(); Types->Next(), ++N) EXPECT_TRUE(Has(Contribs, Types->Fields(0).AsString()));
+    DestruirSQL(Types);
     EXPECT_EQ(N, 5);
   }
 }

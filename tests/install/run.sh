@@ -28,7 +28,7 @@ cmake -S "$ROOT/tests/install/plugin-exemplo" -B "$TMP/exemplo" -G Ninja -DCMAKE
 cmake --build "$TMP/exemplo" >/dev/null
 PKG_CONFIG_PATH="$P/$LIBDIR/pkgconfig" pkg-config --exists nhost || fail "pkg-config não encontra nhost"
 # shellcheck disable=SC2046
-g++ -std=c++20 -shared -fPIC -fvisibility=hidden -o "$TMP/exemplo-pc.so" "$ROOT/tests/install/plugin-exemplo/exemplo.cpp" \
+g++ -std=c++20 -shared -fPIC -fvisibility=hidden -o "$TMP/exemplo-pc.so" "$ROOT/tests/install/plugin-exemplo/example.cpp" \
     $(PKG_CONFIG_PATH="$P/$LIBDIR/pkgconfig" pkg-config --cflags --libs nhost) -Wl,-rpath,"$P/$LIBDIR"
 nm -D --defined-only "$TMP/exemplo/exemplo.so" | awk '{print $3}' | sort | tr '\n' ' ' | grep -qx 'ClassDll Imprimir ' \
   || fail "o plug-in de exemplo exporta mais que Imprimir e ClassDll"

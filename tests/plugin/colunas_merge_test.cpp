@@ -9,34 +9,34 @@
 
 namespace {
 
-TDateTime D(int AAno, int AMes, int ADia) { return EncodeDate(AAno, AMes, ADia); }
+TDateTime D(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
 
-struct TCargo {
+struct TRole {
   TDateTime Data;
-  std::string Descr, Cbo, Motivo;
+  std::string Descr, Cbo, Reason;
 };
-struct TSalario {
+struct TSalary {
   TDateTime Data;
   double Valor;
   int Tipo;
-  std::string Motivo;
+  std::string Reason;
 };
 struct TMerged {
   TDateTime Data;
   std::string Descr, Cbo;
   double Valor;
   int Tipo;
-  std::string Motivo;
+  std::string Reason;
   bool operator==(const TMerged&) const = default;
 };
 
 void PrintTo(const TMerged& M, std::ostream* O) {
   *O << "{" << DateToStr(M.Data) << ", " << M.Descr << ", " << M.Cbo << ", " << M.Valor << ", " << M.Tipo << ", \""
-     << M.Motivo << "\"}";
+     << M.Reason << "\"}";
 }
 
 // Shaped like "FuncCargo11": rows from the latest change to the earliest.
-std::unique_ptr<TnClientDataSet> Cargos(const std::vector<TCargo>& ALinhas) {
+std::unique_ptr<TnClientDataSet> Roles(const std::vector<TRole>& ALines) {
   auto ds = std::make_unique<TnClientDataSet>();
   ds->FieldDefs().Add("DataInicial", TFieldType::ftDate, 0, true);
   ds->FieldDefs().Add("DescrCargo", TFieldType::ftString, 60, true);
@@ -44,12 +44,12 @@ std::unique_ptr<TnClientDataSet> Cargos(const std::vector<TCargo>& ALinhas) {
   ds->FieldDefs().Add("DescrMotivo", TFieldType::ftString, 200, true);
   ds->FieldDefs().Add("CodigoCargo", TFieldType::ftString, 10);
   ds->CreateDataSet();
-  for (const TCargo& L : ALinhas) {
+  for (const TRole& L : ALines) {
     ds->Append();
     ds->FieldByName("DataInicial").SetAsDateTime(L.Data);
     ds->FieldByName("DescrCargo").SetAsString(L.Descr);
     ds->FieldByName("Cbo").SetAsString(L.Cbo);
-    ds->FieldByName("DescrMotivo").SetAsString(L.Motivo);
+    ds->FieldByName("DescrMotivo").SetAsString(L.Reason);
     ds->Post();
   }
   ds->First();
@@ -57,7 +57,7 @@ std::unique_ptr<TnClientDataSet> Cargos(const std::vector<TCargo>& ALinhas) {
 }
 
 // Shaped like "FuncSalario10".
-std::unique_ptr<TnClientDataSet> Salarios(const std::vector<TSalario>& ALinhas) {
+std::unique_ptr<TnClientDataSet> Salaries(const std::vector<TSalary>& ALines) {
   auto ds = std::make_unique<TnClientDataSet>();
   ds->FieldDefs().Add("DataInicial", TFieldType::ftDate, 0, true);
   ds->FieldDefs().Add("ValorSal", TFieldType::ftFloat, 0, true);
@@ -66,12 +66,12 @@ std::unique_ptr<TnClientDataSet> Salarios(const std::vector<TSalario>& ALinhas) 
   ds->FieldDefs().Add("TipoSalario", TFieldType::ftInteger, 0, true);
   ds->FieldDefs().Add("DescrMotivo", TFieldType::ftString, 200);
   ds->CreateDataSet();
-  for (const TSalario& L : ALinhas) {
+  for (const TSalary& L : ALines) {
     ds->Append();
     ds->FieldByName("DataInicial").SetAsDateTime(L.Data);
     ds->FieldByName("ValorSal").SetAsFloat(L.Valor);
     ds->FieldByName("TipoSalario").SetAsInteger(L.Tipo);
-    ds->FieldByName("DescrMotivo").SetAsString(L.Motivo);
+    ds->FieldByName("DescrMotivo").SetAsString(L.Reason);
     ds->Post();
   }
   ds->First();
@@ -80,23 +80,23 @@ std::unique_ptr<TnClientDataSet> Salarios(const std::vector<TSalario>& ALinhas) 
 
 // The report object with the column sources plugged in by hand; the run that would release the
 // merged dataset is not involved here, so the fixture does.
-class TColunasMerge : public ::testing::Test {
+class TMergeColumns : public ::testing::Test {
  protected:
-  TColunasMerge() : FFicha(&FRelatorio) {}
-  ~TColunasMerge() override { delete FFicha.curCargoSalario; }
+  TMergeColumns() : FRecord(&FReport) {}
+  ~TMergeColumns() override { delete FRecord.curCargoSalario; }
 
-  void Fontes(const std::vector<TCargo>& ACargos, const std::vector<TSalario>& ASalarios) {
-    FCargo = Cargos(ACargos);
-    FSalario = Salarios(ASalarios);
-    FFicha.curFuncCargo = FCargo.get();
-    FFicha.curFuncSalario = FSalario.get();
+  void Fonts(const std::vector<TRole>& ARoles, const std::vector<TSalary>& ASalaries) {
+    FRole = Roles(ARoles);
+    FSalary = Salaries(ASalaries);
+    FRecord.curFuncCargo = FRole.get();
+    FRecord.curFuncSalario = FSalary.get();
   }
 
-  std::vector<TMerged> Montar(int ALinhas) {
-    FFicha.FLinhas = ALinhas;
-    FFicha.MontarCargoSalario();
+  std::vector<TMerged> Build(int ALines) {
+    FRecord.FLinhas = ALines;
+    FRecord.MontarCargoSalario();
     std::vector<TMerged> R;
-    TDataSet& ds = *FFicha.curCargoSalario;
+    TDataSet& ds = *FRecord.curCargoSalario;
     for (ds.First(); !ds.Eof(); ds.Next())
       R.push_back({ds.FieldByName("DataInicial").AsDateTime(), ds.FieldByName("DescrCargo").AsString(),
                    ds.FieldByName("Cbo").AsString(), ds.FieldByName("ValorSal").AsFloat(),
@@ -104,56 +104,56 @@ class TColunasMerge : public ::testing::Test {
     return R;
   }
 
-  TnrwReport FRelatorio;
-  TnfpaORFichaRegPaisagem FFicha;
-  std::unique_ptr<TnClientDataSet> FCargo, FSalario;
+  TnrwReport FReport;
+  TnfpaORFichaRegPaisagem FRecord;
+  std::unique_ptr<TnClientDataSet> FRole, FSalary;
 };
 
-struct TCasoMerge {
+struct TMergeCase {
   const char* Nome;
-  std::vector<TCargo> Cargos;
-  std::vector<TSalario> Salarios;
-  int Linhas;
-  std::vector<TMerged> Esperado;  // in key order, earliest first
+  std::vector<TRole> Roles;
+  std::vector<TSalary> Salaries;
+  int Lines;
+  std::vector<TMerged> Expected;  // in key order, earliest first
 };
 
-const std::vector<TCargo> CargosBase = {{D(2020, 3, 1), "Analista", "2124-05", "Promoção"},
+const std::vector<TRole> BaseRoles = {{D(2020, 3, 1), "Analista", "2124-05", "Promoção"},
                                         {D(2019, 1, 1), "Assistente", "4110-10", "Admissão"}};
-const std::vector<TSalario> SalariosBase = {{D(2021, 6, 1), 3500.0, 1, "Reajuste"},
+const std::vector<TSalary> BaseSalaries = {{D(2021, 6, 1), 3500.0, 1, "Reajuste"},
                                             {D(2020, 3, 1), 3000.0, 1, "Mérito"},
                                             {D(2019, 1, 1), 2000.0, 1, "Contrato"}};
 
-class TMergeCasos : public TColunasMerge, public ::testing::WithParamInterface<TCasoMerge> {};
+class TMergeCases : public TMergeColumns, public ::testing::WithParamInterface<TMergeCase> {};
 
-TEST_P(TMergeCasos, MergesFromTheLatestAndReadsEarliestFirst) {
-  const TCasoMerge& C = GetParam();
-  Fontes(C.Cargos, C.Salarios);
-  EXPECT_EQ(Montar(C.Linhas), C.Esperado);
+TEST_P(TMergeCases, MergesFromTheLatestAndReadsEarliestFirst) {
+  const TMergeCase& C = GetParam();
+  Fonts(C.Roles, C.Salaries);
+  EXPECT_EQ(Build(C.Lines), C.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, TMergeCasos,
+    Cases, TMergeCases,
     ::testing::Values(
-        TCasoMerge{"TresLinhas", CargosBase, SalariosBase, 16,
+        TMergeCase{"TresLinhas", BaseRoles, BaseSalaries, 16,
                    {{D(2019, 1, 1), "Assistente", "4110-10", 2000.0, 1, "Admissão/Contrato"},
                     {D(2020, 3, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
                     {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
-        TCasoMerge{"StopsAtFLinhas", CargosBase, SalariosBase, 2,
+        TMergeCase{"StopsAtFLinhas", BaseRoles, BaseSalaries, 2,
                    {{D(2020, 3, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
                     {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
-        TCasoMerge{"EmptyReasonsJoinToSlash",
+        TMergeCase{"EmptyReasonsJoinToSlash",
                    {{D(2022, 2, 1), "Técnico", "3132-05", ""}},
                    {{D(2022, 2, 1), 1800.5, 5, ""}},
                    16,
                    {{D(2022, 2, 1), "Técnico", "3132-05", 1800.5, 5, "/"}}},
-        TCasoMerge{"SalaryWithoutRows", CargosBase, {}, 16,
+        TMergeCase{"SalaryWithoutRows", BaseRoles, {}, 16,
                    {{D(2019, 1, 1), "Assistente", "4110-10", 0.0, 0, "Admissão"},
                     {D(2020, 3, 1), "Analista", "2124-05", 0.0, 0, "Promoção"}}},
-        TCasoMerge{"PositionWithoutRows", {}, {{D(2021, 6, 1), 3500.0, 2, "Reajuste"}}, 16,
+        TMergeCase{"PositionWithoutRows", {}, {{D(2021, 6, 1), 3500.0, 2, "Reajuste"}}, 16,
                    {{D(2021, 6, 1), "", "", 3500.0, 2, "Reajuste"}}},
-        TCasoMerge{"BothWithoutRows", {}, {}, 16, {}},
+        TMergeCase{"BothWithoutRows", {}, {}, 16, {}},
         // The position history ends first: its last row goes on supplying position and date.
-        TCasoMerge{"PositionEndsFirst",
+        TMergeCase{"PositionEndsFirst",
                    {{D(2020, 1, 1), "Analista", "2124-05", "Promoção"}},
                    {{D(2021, 6, 1), 3500.0, 1, "Reajuste"},
                     {D(2020, 1, 1), 3000.0, 1, "Mérito"},
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
                     {D(2020, 1, 1), "Analista", "2124-05", 2000.0, 4, "Promoção/Contrato"},
                     {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
-        TCasoMerge{"SalaryEndsFirst",
+        TMergeCase{"SalaryEndsFirst",
                    {{D(2021, 6, 1), "Gerente", "1421-05", "Promoção"},
                     {D(2019, 1, 1), "Analista", "2124-05", "Admissão"}},
                    {{D(2020, 1, 1), 3000.0, 1, "Mérito"}},
@@ -172,62 +172,62 @@ INSTANTIATE_TEST_SUITE_P(
                     {D(2021, 6, 1), "Gerente", "1421-05", 3000.0, 1, "Promoção"}}}),
     [](const auto& I) { return std::string(I.param.Nome); });
 
-TEST_F(TColunasMerge, CopiesTheSourceDefinitionsWholeAndFreesOnlyTheReason) {
-  Fontes(CargosBase, SalariosBase);
-  Montar(16);
-  const TFieldDefs& defs = FFicha.curCargoSalario->FieldDefs();
-  const std::vector<std::pair<const char*, TDataSet*>> Origem = {
-      {"DataInicial", FCargo.get()}, {"DescrCargo", FCargo.get()},     {"Cbo", FCargo.get()},
-      {"ValorSal", FSalario.get()},  {"TipoSalario", FSalario.get()}, {"DescrMotivo", FCargo.get()}};
+TEST_F(TMergeColumns, CopiesTheSourceDefinitionsWholeAndFreesOnlyTheReason) {
+  Fonts(BaseRoles, BaseSalaries);
+  Build(16);
+  const TFieldDefs& defs = FRecord.curCargoSalario->FieldDefs();
+  const std::vector<std::pair<const char*, TDataSet*>> Origin = {
+      {"DataInicial", FRole.get()}, {"DescrCargo", FRole.get()},     {"Cbo", FRole.get()},
+      {"ValorSal", FSalary.get()},  {"TipoSalario", FSalary.get()}, {"DescrMotivo", FRole.get()}};
   ASSERT_EQ(defs.Count(), 6);
   for (int I = 0; I < 6; ++I) {
-    const TFieldDef& Copia = defs[I];
-    const TFieldDef& Fonte = *Origem[static_cast<std::size_t>(I)].second->FieldDefs().Find(Origem[static_cast<std::size_t>(I)].first);
-    SCOPED_TRACE(Fonte.Name);
-    EXPECT_EQ(Copia.Name, Fonte.Name);
-    EXPECT_EQ(Copia.DataType, Fonte.DataType);
-    EXPECT_EQ(Copia.Size, Fonte.Size);
-    EXPECT_EQ(Copia.Precision, Fonte.Precision);
-    EXPECT_EQ(Copia.Scale, Fonte.Scale);
-    EXPECT_EQ(Copia.Required, Fonte.Name == "DescrMotivo" ? false : Fonte.Required);
+    const TFieldDef& Copy = defs[I];
+    const TFieldDef& Font = *Origin[static_cast<std::size_t>(I)].second->FieldDefs().Find(Origin[static_cast<std::size_t>(I)].first);
+    SCOPED_TRACE(Font.Name);
+    EXPECT_EQ(Copy.Name, Font.Name);
+    EXPECT_EQ(Copy.DataType, Font.DataType);
+    EXPECT_EQ(Copy.Size, Font.Size);
+    EXPECT_EQ(Copy.Precision, Font.Precision);
+    EXPECT_EQ(Copy.Scale, Font.Scale);
+    EXPECT_EQ(Copy.Required, Font.Name == "DescrMotivo" ? false : Font.Required);
   }
-  EXPECT_TRUE(FCargo->FieldDefs().Find("DescrMotivo")->Required) << "the source keeps its own definition";
-  EXPECT_EQ(CDS(FFicha.curCargoSalario)->IndexFieldNames(), "DataInicial");
+  EXPECT_TRUE(FRole->FieldDefs().Find("DescrMotivo")->Required) << "the source keeps its own definition";
+  EXPECT_EQ(CDS(FRecord.curCargoSalario)->IndexFieldNames(), "DataInicial");
 }
 
-TEST_F(TColunasMerge, SecondEmployeeFindsTheSameDatasetEmptied) {
-  Fontes(CargosBase, SalariosBase);
-  ASSERT_EQ(Montar(16).size(), 3U);
-  TDataSet* Primeiro = FFicha.curCargoSalario;
-  Fontes({{D(2023, 5, 2), "Motorista", "7825-10", "Admissão"}}, {{D(2023, 5, 2), 2500.0, 1, "Contrato"}});
-  EXPECT_EQ(Montar(16), (std::vector<TMerged>{{D(2023, 5, 2), "Motorista", "7825-10", 2500.0, 1, "Admissão/Contrato"}}));
-  EXPECT_EQ(FFicha.curCargoSalario, Primeiro);
+TEST_F(TMergeColumns, SecondEmployeeFindsTheSameDatasetEmptied) {
+  Fonts(BaseRoles, BaseSalaries);
+  ASSERT_EQ(Build(16).size(), 3U);
+  TDataSet* First = FRecord.curCargoSalario;
+  Fonts({{D(2023, 5, 2), "Motorista", "7825-10", "Admissão"}}, {{D(2023, 5, 2), 2500.0, 1, "Contrato"}});
+  EXPECT_EQ(Build(16), (std::vector<TMerged>{{D(2023, 5, 2), "Motorista", "7825-10", 2500.0, 1, "Admissão/Contrato"}}));
+  EXPECT_EQ(FRecord.curCargoSalario, First);
 }
 
-TEST_F(TColunasMerge, SourceLackingAFieldRaisesAndLeavesNothingBehind) {
-  Fontes(CargosBase, SalariosBase);
-  auto SemCbo = std::make_unique<TnClientDataSet>();
-  SemCbo->FieldDefs().Add("DataInicial", TFieldType::ftDate);
-  SemCbo->FieldDefs().Add("DescrCargo", TFieldType::ftString, 60);
-  SemCbo->FieldDefs().Add("DescrMotivo", TFieldType::ftString, 60);
-  SemCbo->CreateDataSet();
-  FFicha.curFuncCargo = SemCbo.get();
-  FFicha.FLinhas = 16;
-  EXPECT_THROW(FFicha.MontarCargoSalario(), ENotFound);
-  EXPECT_EQ(FFicha.curCargoSalario, nullptr);
+TEST_F(TMergeColumns, SourceLackingAFieldRaisesAndLeavesNothingBehind) {
+  Fonts(BaseRoles, BaseSalaries);
+  auto WithoutCbo = std::make_unique<TnClientDataSet>();
+  WithoutCbo->FieldDefs().Add("DataInicial", TFieldType::ftDate);
+  WithoutCbo->FieldDefs().Add("DescrCargo", TFieldType::ftString, 60);
+  WithoutCbo->FieldDefs().Add("DescrMotivo", TFieldType::ftString, 60);
+  WithoutCbo->CreateDataSet();
+  FRecord.curFuncCargo = WithoutCbo.get();
+  FRecord.FLinhas = 16;
+  EXPECT_THROW(FRecord.MontarCargoSalario(), ENotFound);
+  EXPECT_EQ(FRecord.curCargoSalario, nullptr);
 }
 
 // Keeps the last FLinhas rows in the dataset's current order.
-struct TCasoManter {
-  int Linhas;
+struct TKeepCase {
+  int Lines;
   int Total;
-  int PrimeiroMantido;  // 1-based position, in key order, of the first row kept
+  int FirstKept;  // 1-based position, in key order, of the first row kept
 };
 
-class TManterUltimas : public TColunasMerge, public ::testing::WithParamInterface<TCasoManter> {};
+class TKeepLast : public TMergeColumns, public ::testing::WithParamInterface<TKeepCase> {};
 
-TEST_P(TManterUltimas, DropsTheOldestByKeyOrder) {
-  const TCasoManter& C = GetParam();
+TEST_P(TKeepLast, DropsTheOldestByKeyOrder) {
+  const TKeepCase& C = GetParam();
   TnClientDataSet ds;
   ds.FieldDefs().Add("Compet", TFieldType::ftDate);
   ds.CreateDataSet();
@@ -238,18 +238,18 @@ TEST_P(TManterUltimas, DropsTheOldestByKeyOrder) {
     ds.Post();
   }
   ds.SetIndexFieldNames("Compet");
-  FFicha.FLinhas = C.Linhas;
-  FFicha.ManterUltimasLinhas(&ds);
-  std::vector<TDateTime> Restantes;
-  for (ds.First(); !ds.Eof(); ds.Next()) Restantes.push_back(ds.FieldByName("Compet").AsDateTime());
-  std::vector<TDateTime> Esperado;
-  for (int I = C.PrimeiroMantido; I <= C.Total; ++I) Esperado.push_back(D(2023, 1, 1) + 31 * I);
-  EXPECT_EQ(Restantes, Esperado);
+  FRecord.FLinhas = C.Lines;
+  FRecord.ManterUltimasLinhas(&ds);
+  std::vector<TDateTime> Remaining;
+  for (ds.First(); !ds.Eof(); ds.Next()) Remaining.push_back(ds.FieldByName("Compet").AsDateTime());
+  std::vector<TDateTime> Expected;
+  for (int I = C.FirstKept; I <= C.Total; ++I) Expected.push_back(D(2023, 1, 1) + 31 * I);
+  EXPECT_EQ(Remaining, Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, TManterUltimas,
-                         ::testing::Values(TCasoManter{11, 15, 5}, TCasoManter{11, 7, 1}, TCasoManter{11, 11, 1},
-                                           TCasoManter{1, 3, 3}, TCasoManter{0, 3, 4}, TCasoManter{5, 0, 1}),
-                         [](const auto& I) { return CaseName(I, "linhas" + std::to_string(I.param.Linhas) + "_de" + std::to_string(I.param.Total)); });
+INSTANTIATE_TEST_SUITE_P(Cases, TKeepLast,
+                         ::testing::Values(TKeepCase{11, 15, 5}, TKeepCase{11, 7, 1}, TKeepCase{11, 11, 1},
+                                           TKeepCase{1, 3, 3}, TKeepCase{0, 3, 4}, TKeepCase{5, 0, 1}),
+                         [](const auto& I) { return CaseName(I, "linhas" + std::to_string(I.param.Lines) + "_de" + std::to_string(I.param.Total)); });
 
 }  // namespace

@@ -8,102 +8,102 @@
 
 namespace {
 
-struct TEstadoParam {
-  std::string Nome, Valor, Texto;
-  bool Habilitado;
-  bool operator==(const TEstadoParam&) const = default;
+struct TParamState {
+  std::string Nome, Valor, Text;
+  bool IsEnabled;
+  bool operator==(const TParamState&) const = default;
 };
 
-void PrintTo(const TEstadoParam& E, std::ostream* O) {
-  *O << E.Nome << "=" << E.Valor << " [" << E.Texto << "]" << (E.Habilitado ? " on" : " off");
+void PrintTo(const TParamState& E, std::ostream* O) {
+  *O << E.Nome << "=" << E.Valor << " [" << E.Text << "]" << (E.IsEnabled ? " on" : " off");
 }
 
-TParamDef Def(const std::string& ANome, const char* ATipo, const char* AEditor) {
+TParamDef Def(const std::string& AName, const char* AType, const char* AEditor) {
   TParamDef D;
-  D.Name = ANome;
-  D.Type = ATipo;
+  D.Name = AName;
+  D.Type = AType;
   D.Editor = AEditor;
   return D;
 }
 
 // A form with the history choice, the observations option and one unrelated option. The values
 // differ from the editor texts on purpose: the handler must read the editor and write no value.
-class TFormulario {
+class TForm {
  public:
-  TFormulario(const std::string& ANomeTipoCons, const std::string& ATextoTipoCons, bool AObservHabilitado) {
-    auto& P = FRelatorio.GetParams();
-    P.Add(Def(ANomeTipoCons, "list", "checklist")).SetAsString("1");
+  TForm(const std::string& AQueryTypeName, const std::string& AQueryTypeText, bool ANoteEnabled) {
+    auto& P = FReport.GetParams();
+    P.Add(Def(AQueryTypeName, "list", "checklist")).SetAsString("1");
     P.Add(Def("pImprimeObserv", "boolean", "check")).SetAsString("1");
     P.Add(Def("pListarHistorico", "boolean", "check")).SetAsString("0");
-    P.Param(ANomeTipoCons).Editor().SetAsString(ATextoTipoCons);
+    P.Param(AQueryTypeName).Editor().SetAsString(AQueryTypeText);
     P.Param("pImprimeObserv").Editor().SetAsString("Sim");
-    P.Param("pImprimeObserv").Editor().SetEnabled(AObservHabilitado);
-    FFicha = std::make_unique<TnfpaORFichaRegPaisagem>(&FRelatorio);
+    P.Param("pImprimeObserv").Editor().SetEnabled(ANoteEnabled);
+    FRecord = std::make_unique<TnfpaORFichaRegPaisagem>(&FReport);
   }
 
-  std::vector<TEstadoParam> Estado() {
-    std::vector<TEstadoParam> R;
-    auto& P = FRelatorio.GetParams();
+  std::vector<TParamState> Estado() {
+    std::vector<TParamState> R;
+    auto& P = FReport.GetParams();
     for (int I = 0; I < P.Count(); ++I) {
       TnpqParamItem& Item = P.Items(I);
       R.push_back({Item.Name(), Item.GetAsString(), Item.Editor().GetAsString(), Item.Editor().Enabled()});
     }
     return R;
   }
-  TnpqParamItem* Item(const std::string& ANome) { return &FRelatorio.GetParams().Param(ANome); }
+  TnpqParamItem* Item(const std::string& AName) { return &FReport.GetParams().Param(AName); }
   // Through the base class, as the host calls it.
-  TnrwBaseDll& Classe() { return *FFicha; }
+  TnrwBaseDll& Class() { return *FRecord; }
 
  private:
-  TnrwReport FRelatorio;
-  std::unique_ptr<TnfpaORFichaRegPaisagem> FFicha;
+  TnrwReport FReport;
+  std::unique_ptr<TnfpaORFichaRegPaisagem> FRecord;
 };
 
-struct TCasoMudanca {
+struct TChangeCase {
   const char* Nome;
-  const char* NomeTipoCons;  // as the report defines the history choice
-  const char* TextoTipoCons;
-  const char* Alterado;      // the parameter whose change is notified
-  bool ObservAntes;
-  bool ObservDepois;
+  const char* QueryTypeName;  // as the report defines the history choice
+  const char* QueryTypeText;
+  const char* Changed;      // the parameter whose change is notified
+  bool NoteBefore;
+  bool NoteAfter;
 };
 
-class TDialogoMudanca : public ::testing::TestWithParam<TCasoMudanca> {};
+class TChangeDialog : public ::testing::TestWithParam<TChangeCase> {};
 
-TEST_P(TDialogoMudanca, OnlyTheObservationsEditorFollowsCode9) {
-  const TCasoMudanca& C = GetParam();
-  TFormulario F(C.NomeTipoCons, C.TextoTipoCons, C.ObservAntes);
-  std::vector<TEstadoParam> Esperado = F.Estado();
-  Esperado[1].Habilitado = C.ObservDepois;
-  F.Classe().DoParamChange(nullptr, F.Item(C.Alterado));
-  EXPECT_EQ(F.Estado(), Esperado);
+TEST_P(TChangeDialog, OnlyTheObservationsEditorFollowsCode9) {
+  const TChangeCase& C = GetParam();
+  TForm F(C.QueryTypeName, C.QueryTypeText, C.NoteBefore);
+  std::vector<TParamState> Expected = F.Estado();
+  Expected[1].IsEnabled = C.NoteAfter;
+  F.Class().DoParamChange(nullptr, F.Item(C.Changed));
+  EXPECT_EQ(F.Estado(), Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, TDialogoMudanca,
+    Cases, TChangeDialog,
     ::testing::Values(
-        TCasoMudanca{"ListsNineEnables", "pTipoCons", "1;9;14", "pTipoCons", false, true},
-        TCasoMudanca{"OnlyNine", "pTipoCons", "9", "pTipoCons", false, true},
-        TCasoMudanca{"RangeCoveringNine", "pTipoCons", "8-10", "pTipoCons", false, true},
-        TCasoMudanca{"NoNineDisables", "pTipoCons", "1;2;3", "pTipoCons", true, false},
-        TCasoMudanca{"NineInsideOtherCodesIsNotNine", "pTipoCons", "19;90", "pTipoCons", true, false},
-        TCasoMudanca{"EmptyChoiceDisables", "pTipoCons", "", "pTipoCons", true, false},
-        TCasoMudanca{"UpperCaseName", "PTIPOCONS", "9", "PTIPOCONS", false, true},
-        TCasoMudanca{"LowerCaseName", "ptipocons", "1;2", "ptipocons", true, false},
-        TCasoMudanca{"OtherParameterKeepsDisabled", "pTipoCons", "9", "pListarHistorico", false, false},
-        TCasoMudanca{"OtherParameterKeepsEnabled", "pTipoCons", "1", "pListarHistorico", true, true},
-        TCasoMudanca{"ObservationsItselfChangesNothing", "pTipoCons", "9", "pImprimeObserv", false, false}),
+        TChangeCase{"ListsNineEnables", "pTipoCons", "1;9;14", "pTipoCons", false, true},
+        TChangeCase{"OnlyNine", "pTipoCons", "9", "pTipoCons", false, true},
+        TChangeCase{"RangeCoveringNine", "pTipoCons", "8-10", "pTipoCons", false, true},
+        TChangeCase{"NoNineDisables", "pTipoCons", "1;2;3", "pTipoCons", true, false},
+        TChangeCase{"NineInsideOtherCodesIsNotNine", "pTipoCons", "19;90", "pTipoCons", true, false},
+        TChangeCase{"EmptyChoiceDisables", "pTipoCons", "", "pTipoCons", true, false},
+        TChangeCase{"UpperCaseName", "PTIPOCONS", "9", "PTIPOCONS", false, true},
+        TChangeCase{"LowerCaseName", "ptipocons", "1;2", "ptipocons", true, false},
+        TChangeCase{"OtherParameterKeepsDisabled", "pTipoCons", "9", "pListarHistorico", false, false},
+        TChangeCase{"OtherParameterKeepsEnabled", "pTipoCons", "1", "pListarHistorico", true, true},
+        TChangeCase{"ObservationsItselfChangesNothing", "pTipoCons", "9", "pImprimeObserv", false, false}),
     [](const auto& I) { return std::string(I.param.Nome); });
 
-TEST(TDialogoEntradaSaida, EnteringOrLeavingAnyEditorChangesNothing) {
-  for (bool Habilitado : {false, true}) {
-    TFormulario F("pTipoCons", Habilitado ? "1" : "9", Habilitado);
-    const std::vector<TEstadoParam> Antes = F.Estado();
+TEST(TInputOutputDialog, EnteringOrLeavingAnyEditorChangesNothing) {
+  for (bool IsEnabled : {false, true}) {
+    TForm F("pTipoCons", IsEnabled ? "1" : "9", IsEnabled);
+    const std::vector<TParamState> Before = F.Estado();
     for (const char* Nome : {"pTipoCons", "pImprimeObserv", "pListarHistorico"}) {
-      F.Classe().DoParamEnter(nullptr, F.Item(Nome));
-      F.Classe().DoParamExit(nullptr, F.Item(Nome));
+      F.Class().DoParamEnter(nullptr, F.Item(Nome));
+      F.Class().DoParamExit(nullptr, F.Item(Nome));
     }
-    EXPECT_EQ(F.Estado(), Antes);
+    EXPECT_EQ(F.Estado(), Before);
   }
 }
 

@@ -4,84 +4,84 @@
 #include <sstream>
 #include <stdexcept>
 #include "host/dados/SQL.h"
-#include "support/BancoDeTeste.h"
+#include "support/TestDatabase.h"
 #include "host/report/BaseDll.h"
-#include "host/report/Definicao.h"
+#include "host/report/Definition.h"
 #include "host/rtl/SysUtils.h"
 #include "nfpaORFichaRegPaisagem/nfpaORFichaRegPaisagem.h"
 #include "nrwBaseDllReg/nrwBaseDllReg.h"
 
 namespace {
 
-std::string LerArquivo(const std::string& ACaminho) {
-  std::ifstream In(ACaminho, std::ios::binary);
-  if (!In) throw std::runtime_error("cannot read " + ACaminho);
+std::string ReadTextFile(const std::string& APath) {
+  std::ifstream In(APath, std::ios::binary);
+  if (!In) throw std::runtime_error("cannot read " + APath);
   std::ostringstream S;
   S << In.rdbuf();
   return S.str();
 }
 
 // The test executable links the record's objects but not the library's start-up file.
-TnrwBaseDllClass* ClasseFicha() {
-  static TnrwBaseDllClassOf<TnfpaORFichaRegPaisagem> Classe("TnfpaORFichaRegPaisagem");
-  return &Classe;
+TnrwBaseDllClass* RecordClass() {
+  static TnrwBaseDllClassOf<TnfpaORFichaRegPaisagem> Class("TnfpaORFichaRegPaisagem");
+  return &Class;
 }
 
 // Records the fields the run leaves behind, whichever way ImprimirInterno ends.
-class TFichaEspiada : public TnfpaORFichaRegPaisagem {
+class TPeekedRecord : public TnfpaORFichaRegPaisagem {
  public:
   using TnfpaORFichaRegPaisagem::TnfpaORFichaRegPaisagem;
   void ImprimirInterno() override {
-    struct TCaptura {
-      TFichaEspiada& F;
-      ~TCaptura() { F.Capturar(); }
-    } Captura{*this};
+    struct TCapture {
+      TPeekedRecord& F;
+      ~TCapture() { F.DoCapture(); }
+    } Capture{*this};
     TnfpaORFichaRegPaisagem::ImprimirInterno();
   }
 
  private:
-  void Capturar() {
-    auto& C = TFichaTeste::CamposFinais();
-    C.Capturado = true;
-    C.ListarHistoricoUltimosDois = FListarHistoricoUltimosDois;
-    C.ListarHistoricoSindical = FListarHistoricoSindical;
+  void DoCapture() {
+    auto& C = TRecordTest::FinalFields();
+    C.Captured = true;
+    C.ListLastTwoHistory = FListarHistoricoUltimosDois;
+    C.ListUnionHistory = FListarHistoricoSindical;
     C.Modelo = FModelo;
-    C.AlgumDataSetVivo = FCurEscala || curFuncCargo || curContribSind || curFuncSalario || curAfastamento ||
+    C.AnyDataSetAlive = FCurEscala || curFuncCargo || curContribSind || curFuncSalario || curAfastamento ||
                          curCargoSalario || curReciboFerias || FCurFuncContratoProf;
-    C.HorarioResumidoVivo = FHorarioResumido != nullptr;
-    C.UtilSQLVivo = FnUtilSQL != nullptr;
+    C.HorarioResumidoAlive = FHorarioResumido != nullptr;
+    C.UtilSQLAlive = FnUtilSQL != nullptr;
   }
 };
 
 }  // namespace
 
-TFichaTeste::TCamposFinais& TFichaTeste::CamposFinais() {
-  static TCamposFinais C;
+TRecordTest::TFinalFields& TRecordTest::FinalFields() {
+  static TFinalFields C;
   return C;
 }
 
-void TFichaTeste::EspiarCampos() {
-  static TnrwBaseDllClassOf<TFichaEspiada> Classe("TnfpaORFichaRegPaisagem");
-  CamposFinais() = TCamposFinais();
-  FClasse = &Classe;
+void TRecordTest::PeekFields() {
+  static TnrwBaseDllClassOf<TPeekedRecord> Class("TnfpaORFichaRegPaisagem");
+  FinalFields() = TFinalFields();
+  FClass = &Class;
 }
 
-const TDefinicaoRelatorio& TFichaTeste::Definicao() {
-  static const TDefinicaoRelatorio D =
-      CarregarDefinicao(std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.report.json");
+const TReportDefinition& TRecordTest::Definition() {
+  static const TReportDefinition D =
+      LoadDefinition(std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.report.json");
   return D;
 }
 
-void TFichaTeste::SetUp() {
-  FConexao = AbrirBancoDeTeste();
-  FConexao->Backend().ExecuteScript(LerArquivo(std::string(FICHA_SOURCE_DIR) + "/db/schema.sql"));
-  FConexao->Scripts().CarregarPasta(std::string(FICHA_SOURCE_DIR) + "/db/scripts");
-  FAtiva = std::make_unique<TConexaoAtiva>(*FConexao);
+void TRecordTest::SetUp() {
+  FConnection = OpenTestDatabase();
+  FConnection->Backend().ExecuteScript(ReadTextFile(std::string(FICHA_SOURCE_DIR) + "/db/schema.sql"));
+  FConnection->Scripts().LoadDir(std::string(FICHA_SOURCE_DIR) + "/db/scripts");
+  FActive = std::make_unique<TActiveConnection>(*FConnection);
   FTrace = std::make_unique<TTrace>(nullptr, true);
-  FConexao->SetTrace(FTrace.get());
-  FClasse = ClasseFicha();
-  FClasseAnterior = FClassDll;
-  CriarRelatorio();
+  FConnection->SetTrace(FTrace.get());
+  FClass = RecordClass();
+  FPreviousClass = FClassDll;
+  CreateReport();
 
   Exec(
       "insert into TipoLogradouro values (1, 'Rua'), (2, 'Avenida');"
@@ -97,76 +97,76 @@ void TFichaTeste::SetUp() {
       "insert into EscalaDia values (2, 1, 1, 1, 7, 19, 12), (2, 2, 1, 2, 0, 0, 0);");
 }
 
-void TFichaTeste::TearDown() {
-  FClassDll = FClasseAnterior;
+void TRecordTest::TearDown() {
+  FClassDll = FPreviousClass;
   FReport.reset();
-  FAtiva.reset();
-  FConexao.reset();
+  FActive.reset();
+  FConnection.reset();
   FTrace.reset();
 }
 
-void TFichaTeste::CriarRelatorio() {
+void TRecordTest::CreateReport() {
   FReport = std::make_unique<TnrwReport>();
   FReport->SetTrace(FTrace.get());
   FPages = TSimplePageEngine();
   FReport->SetEngine(&FPages);
-  for (const TParamDef& Def : Definicao().Parametros)
-    if (FRemovidos.count(UpperCase(Def.Name)) == 0) FReport->GetParams().Add(Def);
-  for (const auto& [Nome, Valor] : FValores)
+  for (const TParamDef& Def : Definition().Parameters)
+    if (FRemoved.count(UpperCase(Def.Name)) == 0) FReport->GetParams().Add(Def);
+  for (const auto& [Nome, Valor] : FValues)
     if (FReport->GetParams().ParamUnCheck(Nome) != nullptr) FReport->GetParams().SetValues(Nome, Valor);
   FReport->OnProgress = [this](int, int) {
-    ++FChamadasProgresso;
-    if (FAoProgresso) FAoProgresso(FChamadasProgresso);
-    return FPararEm > 0 && FChamadasProgresso == FPararEm;
+    ++FProgressCalls;
+    if (FOnProgress) FOnProgress(FProgressCalls);
+    return FStopAt > 0 && FProgressCalls == FStopAt;
   };
-  FReport->OnCanPrint = [this](const std::vector<int>& ASecoes) -> std::optional<bool> {
-    if (ASecoes.empty()) return std::nullopt;
-    const auto It = FNaoCabe.find(ASecoes[0]);
-    if (It == FNaoCabe.end()) return std::nullopt;
-    const int Ocorrencia = ++FOcorrenciasCabe[ASecoes[0]];
-    if (It->second == 0 || It->second == Ocorrencia) return false;
+  FReport->OnCanPrint = [this](const std::vector<int>& ASections) -> std::optional<bool> {
+    if (ASections.empty()) return std::nullopt;
+    const auto It = FDoesNotFit.find(ASections[0]);
+    if (It == FDoesNotFit.end()) return std::nullopt;
+    const int Occurrence = ++FOccurrencesFit[ASections[0]];
+    if (It->second == 0 || It->second == Occurrence) return false;
     return std::nullopt;
   };
 }
 
-void TFichaTeste::Exec(const std::string& ASql) { FConexao->Backend().ExecuteScript(ASql); }
+void TRecordTest::Exec(const std::string& ASql) { FConnection->Backend().ExecuteScript(ASql); }
 
-void TFichaTeste::Inserir(const std::string& ATabela, const TValores& AColunas) {
-  std::string Nomes, Marcas;
+void TRecordTest::Insert(const std::string& ATable, const TValues& AColumns) {
+  std::string Nomes, Marks;
   int I = 0;
-  for (const auto& Coluna : AColunas) {
+  for (const auto& Column : AColumns) {
     if (I > 0) {
       Nomes += ", ";
-      Marcas += ", ";
+      Marks += ", ";
     }
-    Nomes += Coluna.first;
-    Marcas += ":p" + std::to_string(I++);
+    Nomes += Column.first;
+    Marks += ":p" + std::to_string(I++);
   }
-  auto Comando = FConexao->Backend().Prepare("insert into " + ATabela + " (" + Nomes + ") values (" + Marcas + ")");
+  auto Command = FConnection->Backend().Prepare("insert into " + ATable + " (" + Nomes + ") values (" + Marks + ")");
   I = 0;
-  for (const auto& Coluna : AColunas) Comando->Bind(I++, Coluna.second);
-  Comando->Execute();
+  for (const auto& Column : AColumns) Command->Bind(I++, Column.second);
+  Command->Execute();
 }
 
-void TFichaTeste::InserirEmpresa(int AEmpresa) {
-  if (!FEmpresas.insert(AEmpresa).second) return;
-  Inserir("Empresa", {{"CodigoEmpresa", AEmpresa}, {"NomeEmpresa", "Empresa " + std::to_string(AEmpresa) + " Ltda"}});
-  Inserir("Estabelecimento", {{"CodigoEmpresa", AEmpresa},
+void TRecordTest::InsertCompany(int ACompany) {
+  if (!FCompanies.insert(ACompany).second) return;
+  Insert("Empresa", {{"CodigoEmpresa", ACompany}, {"NomeEmpresa", "Empresa " + std::to_string(ACompany) + " Ltda"}});
+  Insert("Estabelecimento", {{"CodigoEmpresa", ACompany},
                               {"CodigoEstab", 1},
                               {"NomeFantasia", "Matriz"},
                               {"InscrFederal", "12.345.678/0001-90"},
                               {"Endereco", "Rua Central"},
                               {"NomeMunic", "Curitiba"},
                               {"SiglaEstado", "PR"}});
-  Inserir("Cargo", {{"CodigoEmpresa", AEmpresa}, {"CodigoCargo", "1"}, {"DescrCargo", "Auxiliar"}, {"CBO", "411005"}});
+  Insert("Cargo", {{"CodigoEmpresa", ACompany}, {"CodigoCargo", "1"}, {"DescrCargo", "Auxiliar"}, {"CBO", "411005"}});
 }
 
-void TFichaTeste::InserirFuncionario(int AEmpresa, int AContrato, const TValores& AColunas) {
-  InserirEmpresa(AEmpresa);
-  TValores Linha = {{"CodigoEmpresa", AEmpresa},
-                    {"CodigoFuncContr", AContrato},
+void TRecordTest::InsertEmployee(int ACompany, int AContract, const TValues& AColumns) {
+  InsertCompany(ACompany);
+  TValues Linha = {{"CodigoEmpresa", ACompany},
+                    {"CodigoFuncContr", AContract},
                     {"CodigoEstab", 1},
-                    {"NomeFunc", "Funcionario " + std::to_string(AEmpresa) + "-" + std::to_string(AContrato)},
+                    {"NomeFunc", "Funcionario " + std::to_string(ACompany) + "-" + std::to_string(AContract)},
                     {"Sexo", 1},
                     {"DataNasc", "1990-05-10"},
                     {"DataAdm", "2020-01-02"},
@@ -183,77 +183,77 @@ void TFichaTeste::InserirFuncionario(int AEmpresa, int AContrato, const TValores
                     {"NomeMunic", "Curitiba"},
                     {"SiglaEstado", "PR"},
                     {"CEP", "80.000-000"}};
-  for (const auto& [Nome, Valor] : AColunas) Linha[Nome] = Valor;
-  Inserir("FuncContrato", Linha);
+  for (const auto& [Nome, Valor] : AColumns) Linha[Nome] = Valor;
+  Insert("FuncContrato", Linha);
 }
 
-void TFichaTeste::InserirDependente(int AEmpresa, int AContrato, int ACodigo, const std::string& ANome,
-                                    const std::string& AParentesco, int ASexo, const std::string& ADataNasc) {
-  Inserir("Dependente", {{"CodigoEmpresa", AEmpresa},
-                         {"CodigoFuncContr", AContrato},
-                         {"CodigoDepend", ACodigo},
-                         {"NomeDepend", ANome},
-                         {"DataNasc", ADataNasc.empty() ? Variant() : Variant(ADataNasc)},
-                         {"Parentesco", AParentesco},
-                         {"Sexo", ASexo}});
+void TRecordTest::InsertDependent(int ACompany, int AContract, int ACode, const std::string& AName,
+                                    const std::string& AKinship, int ASex, const std::string& ABirthDate) {
+  Insert("Dependente", {{"CodigoEmpresa", ACompany},
+                         {"CodigoFuncContr", AContract},
+                         {"CodigoDepend", ACode},
+                         {"NomeDepend", AName},
+                         {"DataNasc", ABirthDate.empty() ? Variant() : Variant(ABirthDate)},
+                         {"Parentesco", AKinship},
+                         {"Sexo", ASex}});
 }
 
-void TFichaTeste::DefinirParam(const std::string& AName, const std::string& AValue) {
-  FValores[AName] = AValue;
+void TRecordTest::DefineParam(const std::string& AName, const std::string& AValue) {
+  FValues[AName] = AValue;
   FReport->GetParams().SetValues(AName, AValue);
 }
 
-std::string TFichaTeste::LerParam(const std::string& AName) const { return FReport->GetParams().GetValues(AName); }
+std::string TRecordTest::ReadParam(const std::string& AName) const { return FReport->GetParams().GetValues(AName); }
 
-void TFichaTeste::RemoverParam(const std::string& AName) {
-  FRemovidos.insert(UpperCase(AName));
-  CriarRelatorio();
+void TRecordTest::RemoveParam(const std::string& AName) {
+  FRemoved.insert(UpperCase(AName));
+  CreateReport();
 }
 
-void TFichaTeste::NaoCabe(int AHeading, int ACall) { FNaoCabe[AHeading] = ACall; }
+void TRecordTest::DoesNotFit(int AHeading, int ACall) { FDoesNotFit[AHeading] = ACall; }
 
-void TFichaTeste::Rodar() {
-  const TConsultaPrincipal& Consulta = Definicao().Consulta;
-  std::string SQL = PegarSQL(Consulta.Script);
-  for (const TFiltroConsulta& Filtro : Consulta.Filtros) {
+void TRecordTest::RunProgram() {
+  const TMainQuery& Query = Definition().Query;
+  std::string SQL = PegarSQL(Query.Script);
+  for (const TQueryFilter& Filter : Query.Filters) {
     // A report without the list selects everyone, so tests can take a list away from the record.
-    const TnpqParamItem* Item = FReport->GetParams().ParamUnCheck(Filtro.Param);
+    const TnpqParamItem* Item = FReport->GetParams().ParamUnCheck(Filter.Param);
     if (Item == nullptr) continue;
-    const std::string Lista = Trim(Item->GetAsString());
-    if (!Lista.empty()) SQL += FilterInterval({Filtro.Campo}, Lista, {1}, true, 0) + " ";
+    const std::string List = Trim(Item->GetAsString());
+    if (!List.empty()) SQL += FilterInterval({Filter.Campo}, List, {1}, true, 0) + " ";
   }
-  SQL += " order by " + Consulta.OrderBy;
-  TDataSet* Funcionarios = ExecutarSQL(SQL, static_cast<const TParams*>(nullptr), true, false);
-  struct TFim {
+  SQL += " order by " + Query.OrderBy;
+  TDataSet* Employees = ExecutarSQL(SQL, static_cast<const TParams*>(nullptr), true, false);
+  struct TEnd {
     TDataSet*& D;
     TnrwReport& R;
-    ~TFim() {
+    ~TEnd() {
       R.SetDataSet(nullptr);
       DestruirSQL(D);
     }
-  } Fim{Funcionarios, *FReport};
-  FReport->SetDataSet(Funcionarios);
+  } End{Employees, *FReport};
+  FReport->SetDataSet(Employees);
   FTrace->Clear();
-  FChamadasProgresso = 0;
-  FOcorrenciasCabe.clear();
-  FClassDll = FClasse;
+  FProgressCalls = 0;
+  FOccurrencesFit.clear();
+  FClassDll = FClass;
   Imprimir(FReport.get());
 }
 
-std::vector<nlohmann::json> TFichaTeste::Eventos(const std::string& AKind) const {
+std::vector<nlohmann::json> TRecordTest::Events(const std::string& AKind) const {
   std::vector<nlohmann::json> R;
   for (const auto& E : FTrace->Events())
     if (E.value("ev", "") == AKind) R.push_back(E);
   return R;
 }
 
-std::vector<int> TFichaTeste::Secoes() const {
+std::vector<int> TRecordTest::Sections() const {
   std::vector<int> R;
-  for (const auto& E : Eventos("section")) R.push_back(E["n"].get<int>());
+  for (const auto& E : Events("section")) R.push_back(E["n"].get<int>());
   return R;
 }
 
-std::vector<std::string> TFichaTeste::Sequencia() const {
+std::vector<std::string> TRecordTest::Sequence() const {
   std::vector<std::string> R;
   for (const auto& E : FTrace->Events()) {
     const std::string Tipo = E.value("ev", "");
@@ -263,31 +263,31 @@ std::vector<std::string> TFichaTeste::Sequencia() const {
   return R;
 }
 
-nlohmann::json TFichaTeste::ParamsSecao(int ASection, int AOrdem) const {
+nlohmann::json TRecordTest::SectionParams(int ASection, int AOrder) const {
   int K = 0;
-  for (const auto& E : Eventos("section"))
-    if (E["n"].get<int>() == ASection && K++ == AOrdem) return E["params"];
-  ADD_FAILURE() << "no event number " << AOrdem << " of section " << ASection;
+  for (const auto& E : Events("section"))
+    if (E["n"].get<int>() == ASection && K++ == AOrder) return E["params"];
+  ADD_FAILURE() << "no event number " << AOrder << " of section " << ASection;
   return nlohmann::json::object();
 }
 
-std::string TFichaTeste::ParamSecao(int ASection, const std::string& AName, int AOrdem) const {
-  const auto P = ParamsSecao(ASection, AOrdem);
+std::string TRecordTest::SectionParam(int ASection, const std::string& AName, int AOrder) const {
+  const auto P = SectionParams(ASection, AOrder);
   for (auto It = P.begin(); It != P.end(); ++It)
     if (SameText(It.key(), AName)) return It.value().get<std::string>();
   ADD_FAILURE() << "section " << ASection << " shows no parameter " << AName;
   return {};
 }
 
-std::vector<std::string> TFichaTeste::Sqls() const {
+std::vector<std::string> TRecordTest::Sqls() const {
   std::vector<std::string> R;
-  for (const auto& E : Eventos("sql")) R.push_back(E.value("text", ""));
+  for (const auto& E : Events("sql")) R.push_back(E.value("text", ""));
   return R;
 }
 
-std::vector<TFichaTeste::TProgresso> TFichaTeste::Progressos() const {
-  std::vector<TProgresso> R;
-  for (const auto& E : Eventos("progress"))
+std::vector<TRecordTest::TProgress> TRecordTest::Progresses() const {
+  std::vector<TProgress> R;
+  for (const auto& E : Events("progress"))
     R.push_back({E["done"].get<int>(), E["total"].get<int>(), E["answer"].get<bool>()});
   return R;
 }

@@ -8,15 +8,15 @@
 
 namespace {
 
-class TCabecalho : public TFichaTeste {};
+class THeader : public TRecordTest {};
 
-struct TCasoEndereco {
-  TFichaTeste::TValores Colunas;
-  const char* Esperado;
+struct TAddressCase {
+  TRecordTest::TValues Colunas;
+  const char* Expected;
 };
 
-TEST_F(TCabecalho, AddressPiecesForEveryCombinationThatMatters) {
-  const std::vector<TCasoEndereco> Casos = {
+TEST_F(THeader, AddressPiecesForEveryCombinationThatMatters) {
+  const std::vector<TAddressCase> Cases = {
       {{}, "Rua: das Flores, 100, Centro, Curitiba - PR - 80.000-000"},
       {{{"CodigoTipoLograd", Variant()}, {"Endereco", ""}, {"Numero", ""}, {"Bairro", ""}, {"NomeMunic", ""},
         {"SiglaEstado", ""}, {"CEP", " .   -   "}},
@@ -30,20 +30,20 @@ TEST_F(TCabecalho, AddressPiecesForEveryCombinationThatMatters) {
       {{{"Numero", " "}, {"CEP", ".-"}}, "Rua: das Flores,  , Centro, Curitiba - PR"},
       {{{"CEP", "80000-000"}, {"NomeMunic", ""}}, "Rua: das Flores, 100, Centro,  - PR - 80000-000"},
   };
-  for (std::size_t I = 0; I < Casos.size(); ++I) InserirFuncionario(1, static_cast<int>(I) + 1, Casos[I].Colunas);
-  DefinirParam("pTipoCons", " ");
-  Rodar();
-  for (std::size_t I = 0; I < Casos.size(); ++I)
-    EXPECT_EQ(ParamSecao(8, "pEnderecoCompleto", static_cast<int>(I)), Casos[I].Esperado) << "case " << I;
+  for (std::size_t I = 0; I < Cases.size(); ++I) InsertEmployee(1, static_cast<int>(I) + 1, Cases[I].Colunas);
+  DefineParam("pTipoCons", " ");
+  RunProgram();
+  for (std::size_t I = 0; I < Cases.size(); ++I)
+    EXPECT_EQ(SectionParam(8, "pEnderecoCompleto", static_cast<int>(I)), Cases[I].Expected) << "case " << I;
 }
 
-TEST_F(TCabecalho, HazardPercentagesComeFromTheLatestRowOnly) {
+TEST_F(THeader, HazardPercentagesComeFromTheLatestRowOnly) {
   const char* const SQL =
       "select F.PERCPERICUL ,F.PERCINSALUB from FUNCADICIONAL F where CODIGOEMPRESA = :pCodigoEmpresa and "
       "CodigoFuncContr = :pCodigoFuncContr and F.DATAINICIAL = (select max(FC.DATAINICIAL) from FUNCADICIONAL FC "
       "where FC.CodigoFuncContr = F.CodigoFuncContr and FC.CodigoEmpresa = F.CodigoEmpresa)";
-  for (int C = 1; C <= 5; ++C) InserirFuncionario(1, C);
-  InserirFuncionario(2, 1);
+  for (int C = 1; C <= 5; ++C) InsertEmployee(1, C);
+  InsertEmployee(2, 1);
   Exec(
       "insert into FUNCADICIONAL (CODIGOEMPRESA, CODIGOFUNCCONTR, DATAINICIAL, PERCINSALUB, PERCPERICUL) values"
       " (1, 1, '2020-01-01', 40, 30), (1, 1, '2023-05-01', 20, 0),"  // the older row is history only
@@ -51,68 +51,68 @@ TEST_F(TCabecalho, HazardPercentagesComeFromTheLatestRowOnly) {
       " (1, 4, '2021-01-01', 5.5, 1234.5),"
       " (1, 5, '2021-01-01', 0, 0),"
       " (2, 1, '2021-01-01', 10, 10);");
-  DefinirParam("pTipoCons", " ");
-  Rodar();
+  DefineParam("pTipoCons", " ");
+  RunProgram();
   struct {
-    const char* Insalubridade;
-    const char* Periculosidade;
-  } const Esperado[] = {{"20,00 %", ""}, {"", ""}, {"", "30,00 %"}, {"5,50 %", "1234,50 %"}, {"", ""}, {"10,00 %", "10,00 %"}};
+    const char* Insalubrity;
+    const char* HazardPay;
+  } const Expected[] = {{"20,00 %", ""}, {"", ""}, {"", "30,00 %"}, {"5,50 %", "1234,50 %"}, {"", ""}, {"10,00 %", "10,00 %"}};
   for (int I = 0; I < 6; ++I) {
-    EXPECT_EQ(ParamSecao(8, "pInsalubridade", I), Esperado[I].Insalubridade) << I;
-    EXPECT_EQ(ParamSecao(8, "pPericulosidade", I), Esperado[I].Periculosidade) << I;
+    EXPECT_EQ(SectionParam(8, "pInsalubridade", I), Expected[I].Insalubrity) << I;
+    EXPECT_EQ(SectionParam(8, "pPericulosidade", I), Expected[I].HazardPay) << I;
   }
   // One statement for the run: opened for the first employee, re-run for each of the others.
-  std::vector<std::string> Chamadas;
-  for (const auto& E : Eventos("sql"))
-    if (E["text"] == SQL) Chamadas.push_back(E["call"]);
-  EXPECT_EQ(Chamadas, std::vector<std::string>({"ExecutarSQL", "RefreshSQL", "RefreshSQL", "RefreshSQL",
+  std::vector<std::string> Calls;
+  for (const auto& E : Events("sql"))
+    if (E["text"] == SQL) Calls.push_back(E["call"]);
+  EXPECT_EQ(Calls, std::vector<std::string>({"ExecutarSQL", "RefreshSQL", "RefreshSQL", "RefreshSQL",
                                                 "RefreshSQL", "RefreshSQL"}));
 }
 
-TEST_F(TCabecalho, AWeeklyScheduleShowsItsDayGroupsAndAnyOtherItsWorkingDays) {
-  InserirFuncionario(1, 1, {{"CodigoEscala", 1}});
-  InserirFuncionario(1, 2, {{"CodigoEscala", 2}});
-  InserirFuncionario(1, 3, {{"CodigoEscala", Variant()}});
-  DefinirParam("pTipoCons", " ");
-  Rodar();
-  TnHorarioResumido Horarios(&Conexao());
-  const std::string Semanal = Horarios.Escalas(1, 4, false);
+TEST_F(THeader, AWeeklyScheduleShowsItsDayGroupsAndAnyOtherItsWorkingDays) {
+  InsertEmployee(1, 1, {{"CodigoEscala", 1}});
+  InsertEmployee(1, 2, {{"CodigoEscala", 2}});
+  InsertEmployee(1, 3, {{"CodigoEscala", Variant()}});
+  DefineParam("pTipoCons", " ");
+  RunProgram();
+  TnHorarioResumido Timetables(&Connection());
+  const std::string Semanal = Timetables.Escalas(1, 4, false);
   ASSERT_FALSE(Semanal.empty());
-  EXPECT_EQ(ParamSecao(8, "pHorarioSemanal", 0), Semanal);
-  EXPECT_EQ(ParamSecao(8, "pHorarioSemanal", 1), "Horário Dias Uteis: " + Horarios.DiasUteis(2, false));
-  EXPECT_NE(ParamSecao(8, "pHorarioSemanal", 1), ParamSecao(8, "pHorarioSemanal", 0));
-  EXPECT_EQ(ParamSecao(8, "pHorarioSemanal", 2).rfind("Horário Dias Uteis: ", 0), 0u);
+  EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 0), Semanal);
+  EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 1), "Horário Dias Uteis: " + Timetables.DiasUteis(2, false));
+  EXPECT_NE(SectionParam(8, "pHorarioSemanal", 1), SectionParam(8, "pHorarioSemanal", 0));
+  EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 2).rfind("Horário Dias Uteis: ", 0), 0u);
   for (int I = 0; I < 3; ++I) {
-    EXPECT_EQ(ParamSecao(8, "pHorarioSabado", I), "Compensado");
-    EXPECT_EQ(ParamSecao(8, "pRepouso", I), "");
+    EXPECT_EQ(SectionParam(8, "pHorarioSabado", I), "Compensado");
+    EXPECT_EQ(SectionParam(8, "pRepouso", I), "");
   }
 }
 
-TEST_F(TCabecalho, TheScheduleTestFollowsTheCycleLengthNotTheCode) {
+TEST_F(THeader, TheScheduleTestFollowsTheCycleLengthNotTheCode) {
   Exec("update Escala set TotalDias = 2 where CodigoEscala = 1; update Escala set TotalDias = 7 where CodigoEscala = 2;");
-  InserirFuncionario(1, 1, {{"CodigoEscala", 1}});
-  InserirFuncionario(1, 2, {{"CodigoEscala", 2}});
-  DefinirParam("pTipoCons", " ");
-  Rodar();
-  TnHorarioResumido Horarios(&Conexao());
-  EXPECT_EQ(ParamSecao(8, "pHorarioSemanal", 0), "Horário Dias Uteis: " + Horarios.DiasUteis(1, false));
-  EXPECT_EQ(ParamSecao(8, "pHorarioSemanal", 1), Horarios.Escalas(2, 4, false));
+  InsertEmployee(1, 1, {{"CodigoEscala", 1}});
+  InsertEmployee(1, 2, {{"CodigoEscala", 2}});
+  DefineParam("pTipoCons", " ");
+  RunProgram();
+  TnHorarioResumido Timetables(&Connection());
+  EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 0), "Horário Dias Uteis: " + Timetables.DiasUteis(1, false));
+  EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 1), Timetables.Escalas(2, 4, false));
 }
 
-TEST_F(TCabecalho, SalaryInWordsAndAgeAtAdmissionZeroPadded) {
-  InserirFuncionario(1, 1, {{"ValorSal", 1492.0}, {"DataNasc", "2015-01-02"}, {"DataAdm", "2020-01-02"}});
-  InserirFuncionario(1, 2, {{"ValorSal", 2500.5}, {"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-10"}});
-  InserirFuncionario(1, 3, {{"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-09"}});  // birthday not reached
-  InserirFuncionario(1, 4, {{"DataNasc", Variant()}, {"DataAdm", "2017-06-09"}});      // no birth date
-  DefinirParam("pTipoCons", " ");
-  Rodar();
-  EXPECT_EQ(ParamSecao(8, "pSalExtenso", 0), ValorPorExtenso(1492.0, "real", "reais"));
-  EXPECT_EQ(ParamSecao(8, "pSalExtenso", 1), ValorPorExtenso(2500.5, "real", "reais"));
-  EXPECT_NE(ParamSecao(8, "pSalExtenso", 0), ParamSecao(8, "pSalExtenso", 1));
-  EXPECT_EQ(ParamSecao(8, "pIdade", 0), "05");
-  EXPECT_EQ(ParamSecao(8, "pIdade", 1), "17");
-  EXPECT_EQ(ParamSecao(8, "pIdade", 2), "16");
-  EXPECT_EQ(ParamSecao(8, "pIdade", 3), "");
+TEST_F(THeader, SalaryInWordsAndAgeAtAdmissionZeroPadded) {
+  InsertEmployee(1, 1, {{"ValorSal", 1492.0}, {"DataNasc", "2015-01-02"}, {"DataAdm", "2020-01-02"}});
+  InsertEmployee(1, 2, {{"ValorSal", 2500.5}, {"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-10"}});
+  InsertEmployee(1, 3, {{"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-09"}});  // birthday not reached
+  InsertEmployee(1, 4, {{"DataNasc", Variant()}, {"DataAdm", "2017-06-09"}});      // no birth date
+  DefineParam("pTipoCons", " ");
+  RunProgram();
+  EXPECT_EQ(SectionParam(8, "pSalExtenso", 0), ValorPorExtenso(1492.0, "real", "reais"));
+  EXPECT_EQ(SectionParam(8, "pSalExtenso", 1), ValorPorExtenso(2500.5, "real", "reais"));
+  EXPECT_NE(SectionParam(8, "pSalExtenso", 0), SectionParam(8, "pSalExtenso", 1));
+  EXPECT_EQ(SectionParam(8, "pIdade", 0), "05");
+  EXPECT_EQ(SectionParam(8, "pIdade", 1), "17");
+  EXPECT_EQ(SectionParam(8, "pIdade", 2), "16");
+  EXPECT_EQ(SectionParam(8, "pIdade", 3), "");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 // Every family the layouts name, and the engine's default one.
-std::set<std::string> FamiliasDoLayout() {
+std::set<std::string> LayoutFamilies() {
   std::set<std::string> F{TFontDef().Family};
   std::ifstream In(std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.layout.json");
   std::stringstream S;
@@ -71,10 +71,10 @@ TEST(EngineMetrics, TableFitterPrintsThePangoFittersTexts) {
   TMetricsFitter Table;
   const std::vector<std::string> Texts = Corpus();
   ASSERT_GT(Texts.size(), 50u);
-  const std::set<std::string> Familias = FamiliasDoLayout();
-  for (const std::string& Familia : Familias) EXPECT_EQ(FindFontMetrics(Familia, false).Family, Familia) << "no table";
+  const std::set<std::string> FamilyNames = LayoutFamilies();
+  for (const std::string& Familia : FamilyNames) EXPECT_EQ(FindFontMetrics(Familia, false).Family, Familia) << "no table";
   int Cases = 0, Differ = 0;
-  for (const std::string& Familia : Familias)
+  for (const std::string& Familia : FamilyNames)
   for (const std::string& Text : Texts) {
     for (double Size : {5.0, 7.0, 9.0}) {
       for (bool Bold : {false, true}) {

@@ -39,39 +39,39 @@ std::string Repeat(const std::string& APiece, int ACount) {
 class TSonda : public TnrwBaseDll {
  public:
   using TnrwBaseDll::TnrwBaseDll;
-  TnrwReport* Relatorio() const { return FReport; }
-  TDataSet* Dados() const { return FDataSet; }
+  TnrwReport* Report() const { return FReport; }
+  TDataSet* Data() const { return FDataSet; }
 };
 
 // Records what the report hands to an engine and answers the fit question as told.
-class TMotorFalso : public TPageEngine {
+class TFakeEngine : public TPageEngine {
  public:
   void PrintSection(int ASection, const TnrwReport& AReport) override {
-    Chamadas.push_back("print " + std::to_string(ASection));
-    Relatorio = &AReport;
+    Calls.push_back("print " + std::to_string(ASection));
+    Report = &AReport;
   }
   bool CanPrintSection(const std::vector<int>& ASections) override {
-    Chamadas.push_back("fit " + std::to_string(ASections.at(0)));
-    return Cabe;
+    Calls.push_back("fit " + std::to_string(ASections.at(0)));
+    return Fits;
   }
-  void SetPageEnd() override { Chamadas.push_back("pageend"); }
-  std::vector<std::string> Chamadas;
-  const TnrwReport* Relatorio = nullptr;
-  bool Cabe = true;
+  void SetPageEnd() override { Calls.push_back("pageend"); }
+  std::vector<std::string> Calls;
+  const TnrwReport* Report = nullptr;
+  bool Fits = true;
 };
 
 TEST(PowerParamTest, UndefinedNameRaisesNotFoundNamingIt) {
   TnpqPowerParam P;
   P.Add(Def("pDefinido", "1"));
-  const std::vector<std::pair<const char*, std::function<void()>>> Casos = {
+  const std::vector<std::pair<const char*, std::function<void()>>> Cases = {
       {"GetValues", [&] { P.GetValues("pIndefinido"); }},
       {"Param", [&] { P.Param("pIndefinido"); }},
       {"SetValues", [&] { P.SetValues("pIndefinido", "x"); }},
       {"EdEnabledField", [&] { P.EdEnabledField("pIndefinido", false); }},
   };
-  for (const auto& [Nome, Chamar] : Casos) {
+  for (const auto& [Nome, Call] : Cases) {
     try {
-      Chamar();
+      Call();
       ADD_FAILURE() << Nome << " accepted an undefined parameter";
     } catch (const ENotFound& E) {
       EXPECT_THAT(E.Message(), HasSubstr("pIndefinido")) << Nome;
@@ -101,11 +101,11 @@ TEST(PowerParamTest, NamesCompareWithoutCase) {
 }
 
 TEST(PowerParamTest, AddRefusesBadNamesAndKeepsTheCollection) {
-  struct Caso {
+  struct Case {
     std::string Nome;
-    bool Aceito;
+    bool Accepts;
   };
-  const std::vector<Caso> Casos = {
+  const std::vector<Case> Cases = {
       {"", false},
       {Repeat("a", 129), false},
       {Repeat("ç", 129), false},
@@ -115,10 +115,10 @@ TEST(PowerParamTest, AddRefusesBadNamesAndKeepsTheCollection) {
       {Repeat("ç", 128), true},  // 256 bytes, 128 characters
       {"pNovo", true},
   };
-  for (const Caso& C : Casos) {
+  for (const Case& C : Cases) {
     TnpqPowerParam P;
     P.Add(Def("pExistente", "v"));
-    if (C.Aceito) {
+    if (C.Accepts) {
       EXPECT_EQ(P.Add(Def(C.Nome, "d")).GetAsString(), "d") << C.Nome;
       EXPECT_EQ(P.Count(), 2) << C.Nome;
       EXPECT_EQ(P.Items(1).Name(), C.Nome);
@@ -139,20 +139,20 @@ TEST(PowerParamTest, AddRefusesBadNamesAndKeepsTheCollection) {
 }
 
 TEST(PowerParamTest, GetAsInteger) {
-  const std::vector<std::pair<std::string, int>> Validos = {
+  const std::vector<std::pair<std::string, int>> ValidCases = {
       {"42", 42}, {" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"0", 0}, {"2147483647", 2147483647}};
-  for (const auto& [Texto, Esperado] : Validos) {
-    TnpqParamItem Item(Def("pNumero", Texto));
-    EXPECT_EQ(Item.GetAsInteger(), Esperado) << Texto;
+  for (const auto& [Text, Expected] : ValidCases) {
+    TnpqParamItem Item(Def("pNumero", Text));
+    EXPECT_EQ(Item.GetAsInteger(), Expected) << Text;
   }
-  for (const char* Texto : {"", " ", "abc", "4.5", "4,5", "12a", "2147483648", "-2147483649"}) {
+  for (const char* Text : {"", " ", "abc", "4.5", "4,5", "12a", "2147483648", "-2147483649"}) {
     TnpqParamItem Item(Def("pNumero"));
-    Item.SetAsString(Texto);
+    Item.SetAsString(Text);
     try {
       (void)Item.GetAsInteger();
-      ADD_FAILURE() << "'" << Texto << "' read as an integer";
+      ADD_FAILURE() << "'" << Text << "' read as an integer";
     } catch (const EConvertError& E) {
-      EXPECT_THAT(E.Message(), HasSubstr("pNumero")) << Texto;
+      EXPECT_THAT(E.Message(), HasSubstr("pNumero")) << Text;
     }
   }
 }
@@ -192,27 +192,27 @@ TEST(ReportTest, RepParamIgnoresUndefinedNamesWhileSetValuesRaises) {
 }
 
 TEST(ReportTest, IsLive) {
-  auto Vivo = std::make_unique<TnrwReport>();
-  const void* Endereco = Vivo.get();
+  auto Alive = std::make_unique<TnrwReport>();
+  const void* Endereco = Alive.get();
   EXPECT_TRUE(TnrwReport::IsLive(Endereco));
   {
-    TnrwReport NaPilha;
-    EXPECT_TRUE(TnrwReport::IsLive(&NaPilha));
+    TnrwReport OnTheStack;
+    EXPECT_TRUE(TnrwReport::IsLive(&OnTheStack));
     EXPECT_TRUE(TnrwReport::IsLive(Endereco));
   }
-  TnClientDataSet Outro;
+  TnClientDataSet Other;
   int Numero = 0;
-  EXPECT_FALSE(TnrwReport::IsLive(&Outro));
+  EXPECT_FALSE(TnrwReport::IsLive(&Other));
   EXPECT_FALSE(TnrwReport::IsLive(&Numero));
   EXPECT_FALSE(TnrwReport::IsLive(nullptr));
   EXPECT_FALSE(TnrwReport::IsLive(static_cast<const char*>(Endereco) + 1));
-  Vivo.reset();
+  Alive.reset();
   EXPECT_FALSE(TnrwReport::IsLive(Endereco));
 }
 
 TEST(ReportTest, EveryCallIsATraceEventInCallOrder) {
-  std::ostringstream Saida;
-  TTrace T(&Saida, true);
+  std::ostringstream Output;
+  TTrace T(&Output, true);
   TnrwReport R;
   R.SetTrace(&T);
   R.GetParams().Add(Def("pNomePai", " "));
@@ -229,7 +229,7 @@ TEST(ReportTest, EveryCallIsATraceEventInCallOrder) {
   EXPECT_EQ(B.RepObjCaption("Etiqueta41", "Carga Horária"), "Carga Horária");
   EXPECT_EQ(B.RepObjProperty("ECarDia", "Alignment", "npqaCenter"), "npqaCenter");
 
-  const std::vector<json> Esperado = {
+  const std::vector<json> Expected = {
       {{"ev", "section"}, {"n", 8}, {"via", "base"}, {"params", {{"pNomePai", " "}, {"C1", ""}}}},
       {{"ev", "section"}, {"n", 11}, {"via", "report"}, {"params", {{"pNomePai", " "}, {"C1", "Ação"}}}},
       {{"ev", "fit"}, {"sections", {11, 1}}, {"answer", true}},
@@ -238,13 +238,13 @@ TEST(ReportTest, EveryCallIsATraceEventInCallOrder) {
       {{"ev", "caption"}, {"object", "Etiqueta41"}, {"text", "Carga Horária"}},
       {{"ev", "property"}, {"object", "ECarDia"}, {"name", "Alignment"}, {"value", "npqaCenter"}},
   };
-  EXPECT_EQ(T.Events(), Esperado);
+  EXPECT_EQ(T.Events(), Expected);
 
   // The stream gets the same events, one JSON object a line.
-  std::istringstream Linhas(Saida.str());
-  std::vector<json> Lidos;
-  for (std::string L; std::getline(Linhas, L);) Lidos.push_back(json::parse(L));
-  EXPECT_EQ(Lidos, Esperado);
+  std::istringstream Lines(Output.str());
+  std::vector<json> ReadOnes;
+  for (std::string L; std::getline(Lines, L);) ReadOnes.push_back(json::parse(L));
+  EXPECT_EQ(ReadOnes, Expected);
 
   // What the plug-in set is what the engine reads back, without regard to case.
   EXPECT_EQ(R.ObjCaption("ETIQUETA41"), "Carga Horária");
@@ -258,14 +258,14 @@ TEST(ReportTest, EveryCallIsATraceEventInCallOrder) {
 }
 
 TEST(ReportTest, TraceKeepsNothingInMemoryUnlessAsked) {
-  std::ostringstream Saida;
-  TTrace T(&Saida);
+  std::ostringstream Output;
+  TTrace T(&Output);
   T.Emit({{"ev", "pageend"}});
   EXPECT_TRUE(T.Events().empty());
-  EXPECT_EQ(Saida.str(), "{\"ev\":\"pageend\"}\n");
-  TTrace SemSaida(nullptr, true);
-  SemSaida.Emit({{"ev", "pageend"}});
-  EXPECT_EQ(SemSaida.Events().size(), 1U);
+  EXPECT_EQ(Output.str(), "{\"ev\":\"pageend\"}\n");
+  TTrace WithoutOutput(nullptr, true);
+  WithoutOutput.Emit({{"ev", "pageend"}});
+  EXPECT_EQ(WithoutOutput.Events().size(), 1U);
 }
 
 TEST(ReportTest, SimplePageModel) {
@@ -290,23 +290,23 @@ TEST(ReportTest, SimplePageModel) {
 
   // A full page moves on by itself.
   TSimplePageEngine PC;
-  TnrwReport Cheio;
-  Cheio.SetEngine(&PC);
-  for (int I = 0; I < Cap; ++I) Cheio.RepPrintSection(12);
+  TnrwReport Full;
+  Full.SetEngine(&PC);
+  for (int I = 0; I < Cap; ++I) Full.RepPrintSection(12);
   EXPECT_EQ(PC.PageCount(), 1);
-  Cheio.RepPrintSection(12);
+  Full.RepPrintSection(12);
   EXPECT_EQ(PC.PageCount(), 2);
 
   // A page end on an empty page leaves no blank page behind.
   TSimplePageEngine PV;
-  TnrwReport Vazio;
-  Vazio.SetEngine(&PV);
-  Vazio.SetCSLIsPageEnd(true);
-  Vazio.RepPrintSection(8);
+  TnrwReport Empty;
+  Empty.SetEngine(&PV);
+  Empty.SetCSLIsPageEnd(true);
+  Empty.RepPrintSection(8);
   EXPECT_EQ(PV.PageCount(), 1);
-  Vazio.SetCSLIsPageEnd(true);
-  Vazio.SetCSLIsPageEnd(true);
-  Vazio.RepPrintSection(8);
+  Empty.SetCSLIsPageEnd(true);
+  Empty.SetCSLIsPageEnd(true);
+  Empty.RepPrintSection(8);
   EXPECT_EQ(PV.PageCount(), 2);
 }
 
@@ -331,12 +331,12 @@ TEST(ReportTest, OnCanPrintOverridesModelAndEngine) {
   };
   EXPECT_FALSE(R.CanPrintSection({11, 1}));  // an empty page, yet the override answers
   EXPECT_TRUE(R.CanPrintSection({12, 1}));   // no answer and no engine: it fits
-  TMotorFalso Motor;
-  Motor.Cabe = false;
-  R.SetEngine(&Motor);
+  TFakeEngine Engine;
+  Engine.Fits = false;
+  R.SetEngine(&Engine);
   EXPECT_FALSE(R.CanPrintSection({11, 1}));
   EXPECT_FALSE(R.CanPrintSection({12, 1}));
-  EXPECT_EQ(Motor.Chamadas, std::vector<std::string>{"fit 12"});
+  EXPECT_EQ(Engine.Calls, std::vector<std::string>{"fit 12"});
   ASSERT_EQ(T.Events().size(), 4U);
   EXPECT_EQ(T.Events()[0]["answer"], false);
   EXPECT_EQ(T.Events()[1]["answer"], true);
@@ -344,17 +344,17 @@ TEST(ReportTest, OnCanPrintOverridesModelAndEngine) {
 }
 
 TEST(ReportTest, EngineReceivesTheCalls) {
-  TMotorFalso Motor;
+  TFakeEngine Engine;
   TnrwReport R;
-  R.SetEngine(&Motor);
+  R.SetEngine(&Engine);
   TSonda B(&R);
   B.RepPrintSection(8);
   R.RepPrintSection(11);
   R.SetCSLIsPageEnd(false);
   R.SetCSLIsPageEnd(true);
   EXPECT_TRUE(R.CanPrintSection({13, 1}));
-  EXPECT_EQ(Motor.Chamadas, (std::vector<std::string>{"print 8", "print 11", "pageend", "fit 13"}));
-  EXPECT_EQ(Motor.Relatorio, &R);
+  EXPECT_EQ(Engine.Calls, (std::vector<std::string>{"print 8", "print 11", "pageend", "fit 13"}));
+  EXPECT_EQ(Engine.Report, &R);
 }
 
 TEST(ReportTest, OnProgressAnswersTheStopQuestion) {
@@ -362,38 +362,38 @@ TEST(ReportTest, OnProgressAnswersTheStopQuestion) {
   TnrwReport R;
   R.SetTrace(&T);
   EXPECT_FALSE(R.CSLShowProgress(0, 3));  // no hook: never stops
-  std::vector<std::pair<int, int>> Vistos;
+  std::vector<std::pair<int, int>> SeenCalls;
   R.OnProgress = [&](int ADone, int ATotal) {
-    Vistos.emplace_back(ADone, ATotal);
+    SeenCalls.emplace_back(ADone, ATotal);
     return ADone == 2;
   };
   EXPECT_FALSE(R.CSLShowProgress(1, 3));
   EXPECT_TRUE(R.CSLShowProgress(2, 3));
-  EXPECT_EQ(Vistos, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+  EXPECT_EQ(SeenCalls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
   ASSERT_EQ(T.Events().size(), 3U);
   EXPECT_EQ(T.Events()[0], (json{{"ev", "progress"}, {"done", 0}, {"total", 3}, {"answer", false}}));
   EXPECT_EQ(T.Events()[2], (json{{"ev", "progress"}, {"done", 2}, {"total", 3}, {"answer", true}}));
 }
 
 TEST(BaseDllTest, DefaultsAndTheReportsDataset) {
-  TnClientDataSet Empregados;
+  TnClientDataSet Employees;
   TnrwReport R;
-  R.SetDataSet(&Empregados);
+  R.SetDataSet(&Employees);
   TSonda B(&R);
   EXPECT_EQ(B.Versao(), "");
-  EXPECT_EQ(B.Relatorio(), &R);
-  EXPECT_EQ(B.Dados(), &Empregados);
+  EXPECT_EQ(B.Report(), &R);
+  EXPECT_EQ(B.Data(), &Employees);
 
-  TnrwReport SemDados;
-  EXPECT_EQ(TSonda(&SemDados).Dados(), nullptr);
-  EXPECT_EQ(TSonda(nullptr).Dados(), nullptr);
+  TnrwReport WithoutData;
+  EXPECT_EQ(TSonda(&WithoutData).Data(), nullptr);
+  EXPECT_EQ(TSonda(nullptr).Data(), nullptr);
 
-  const TnrwBaseDllClassOf<TSonda> Classe("TSonda");
-  std::unique_ptr<TnrwBaseDll> Criado(Classe.Create(&R));
-  auto* Sonda = dynamic_cast<TSonda*>(Criado.get());
-  ASSERT_NE(Sonda, nullptr);
-  EXPECT_EQ(Sonda->Dados(), &Empregados);
-  EXPECT_EQ(Classe.ClassName(), "TSonda");
+  const TnrwBaseDllClassOf<TSonda> Class("TSonda");
+  std::unique_ptr<TnrwBaseDll> Created(Class.Create(&R));
+  auto* Probe = dynamic_cast<TSonda*>(Created.get());
+  ASSERT_NE(Probe, nullptr);
+  EXPECT_EQ(Probe->Data(), &Employees);
+  EXPECT_EQ(Class.ClassName(), "TSonda");
 }
 
 }  // namespace

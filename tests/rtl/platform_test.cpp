@@ -15,77 +15,77 @@ class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string Nome = std::string("platform_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    FPasta = Utf8FromPath(fs::temp_directory_path() / PathFromUtf8(Nome + "_pasta_ção"));
-    fs::remove_all(PathFromUtf8(FPasta));
-    fs::create_directories(PathFromUtf8(FPasta));
+    FDir = Utf8FromPath(fs::temp_directory_path() / PathFromUtf8(Nome + "_pasta_ção"));
+    fs::remove_all(PathFromUtf8(FDir));
+    fs::create_directories(PathFromUtf8(FDir));
   }
   void TearDown() override {
     std::error_code E;
-    fs::remove_all(PathFromUtf8(FPasta), E);
+    fs::remove_all(PathFromUtf8(FDir), E);
   }
-  static void Gravar(const std::string& ACaminho, const std::string& ATexto) {
-    std::ofstream Out(PathFromUtf8(ACaminho), std::ios::binary);
-    Out << ATexto;
+  static void WriteAll(const std::string& APath, const std::string& AText) {
+    std::ofstream Out(PathFromUtf8(APath), std::ios::binary);
+    Out << AText;
   }
-  static std::string Ler(const std::string& ACaminho) {
-    std::ifstream In(PathFromUtf8(ACaminho), std::ios::binary);
+  static std::string Ler(const std::string& APath) {
+    std::ifstream In(PathFromUtf8(APath), std::ios::binary);
     std::ostringstream S;
     S << In.rdbuf();
     return S.str();
   }
-  std::string FPasta;
+  std::string FDir;
 };
 
 TEST_F(PlatformTest, Utf8NamesReachTheFileSystemUnchanged) {
   for (const std::string Nome : {"fichas.json", "Relação de Funcionários.json", "São João – ß €.txt"}) {
-    const std::string Caminho = FPasta + "/" + Nome;
-    Gravar(Caminho, "conteúdo");
-    EXPECT_EQ(Ler(Caminho), "conteúdo") << Nome;
+    const std::string Path = FDir + "/" + Nome;
+    WriteAll(Path, "conteúdo");
+    EXPECT_EQ(Ler(Path), "conteúdo") << Nome;
     // The directory lists the name as it was written, back in UTF-8.
-    bool Achado = false;
-    for (const auto& E : fs::directory_iterator(PathFromUtf8(FPasta)))
-      Achado = Achado || Utf8FromPath(E.path().filename()) == Nome;
-    EXPECT_TRUE(Achado) << Nome;
-    EXPECT_EQ(Utf8FromPath(PathFromUtf8(Caminho)), Caminho);
+    bool Match = false;
+    for (const auto& E : fs::directory_iterator(PathFromUtf8(FDir)))
+      Match = Match || Utf8FromPath(E.path().filename()) == Nome;
+    EXPECT_TRUE(Match) << Nome;
+    EXPECT_EQ(Utf8FromPath(PathFromUtf8(Path)), Path);
   }
 }
 
 TEST_F(PlatformTest, RenameFileOverReplacesTheTargetInOneStep) {
-  struct TCaso {
+  struct TCase {
     const char* Nome;
-    bool AlvoExiste;
+    bool TargetExists;
   };
-  for (const TCaso& C : {TCaso{"novo.json", false}, TCaso{"existente ção.json", true}}) {
-    const std::string Temp = FPasta + "/" + C.Nome + ".part", Alvo = FPasta + "/" + C.Nome;
-    if (C.AlvoExiste) Gravar(Alvo, "antigo");
-    Gravar(Temp, "novo");
+  for (const TCase& C : {TCase{"novo.json", false}, TCase{"existente ção.json", true}}) {
+    const std::string Temp = FDir + "/" + C.Nome + ".part", Target = FDir + "/" + C.Nome;
+    if (C.TargetExists) WriteAll(Target, "antigo");
+    WriteAll(Temp, "novo");
     std::string Erro;
-    ASSERT_TRUE(RenameFileOver(Temp, Alvo, Erro)) << C.Nome << ": " << Erro;
-    EXPECT_EQ(Ler(Alvo), "novo") << C.Nome;
+    ASSERT_TRUE(RenameFileOver(Temp, Target, Erro)) << C.Nome << ": " << Erro;
+    EXPECT_EQ(Ler(Target), "novo") << C.Nome;
     EXPECT_FALSE(fs::exists(PathFromUtf8(Temp))) << C.Nome;
   }
 }
 
 TEST_F(PlatformTest, RenameFileOverFailsWithAReasonAndLeavesTheTarget) {
-  const std::string Alvo = FPasta + "/alvo.json";
-  Gravar(Alvo, "intacto");
+  const std::string Target = FDir + "/alvo.json";
+  WriteAll(Target, "intacto");
   std::string Erro;
-  EXPECT_FALSE(RenameFileOver(FPasta + "/não existe.part", Alvo, Erro));
+  EXPECT_FALSE(RenameFileOver(FDir + "/não existe.part", Target, Erro));
   EXPECT_FALSE(Erro.empty());
-  EXPECT_EQ(Ler(Alvo), "intacto");
+  EXPECT_EQ(Ler(Target), "intacto");
 }
 
 TEST(Platform, LocalTimeIsTheCalendarOfTheMoment) {
-  const std::time_t Agora = std::time(nullptr);
-  const std::tm Tm = LocalTime(Agora);
+  const std::time_t Now = std::time(nullptr);
+  const std::tm Tm = LocalTime(Now);
   EXPECT_GE(Tm.tm_year + 1900, 2024);
   EXPECT_GE(Tm.tm_mon, 0);
   EXPECT_LE(Tm.tm_mon, 11);
   EXPECT_GE(Tm.tm_mday, 1);
   EXPECT_LE(Tm.tm_mday, 31);
   // One day later is another calendar day.
-  const std::tm Amanha = LocalTime(Agora + 86400);
-  EXPECT_TRUE(Amanha.tm_mday != Tm.tm_mday || Amanha.tm_mon != Tm.tm_mon);
+  const std::tm Tomorrow = LocalTime(Now + 86400);
+  EXPECT_TRUE(Tomorrow.tm_mday != Tm.tm_mday || Tomorrow.tm_mon != Tm.tm_mon);
 }
 
 TEST(Platform, ExecutableFileIsThisTestProgram) {
@@ -97,10 +97,10 @@ TEST(Platform, ExecutableFileIsThisTestProgram) {
 }
 
 TEST(Platform, LoadingAMissingLibrarySaysWhy) {
-  const std::string Caminho = Utf8FromPath(fs::temp_directory_path() / PathFromUtf8(std::string("nenhuma_biblioteca") +
+  const std::string Path = Utf8FromPath(fs::temp_directory_path() / PathFromUtf8(std::string("nenhuma_biblioteca") +
                                                                                        TDynamicLibrary::Extension()));
   try {
-    TDynamicLibrary L(Caminho);
+    TDynamicLibrary L(Path);
     ADD_FAILURE() << "loaded a missing file";
   } catch (const Exception& E) {
     EXPECT_FALSE(E.Message().empty());

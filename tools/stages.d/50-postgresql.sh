@@ -55,7 +55,7 @@ echo "  servidor temporário em $PG_DIR"
 # 1. The data-services cases on the server (each test in a schema of its own).
 TESTES="$(pg_novo_banco testes)"
 if NHOST_TESTE_PG="$TESTES" timeout 600 "$BIN/dados_tests" >"$TMP/dados.log" 2>&1; then
-  grep -q "OK \] BancoDeTesteMotor.RunsOnTheEngineAskedFor" "$TMP/dados.log" || falha "dados_tests não usou o PostgreSQL"
+  grep -q "OK \] TestDatabaseEngine.RunsOnTheEngineAskedFor" "$TMP/dados.log" || falha "dados_tests não usou o PostgreSQL"
   ok "dados_tests no PostgreSQL ($(grep -o '[0-9]* tests from [0-9]* test suites ran' "$TMP/dados.log" | head -1))"
 else
   tail -n 40 "$TMP/dados.log" >&2
@@ -71,7 +71,7 @@ for t in plugin_tests ficha_tests; do
     falha "$t no PostgreSQL"
   fi
 done
-grep -q "OK \] TFichaPrograma.TheServerPrintsWhatTheFilePrints" "$TMP/ficha_tests.log" || falha "ficha_tests não usou o PostgreSQL"
+grep -q "OK \] TRecordProgram.TheServerPrintsWhatTheFilePrints" "$TMP/ficha_tests.log" || falha "ficha_tests não usou o PostgreSQL"
 
 # 2. The same demo in a SQLite file and, through COPY, in a server database.
 SQLITE="$TMP/demo.db"

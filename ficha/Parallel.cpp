@@ -1,0 +1,521 @@
+// The parent of a split run owns nothing of the print itself: it reads the order's keys once,
+// starts the children, watches their pipes and joins what they wrote. Children are this program
+// run again with a hidden slice option, so each slice is one ordinary call of the plug-in.
+#include "Parallel.h"
+#include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+#include "MergePdf.h"
+#include "Plugin.h"
+#include "Progress.h"
+#include "Outputs.h"
+#include "host/dados/Connection.h"
+#include "host/report/Report.h"
+#include "host/rtl/OutputFile.h"
+#include "host/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json ToJson(const Variant& AValue) {
+  if (AValue.Kind() == Variant::TKind::Integer) return AValue.AsInteger();
+  return AValue.AsString();
+}
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+using TKey = std::vector<Variant>;
+
+std::string KeyText(const TKey& AKey) {
+  std::string S = "(";
+  for (std::size_t I = 0; I < AKey.size(); ++I) S += (I ? ", " : "") + AKey[I].AsString();
+  return S + ")";
+}
+
+bool SameKey(const TKey& A, const TKey& B) {
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (A[I].Kind() != B[I].Kind() || A[I].AsString() != B[I].AsString()) return false;
+  return true;
+}
+
+// The employees in the order of the main query, each by the values of the order's columns. Empty
+// when a key is not an integer or a text (it could not travel to a child exactly).
+struct TSelection {
+  std::vector<std::string> Colunas;
+  std::vector<TKey> Keys;
+  bool Divisible = false;
+};
+
+TSelection ReadSelection(const TPrintOptions& AOptions) {
+  TSelection S;
+  if (!fs::exists(AOptions.Database)) throw Exception("banco de dados não encontrado: " + AOptions.Database);
+  const fs::path Fonts(AOptions.FontsDir);
+  const std::string DefinitionPath =
+      AOptions.Definition.empty() ? (Fonts / "reports" / "FichaRegPaisagem.report.json").string() : AOptions.Definition;
+  const TReportDefinition Definition = LoadDefinition(DefinitionPath);
+  // The children write into a folder of their own: only the parent can see that an output is an
+  // input or the other output, and it must say so before anything is printed.
+  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
+                  {{"--db", AOptions.Database}, {"--relatorio", DefinitionPath}, {"o layout", Definition.LayoutFile},
+                   {"--plugin", AOptions.Plugin}});
+  S.Colunas = OrderColumns(Definition);
+  if (S.Colunas.empty()) return S;
+  auto Connection = TConnection::OpenSQLite(AOptions.Database, false, true);
+  Connection->Scripts().LoadDir((Fonts / "db" / "scripts").string());
+  TnrwReport Report;
+  CreateParameters(Definition, Report.GetParams());
+  for (const auto& [Nome, Valor] : AOptions.Parameters) {
+    if (Report.GetParams().ParamUnCheck(Nome) == nullptr) throw Exception("o relatório não tem o parâmetro " + Nome);
+    Report.GetParams().SetValues(Nome, Valor);
+  }
+  TActiveConnection Active(*Connection);
+  std::unique_ptr<TDataSet> Data = OpenMainQuery(Definition, Report.GetParams(), *Connection);
+  std::vector<TField*> Fields;
+  for (const std::string& Column : S.Colunas) {
+    const auto Point = Column.rfind('.');
+    TField* Campo = Data->FindField(Point == std::string::npos ? Column : Column.substr(Point + 1));
+    if (Campo == nullptr) return S;
+    Fields.push_back(Campo);
+  }
+  S.Keys.reserve(static_cast<std::size_t>(Data->RecordCount()));
+  for (; !Data->Eof(); Data->Next()) {
+    TKey Chave;
+    for (TField* Campo : Fields) {
+      Variant V = Campo->Value();
+      if (V.Kind() != Variant::TKind::Integer && V.Kind() != Variant::TKind::Text) return S;
+      Chave.push_back(std::move(V));
+    }
+    S.Keys.push_back(std::move(Chave));
+  }
+  S.Divisible = true;
+  return S;
+}
+
+// Equal shares of records: the demo's and real companies' records differ in length, but over
+// thousands of them each share's pages come close to equal. A cut never falls between two rows
+// of the same key, which the range of a slice could not tell apart.
+std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses) {
+  const int N = static_cast<int>(AKeys.size());
+  std::vector<int> C{0};
+  for (int I = 1; I < AProcesses; ++I) {
+    int CutAt = static_cast<int>(static_cast<long long>(N) * I / AProcesses);
+    while (CutAt < N && CutAt > 0 && SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
+      ++CutAt;
+    if (CutAt > C.back() && CutAt < N) C.push_back(CutAt);
+  }
+  C.push_back(N);
+  return C;
+}
+
+struct TChild {
+  pid_t Pid = -1;
+  int ProgressPipeFd = -1, ErrorFd = -1;
+  int Start = 0, End = 0;  // ordinals of the main query, [Inicio, Fim)
+  int DoneCount = 0;
+  std::string ProgressBuf, Erro;
+  std::string Output, Trace;
+  int Status = 0;
+  long MemoryKb = 0;
+  double Seconds = 0;  // from its start to its end
+  std::chrono::steady_clock::time_point StartedAt;
+  bool Terminated = false;
+  bool Warned = false;  // the stop request was sent
+};
+
+// The children left running when the parent leaves by an exception are stopped and reaped, and
+// the slices' files removed.
+struct TChildren {
+  std::vector<TChild> List;
+  fs::path Dir;
+  ~TChildren() {
+    for (TChild& F : List) {
+      if (F.ProgressPipeFd >= 0) close(F.ProgressPipeFd);
+      if (F.ErrorFd >= 0) close(F.ErrorFd);
+      if (!F.Terminated && F.Pid > 0) {
+        kill(F.Pid, SIGTERM);
+        waitpid(F.Pid, nullptr, 0);
+      }
+    }
+    std::error_code E;
+    if (!Dir.empty()) fs::remove_all(Dir, E);
+  }
+};
+
+std::string Program() {
+  std::error_code E;
+  fs::path P = fs::read_symlink("/proc/self/exe", E);
+  if (E) throw Exception("não foi possível localizar o próprio programa para iniciar os processos");
+  return P.string();
+}
+
+void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
+  int Progress[2], Erro[2];
+  if (pipe2(Progress, O_CLOEXEC) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
+  if (pipe2(Erro, O_CLOEXEC) != 0) {
+    close(Progress[0]);
+    close(Progress[1]);
+    throw Exception(std::string("pipe: ") + std::strerror(errno));
+  }
+  std::vector<char*> Argv;
+  for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  const pid_t Pai = getpid();
+  const pid_t Pid = fork();
+  if (Pid < 0) {
+    for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1]}) close(Fd);
+    throw Exception(std::string("não foi possível iniciar um processo: ") + std::strerror(errno));
+  }
+  if (Pid == 0) {
+    // Only async-signal-safe calls until exec. A child outliving its parent would print for no one.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != Pai) _exit(127);
+    const int Null = open("/dev/null", O_RDONLY);
+    if (Null >= 0) dup2(Null, 0);
+    if (Progress[1] == 3) {
+      fcntl(3, F_SETFD, 0);
+    } else {
+      dup2(Progress[1], 3);
+    }
+    dup2(Erro[1], 2);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  close(Progress[1]);
+  close(Erro[1]);
+  fcntl(Progress[0], F_SETFL, O_NONBLOCK);
+  fcntl(Erro[0], F_SETFL, O_NONBLOCK);
+  AChild.Pid = Pid;
+  AChild.ProgressPipeFd = Progress[0];
+  AChild.ErrorFd = Erro[0];
+}
+
+// Reads what is there; false at the end of the pipe.
+bool Ler(int AFd, std::string& ABuffer) {
+  char Bloco[4096];
+  for (;;) {
+    const ssize_t N = read(AFd, Bloco, sizeof Bloco);
+    if (N > 0) {
+      ABuffer.append(Bloco, static_cast<std::size_t>(N));
+      if (N < static_cast<ssize_t>(sizeof Bloco)) return true;
+      continue;
+    }
+    if (N < 0 && errno == EINTR) continue;
+    return N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+void ReadProgress(TChild& AChild) {
+  std::size_t End;
+  while ((End = AChild.ProgressBuf.find('\n')) != std::string::npos) {
+    const std::string Linha = AChild.ProgressBuf.substr(0, End);
+    AChild.ProgressBuf.erase(0, End + 1);
+    int DoneCount = 0, Total = 0;
+    if (std::sscanf(Linha.c_str(), "progress %d %d", &DoneCount, &Total) == 2) AChild.DoneCount = DoneCount;
+  }
+}
+
+// The child's own error line, without the program's prefix; else its last line.
+std::string ChildError(const TChild& AChild) {
+  std::istringstream S(AChild.Erro);
+  std::string Linha, LastNonBlank, Erro;
+  while (std::getline(S, Linha)) {
+    if (Linha.empty()) continue;
+    LastNonBlank = Linha;
+    if (Linha.rfind("ficha: erro: ", 0) == 0) Erro = Linha.substr(13);
+  }
+  if (!Erro.empty()) return Erro;
+  if (WIFSIGNALED(AChild.Status)) return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AChild.Status));
+  if (WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 127 && LastNonBlank.empty())
+    return "não foi possível executar o programa no processo filho";
+  return LastNonBlank.empty() ? "o processo terminou com o código " + std::to_string(WEXITSTATUS(AChild.Status)) : LastNonBlank;
+}
+
+bool WasInterrupted(const TChild& AChild) {
+  return (WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 130) ||
+         (WIFSIGNALED(AChild.Status) && (WTERMSIG(AChild.Status) == SIGINT) && AChild.Warned);
+}
+
+bool Failed(const TChild& AChild) {
+  return !(WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 0) && !WasInterrupted(AChild);
+}
+
+}  // namespace
+#endif
+
+int DefaultProcesses() {
+#ifdef _WIN32
+  return 1;  // no child processes there: every run is one process
+#else
+  const long N = sysconf(_SC_NPROCESSORS_ONLN);
+  return N > 0 ? static_cast<int>(N) : 1;
+#endif
+}
+
+std::string WriteSlice(const TOrderRange& ARange) {
+  json From = json::array(), To = json::array();
+  for (const Variant& V : ARange.From) From.push_back(ToJson(V));
+  for (const Variant& V : ARange.To) To.push_back(ToJson(V));
+  return json{{"de", From}, {"ate", To}}.dump();
+}
+
+TOrderRange ReadSlice(const std::string& AText) {
+  const json J = json::parse(AText, nullptr, false);
+  auto Values = [&](const char* AKey) {
+    std::vector<Variant> R;
+    if (!J.is_object() || !J.contains(AKey) || !J[AKey].is_array()) throw EConvertError("faixa inválida: " + AText);
+    for (const json& V : J[AKey]) {
+      if (V.is_number_integer()) {
+        R.emplace_back(V.get<std::int64_t>());
+      } else if (V.is_string()) {
+        R.emplace_back(V.get<std::string>());
+      } else {
+        throw EConvertError("faixa inválida: " + AText);
+      }
+    }
+    return R;
+  };
+  TOrderRange F;
+  F.From = Values("de");
+  F.To = Values("ate");
+  return F;
+}
+
+void WithdrawContinuousSheet(TLayout& ALayout) {
+  auto Withdraw = [](TLayoutBand& ABand) {
+    std::erase_if(ABand.Elements, [](const TLayoutElement& E) { return E.Source == TFieldSource::PageNumber; });
+  };
+  Withdraw(ALayout.PageHeader);
+  Withdraw(ALayout.PageFooter);
+  for (auto& [SectionName, Band] : ALayout.Sections) Withdraw(Band);
+}
+
+#ifdef _WIN32
+TPrintResult PrintInParallel(const TPrintOptions& AOptions, int, std::FILE* AProgress) {
+  return PrintRecords(AOptions, AProgress);
+}
+#else
+TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress) {
+  const auto Start = std::chrono::steady_clock::now();
+  // A library that is no plug-in is said once, before any process starts.
+  { TPlugin Plugin(AOptions.Plugin); }
+  TSelection Selection = ReadSelection(AOptions);
+  const int Total = static_cast<int>(Selection.Keys.size());
+  if (!Selection.Divisible || AProcesses <= 1 || Total <= 1) return PrintRecords(AOptions, AProgress);
+  const std::vector<int> C = Cuts(Selection.Keys, std::min(AProcesses, Total));
+  if (C.size() <= 2) return PrintRecords(AOptions, AProgress);
+
+  TChildren Children;
+  {
+    const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
+    std::string Path = Tmp.string();
+    if (mkdtemp(Path.data()) == nullptr) throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
+    Children.Dir = Path;
+  }
+  const std::string Exe = Program();
+  const std::string FileExtension = AOptions.Format == "json" ? ".jsonl" : ".pdf";
+  for (std::size_t I = 0; I + 1 < C.size(); ++I) {
+    TChild F;
+    F.Start = C[I];
+    F.End = C[I + 1];
+    F.Output = (Children.Dir / ("parte" + std::to_string(I) + FileExtension)).string();
+    if (!AOptions.Trace.empty()) F.Trace = (Children.Dir / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
+    Children.List.push_back(std::move(F));
+  }
+  for (TChild& F : Children.List) {
+    TOrderRange AddRange{Selection.Keys[static_cast<std::size_t>(F.Start)], Selection.Keys[static_cast<std::size_t>(F.End - 1)]};
+    std::vector<std::string> Args{Exe, "--processos", "1", "--db", AOptions.Database, "--plugin", AOptions.Plugin,
+                                  "--format", AOptions.Format, "-o", F.Output, "--progress-fd", "3",
+                                  "--fatia", WriteSlice(AddRange), "--sem-folha-continua", "--estatisticas"};
+    if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
+    if (!F.Trace.empty()) Args.insert(Args.end(), {"--trace", F.Trace});
+    for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+    F.StartedAt = std::chrono::steady_clock::now();
+    Launch(F, Args);
+  }
+
+  // The PDF parts are joined as the children end, so most of the join runs beside the print.
+  std::unique_ptr<TPdfMerger> Merger;
+  if (AOptions.Format != "json") Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()));
+  std::chrono::steady_clock::time_point LastEnd = Start;
+
+  TProgress Progress(AProgress);
+  Progress.StopAt = AOptions.StopAt;
+  Progress.InstallInterrupt();
+  bool Stop = false;
+  int Announced = 0;
+  const TChild* FirstFailure = nullptr;
+  for (;;) {
+    std::vector<pollfd> Fds;
+    std::vector<std::pair<TChild*, bool>> Owners;  // the child, and whether it is its progress pipe
+    for (TChild& F : Children.List) {
+      if (F.ProgressPipeFd >= 0) {
+        Fds.push_back({F.ProgressPipeFd, POLLIN, 0});
+        Owners.emplace_back(&F, true);
+      }
+      if (F.ErrorFd >= 0) {
+        Fds.push_back({F.ErrorFd, POLLIN, 0});
+        Owners.emplace_back(&F, false);
+      }
+    }
+    if (Fds.empty()) break;
+    const int Ready = poll(Fds.data(), Fds.size(), 100);
+    if (Ready < 0 && errno != EINTR) throw Exception(std::string("poll: ") + std::strerror(errno));
+    for (std::size_t I = 0; Ready > 0 && I < Fds.size(); ++I) {
+      if (Fds[I].revents == 0) continue;
+      auto [F, IsProgress] = Owners[I];
+      int& Fd = IsProgress ? F->ProgressPipeFd : F->ErrorFd;
+      if (!Ler(Fd, IsProgress ? F->ProgressBuf : F->Erro)) {
+        close(Fd);
+        Fd = -1;
+      }
+      if (IsProgress) ReadProgress(*F);
+    }
+    // A child whose pipes are both closed has ended (or closed them on its way out).
+    for (std::size_t I = 0; I < Children.List.size(); ++I) {
+      TChild& F = Children.List[I];
+      if (F.Terminated || F.ProgressPipeFd >= 0 || F.ErrorFd >= 0) continue;
+      rusage Use{};
+      while (wait4(F.Pid, &F.Status, 0, &Use) < 0 && errno == EINTR) {
+      }
+      F.Terminated = true;
+      F.MemoryKb = Use.ru_maxrss;
+      LastEnd = std::chrono::steady_clock::now();
+      F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
+      if (WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 0) F.DoneCount = F.End - F.Start;
+      if (FirstFailure == nullptr && Failed(F)) FirstFailure = &F;
+      if (FirstFailure == nullptr && Merger) Merger->Add(static_cast<int>(I), F.DoneCount > 0 ? F.Output : "");
+    }
+    int DoneCount = 0;
+    for (const TChild& F : Children.List) DoneCount += F.DoneCount;
+    if (AOptions.ProgressDescriptor >= 0 && DoneCount != Announced)
+      SendProgress(AOptions.ProgressDescriptor, Announced = DoneCount, Total);
+    if (Progress.Update(DoneCount, Total)) Stop = true;
+    if (Stop || FirstFailure != nullptr) {
+      for (TChild& F : Children.List) {
+        if (F.Terminated || F.Warned) continue;
+        F.Warned = true;
+        kill(F.Pid, SIGINT);
+      }
+    }
+  }
+  if (FirstFailure != nullptr) {
+    const TChild& F = *FirstFailure;
+    throw Exception(ChildError(F) + " (na parte das fichas " + std::to_string(F.Start + 1) + " a " +
+                    std::to_string(F.End) + ")");
+  }
+
+  // The children's warnings about the data (a name repaired, a date read as empty), in the
+  // order of the slices; a warning's row is counted within its slice's datasets, so the slice is
+  // named as the error names it.
+  for (const TChild& F : Children.List) {
+    std::istringstream S(F.Erro);
+    for (std::string Linha; std::getline(S, Linha);)
+      if (Linha.rfind("ficha: aviso: ", 0) == 0)
+        std::fprintf(AProgress, "%s (na parte das fichas %d a %d)\n", Linha.c_str(), F.Start + 1, F.End);
+  }
+
+  // Children done: what each printed is its first Feitos records.
+  TPrintResult R;
+  R.Total = Total;
+  std::vector<std::string> Parts, Traces;
+  std::vector<int> Before;
+  std::string Missing;
+  int MissingStart = -1;
+  auto CloseGap = [&](int AEnd) {
+    if (MissingStart < 0) return;
+    const std::string From = KeyText(Selection.Keys[static_cast<std::size_t>(MissingStart)]);
+    Missing += std::string(Missing.empty() ? "" : "; ") +
+              (MissingStart + 1 == AEnd ? std::to_string(AEnd) + " " + From
+                                       : std::to_string(MissingStart + 1) + " a " + std::to_string(AEnd) + " " + From + " a " +
+                                             KeyText(Selection.Keys[static_cast<std::size_t>(AEnd - 1)]));
+    MissingStart = -1;
+  };
+  for (TChild& F : Children.List) {
+    if (F.DoneCount > 0) {
+      CloseGap(F.Start);
+      Parts.push_back(F.Output);
+      if (!F.Trace.empty()) Traces.push_back(F.Trace);
+      Before.push_back(F.Start);
+    }
+    R.Printed += F.DoneCount;
+    if (F.DoneCount < F.End - F.Start && MissingStart < 0) MissingStart = F.Start + F.DoneCount;
+    // The child's own counts of statements, read from its statistics line.
+    std::istringstream S(F.Erro);
+    for (std::string Linha; std::getline(S, Linha);) {
+      long Prep = 0, Exec = 0;
+      int Records = 0, PageCount = 0;
+      if (std::sscanf(Linha.c_str(), "estatisticas: fichas=%d paginas=%d preparados=%ld executados=%ld", &Records, &PageCount,
+                      &Prep, &Exec) == 4) {
+        R.Prepared += Prep;
+        R.Executed += Exec;
+      }
+    }
+  }
+  CloseGap(Total);
+  R.WasInterrupted = R.Printed < Total;
+
+  if (!Parts.empty()) {
+    // As one process does: the trace complete and on disk before the document takes its name, and
+    // a join that fails leaves neither.
+    std::unique_ptr<TOutputFile> TraceFile;
+    if (!AOptions.Trace.empty()) TraceFile = std::make_unique<TOutputFile>(AOptions.Trace);
+    TOutputFile File(AOptions.Output);
+    R.Pages = Merger ? Merger->WriteAll(File.Stream()) : MergeJsonModel(Parts, Before, File.Stream());
+    File.ThrowIfFailed();
+    if (TraceFile) {
+      MergeTrace(Traces, Before, Total, TraceFile->Stream());
+      TraceFile->CloseIt();
+    }
+    File.Complete();
+    if (TraceFile) TraceFile->Complete();
+  }
+  const auto End = std::chrono::steady_clock::now();
+  Progress.Finish();
+
+  rusage Own{};
+  getrusage(RUSAGE_SELF, &Own);
+  std::ostringstream D;
+  D.setf(std::ios::fixed);
+  D.precision(2);
+  D << "processos=" << Children.List.size() << " total=" << std::chrono::duration<double>(End - Start).count()
+    << "s juntar=" << std::chrono::duration<double>(End - LastEnd).count()
+    << "s copia=" << (Merger ? Merger->SecondsCopying() : 0.0) << "s memoria_pai=" << Own.ru_maxrss / 1024
+    << "MB memoria_filhos=";
+  for (std::size_t I = 0; I < Children.List.size(); ++I) D << (I ? "," : "") << Children.List[I].MemoryKb / 1024;
+  D << "MB tempos_filhos=";
+  D.precision(1);
+  for (std::size_t I = 0; I < Children.List.size(); ++I) D << (I ? "," : "") << Children.List[I].Seconds;
+  D << "s";
+  R.DetailText = D.str();
+  if (R.WasInterrupted) {
+    const std::string Colunas = [&] {
+      std::string S;
+      for (const std::string& Col : Selection.Colunas) S += (S.empty() ? "" : ", ") + Col;
+      return S;
+    }();
+    R.Message = "Impressão interrompida: " + std::to_string(R.Printed) + " de " + std::to_string(Total) +
+                 " fichas impressas; faltam as fichas " + Missing + ", pela ordem (" + Colunas + "); " +
+                 (Parts.empty() ? "nenhum arquivo foi gravado." : "o arquivo " + AOptions.Output + " está incompleto (parcial).");
+  }
+  return R;
+}
+#endif

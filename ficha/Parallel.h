@@ -1,0 +1,27 @@
+// A run split over several processes: the parent cuts the main query's order into contiguous
+// slices, each child (this same program) prints one slice as an ordinary run, and the parent feeds
+// one progress bar from them, forwards the stop request and joins their outputs in order.
+#pragma once
+#include <cstdio>
+#include <string>
+#include "Run.h"
+#include "host/assembly/MainQuery.h"
+#include "host/report/Definition.h"
+#include "host/report/Layout.h"
+
+// The machine's cores: the number of processes when the user gives none.
+int DefaultProcesses();
+
+// Prints with at most AProcesses children (never more than the records). Falls back to one
+// ordinary run in this process when the selection cannot be cut (one record, an order that is
+// not a list of ascending columns). A child's failure stops the others and is raised as its
+// one-line Exception, leaving no output.
+TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress);
+
+// The slice a child prints, as it travels on its command line (a JSON object {"de":[...],"ate":[...]}).
+std::string WriteSlice(const TOrderRange& ARange);
+TOrderRange ReadSlice(const std::string& AText);  // EConvertError when it is not a slice
+
+// A slice does not know how many sheets come before it, so the run's continuous sheet count is
+// left off its pages (the per-record numbering stays).
+void WithdrawContinuousSheet(TLayout& ALayout);

@@ -1,0 +1,35 @@
+// Progress on standard error (a bar on a terminal, one line at the end otherwise) and the stop
+// request of Ctrl-C, answered at the next progress call of the run.
+#pragma once
+#include <chrono>
+#include <cstdio>
+
+class TProgress {
+ public:
+  explicit TProgress(std::FILE* AOutput);
+  ~TProgress();
+  // Installs the Ctrl-C handler; the previous one comes back in the destructor.
+  void InstallInterrupt();
+  // The answer to the run's progress call: true when the user asked to stop. AParar forces a stop
+  // at that count (tests drive a stop without a terminal).
+  bool Update(int ADone, int ATotal);
+  void Finish();
+  bool WasInterrupted() const { return FInterrupted; }
+  int DoneCount() const { return FDone; }
+  int Total() const { return FTotal; }
+  int StopAt = 0;  // 0: never
+
+ private:
+  std::FILE* FOutput;
+  bool FTerminal;
+  bool FInterrupted = false;
+  bool FInstalled = false;
+  int FDone = 0;
+  int FTotal = 0;
+  std::chrono::steady_clock::time_point FStart;
+  std::chrono::steady_clock::time_point FLastDrawing{};
+};
+
+// For a parent process that shows the progress itself (the form server): writes the line
+// "progress DONE TOTAL" to the descriptor; a parent that went away is not the print's failure.
+void SendProgress(int ADescriptor, int ADone, int ATotal);

@@ -1,0 +1,51 @@
+// One print of the ficha program: database, report definition, plug-in, engine and output, with
+// progress and the stop request. Raises Exception with a one-line message on any failure, leaving
+// no output file behind.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Builds without a PDF writer (Windows, for now) print the page model as JSON.
+#if defined(NHOST_HAS_PDF)
+inline constexpr const char* DefaultFormat = "pdf";
+#else
+inline constexpr const char* DefaultFormat = "json";
+#endif
+inline constexpr const char* NoPdf =
+    "a saída em PDF precisa da versão Linux do programa; esta versão grava o modelo de página em JSON (--format json)";
+
+struct TPrintOptions {
+  std::string Database;       // SQLite file (must exist) or PostgreSQL connection text
+  std::string Output;       // PDF or JSON file
+  std::string Trace;       // empty: no trace
+  std::string Format = DefaultFormat;
+  std::string Plugin;
+  std::string Definition;   // empty: reports/FichaRegPaisagem.report.json under FontsDir
+  std::string FontsDir; // where reports/ and db/scripts/ are
+  std::vector<std::pair<std::string, std::string>> Parameters;  // applied in order
+  int StopAt = 0;         // stop request at that many records (tests); 0: only Ctrl-C
+  int ProgressDescriptor = -1;  // >= 0: one line "progress DONE TOTAL" per progress call there
+  std::string Slice;       // one process's slice of a split run (Parallel.h); empty: every record
+  bool NoContinuousSheet = false;  // leaves the run's continuous sheet count off the pages
+};
+
+struct TPrintResult {
+  int Printed = 0;
+  int Total = 0;
+  int Pages = 0;
+  bool WasInterrupted = false;
+  long Prepared = 0;  // SQL statements compiled during the print
+  long Executed = 0;  // SQL statement runs during the print
+  std::string DetailText;  // a split run: processes, join time, peak memories (for --estatisticas)
+  std::string Message;  // a split run that stopped: what was printed and which records are missing
+};
+
+TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
+// Creates a demo database file (it must not exist yet) from the schema file.
+void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed);
+// Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
+// has the schema's tables unless AReplace, which drops and recreates them.
+void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
+                            unsigned ASeed, bool AReplace);

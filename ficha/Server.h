@@ -1,0 +1,16 @@
+// ficha servidor: the report's parameter form as a web page on this machine, a small JSON API over
+// the form model, and prints run in the background (one child process each) with progress and stop.
+#pragma once
+#include <string>
+#include "Run.h"
+
+struct TServerOptions {
+  std::string Endereco = "127.0.0.1";
+  int Port = 8080;                // 0: one the system chooses (printed at start)
+  TPrintOptions Print;      // database, plug-in, definition and sources of the prints
+  std::string Program;            // the ficha program the prints run
+};
+
+// Serves until SIGINT or SIGTERM; stops the running prints and removes their files. Exception when
+// the server cannot start.
+int RunServer(const TServerOptions& AOptions);

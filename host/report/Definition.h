@@ -1,0 +1,39 @@
+// Report definitions (reports/<name>.report.json): title and author, the parameters of the form,
+// the layout file, and the main query that gives the employee dataset. The format is described
+// in reports/README.md.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+#include "../db/DB.h"
+#include "Layout.h"
+#include "PowerParam.h"
+
+struct NHOST_API TQueryFilter {
+  std::string Param;  // report parameter holding a list of codes
+  std::string Campo;  // the column the list restricts ("F.CodigoEmpresa")
+};
+
+struct NHOST_API TMainQuery {
+  std::string Script;  // a script of the connection's library, ending in a WHERE clause
+  std::vector<TQueryFilter> Filters;
+  std::string OrderBy;
+};
+
+struct NHOST_API TReportDefinition {
+  std::string Nome, Title, Author;
+  std::string File;       // the definition file
+  std::string LayoutFile; // the layout file, resolved against the definition's folder
+  TMainQuery Query;
+  std::vector<TParamDef> Parameters;
+};
+
+// EConvertError naming the file and the fault when the definition is not valid; Exception when
+// the file cannot be read.
+NHOST_API TReportDefinition LoadDefinition(const std::string& APath);
+NHOST_API TLayout LoadDefinitionLayout(const TReportDefinition& ADefinition);
+// Adds every parameter of the definition, holding its default.
+NHOST_API void CreateParameters(const TReportDefinition& ADefinition, TnpqPowerParam& AParams);
+// The order's columns when the order can be cut into stretches (plain columns, all ascending);
+// empty otherwise.
+NHOST_API std::vector<std::string> OrderColumns(const TReportDefinition& ADefinition);

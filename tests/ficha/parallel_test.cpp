@@ -1,0 +1,327 @@
+// A run split over processes, through the built program: the same document as one process, a
+// stop that keeps the complete records and names the missing ones, and a failing slice.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "host/dados/Connection.h"
+#include "host/report/PageModelJson.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct TOutput {
+  int Code = -1;
+  std::string Err;
+};
+
+std::string Ler(const fs::path& P) {
+  std::ifstream A(P, std::ios::binary);
+  std::ostringstream S;
+  S << A.rdbuf();
+  return S.str();
+}
+
+std::string ShellQuote(const std::string& S) {
+  std::string R = "'";
+  for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return R + "'";
+}
+
+std::vector<json> Events(const fs::path& P) {
+  std::vector<json> E;
+  std::ifstream A(P);
+  for (std::string L; std::getline(A, L);) E.push_back(json::parse(L));
+  return E;
+}
+
+// The trace cut at each progress call: one list of events per record.
+std::vector<std::vector<json>> PerRecord(const std::vector<json>& AEvents, bool AWithoutSql) {
+  std::vector<std::vector<json>> R(1);
+  for (const json& E : AEvents) {
+    if (AWithoutSql && E["ev"] == "sql") continue;
+    R.back().push_back(E);
+    if (E["ev"] == "progress") R.emplace_back();
+  }
+  return R;
+}
+
+class TParallelRecords : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Dir = fs::temp_directory_path() / ("ficha_paralelo_" + std::to_string(::getpid()));
+    fs::create_directories(Dir / "tmp");
+    Database = Dir / "demo.db";
+    ASSERT_EQ(RunProgram("demo --funcionarios 9 --semente 5 -o " + ShellQuote(Database.string())).Code, 0);
+  }
+  static void TearDownTestSuite() { fs::remove_all(Dir); }
+
+  // The slices' temporary files go to a folder of the test's own, so leftovers can be seen.
+  static TOutput RunProgram(const std::string& AArgs) {
+    const fs::path Err = Dir / "stderr.txt";
+    const std::string Cmd = "TMPDIR=" + ShellQuote((Dir / "tmp").string()) + " " + FICHA_EXE_PATH + " " + AArgs +
+                            " >/dev/null 2>" + ShellQuote(Err.string()) + " </dev/null";
+    const int Status = std::system(Cmd.c_str());
+    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Ler(Err)};
+  }
+  static std::string Command(const std::string& ACmd) {
+    std::string R;
+    FILE* P = popen(ACmd.c_str(), "r");
+    if (P == nullptr) return R;
+    char B[4096];
+    for (size_t N; (N = fread(B, 1, sizeof B, P)) > 0;) R.append(B, N);
+    pclose(P);
+    return R;
+  }
+  static int Pages(const fs::path& APdf) { return std::atoi(Command("qpdf --show-npages " + ShellQuote(APdf.string())).c_str()); }
+  static std::string Text(const fs::path& APdf) { return Command("pdftotext -layout " + ShellQuote(APdf.string()) + " -"); }
+  static int Fonts(const fs::path& APdf) { return Objects(APdf, "/Type /FontDescriptor"); }
+  static int FormPages(const fs::path& APdf) { return Objects(APdf, "/Subtype /Form"); }
+  static int Objects(const fs::path& APdf, const std::string& AKey) {
+    const std::string Q = Command("qpdf --qdf --object-streams=disable " + ShellQuote(APdf.string()) + " -");
+    int N = 0;
+    for (std::size_t P = 0; (P = Q.find(AKey, P)) != std::string::npos; ++P) ++N;
+    return N;
+  }
+  static bool NoTemporaries() { return fs::is_empty(Dir / "tmp"); }
+  static inline fs::path Dir, Database;
+};
+
+// The page texts read in layout order with the blanks between columns collapsed (a field less on
+// a page shifts pdftotext's column grid by a blank), and without the continuous sheet count, the
+// one thing a split run leaves off its pages ("Folha x de y", counted within each record, stays).
+std::vector<std::string> Lines(const std::string& AText, bool AWithoutSheet) {
+  std::vector<std::string> R;
+  std::istringstream S(AText);
+  const std::regex Sheet(" *Página [0-9]+ do documento$"), Blanks("\\s+");
+  for (std::string L; std::getline(S, L);) {
+    if (AWithoutSheet) L = std::regex_replace(L, Sheet, "");
+    L = std::regex_replace(L, Blanks, " ");
+    if (!L.empty() && L.back() == ' ') L.pop_back();
+    if (!L.empty()) R.push_back(L);
+  }
+  return R;
+}
+
+// The page model's pages, a line each.
+json Modelo(const fs::path& P) {
+  std::ifstream A(P);
+  TPageModelReader PageReader(A);
+  json Pages = json::array();
+  for (json Page; PageReader.Next(Page);) Pages.push_back(std::move(Page));
+  return Pages;
+}
+
+json NoContinuousSheet(json AModel) {
+  for (json& Page : AModel)
+    for (json& Band : Page["bands"]) {
+      json Textos = json::array();
+      for (const json& T : Band["texts"])
+        if (!std::regex_match(T["text"].get<std::string>(), std::regex("Página [0-9]+ do documento"))) Textos.push_back(T);
+      Band["texts"] = Textos;
+    }
+  return AModel;
+}
+
+TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
+  struct TCase {
+    std::string Options;
+  };
+  // The default layout, and records that share pages (no history block: one blank).
+  const TCase Cases[] = {{""}, {"--historicos nenhum --modelo normal"}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Options);
+    const std::string Base = "--db " + ShellQuote(Database.string()) + " " + C.Options;
+    const fs::path One = Dir / "um.pdf", Three = Dir / "tres.pdf";
+    const fs::path TraceOne = Dir / "um.jsonl", TraceThree = Dir / "tres.jsonl";
+    ASSERT_EQ(RunProgram(Base + " --processos 1 -o " + ShellQuote(One.string()) + " --trace " + ShellQuote(TraceOne.string())).Code, 0);
+    const TOutput S = RunProgram(Base + " --processos 3 --estatisticas -o " + ShellQuote(Three.string()) + " --trace " +
+                           ShellQuote(TraceThree.string()));
+    ASSERT_EQ(S.Code, 0) << S.Err;
+    EXPECT_NE(S.Err.find("processos=3"), std::string::npos) << S.Err;
+    EXPECT_NE(S.Err.find("9 fichas"), std::string::npos) << S.Err;
+    EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Three.string()) + " >/dev/null").c_str()), 0);
+    const std::string TextOne = Text(One), TextThree = Text(Three);
+    ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);  // the filter below has something to take
+    EXPECT_EQ(TextThree.find("do documento\n"), std::string::npos);
+    EXPECT_NE(TextThree.find("Folha 1 de "), std::string::npos);  // each record's own sheet count stays
+    const auto L1 = Lines(TextOne, true), L3 = Lines(TextThree, false);
+    EXPECT_EQ(L1.size(), L3.size());
+    for (std::size_t I = 0; I < std::min(L1.size(), L3.size()); ++I) ASSERT_EQ(L1[I], L3[I]) << "linha " << I;
+    // Pages that share a page in one process start a new one at each slice.
+    if (C.Options.empty()) {
+      EXPECT_EQ(Pages(One), Pages(Three));
+    } else {
+      EXPECT_GE(Pages(Three), Pages(One));
+      EXPECT_LE(Pages(Three), Pages(One) + 2);
+    }
+    // Each slice's fonts once, not once per page; the fixed content each slice drew once as a form
+    // stays a form its pages share (qpdf --check above: every page's reference to it resolves).
+    EXPECT_LE(Fonts(Three), 3 * Fonts(One));
+    EXPECT_GT(FormPages(One), 0);
+    EXPECT_GT(FormPages(Three), 0);
+    EXPECT_LE(FormPages(Three), 3 * FormPages(One));
+
+    // Trace: record for record the same calls; the statements are opened again by each slice, and
+    // a slice's first record does not see the fields the record before it left behind.
+    const auto E1 = Events(TraceOne), E3 = Events(TraceThree);
+    const auto F1 = PerRecord(E1, true), F3 = PerRecord(E3, true);
+    ASSERT_EQ(F1.size(), F3.size());
+    int WithOtherFields = 0;
+    for (std::size_t I = 0; I < F1.size(); ++I) {
+      ASSERT_EQ(F1[I].size(), F3[I].size()) << "ficha " << I;
+      bool Different = false;
+      for (std::size_t J = 0; J < F1[I].size(); ++J) {
+        json A = F1[I][J], B = F3[I][J];
+        Different = Different || A != B;
+        A.erase("params");
+        B.erase("params");
+        EXPECT_EQ(A, B) << "ficha " << I << " evento " << J;
+      }
+      WithOtherFields += Different;
+    }
+    EXPECT_LE(WithOtherFields, 2);
+    EXPECT_GT(std::count_if(E3.begin(), E3.end(), [](const json& E) { return E["ev"] == "sql"; }),
+              std::count_if(E1.begin(), E1.end(), [](const json& E) { return E["ev"] == "sql"; }));
+  }
+
+  const fs::path JsonOne = Dir / "modelo_um.jsonl", JsonThree = Dir / "modelo_tres.jsonl";
+  const std::string Base = "--db " + ShellQuote(Database.string()) + " --format json";
+  ASSERT_EQ(RunProgram(Base + " --processos 1 -o " + ShellQuote(JsonOne.string())).Code, 0);
+  ASSERT_EQ(RunProgram(Base + " --processos 3 -o " + ShellQuote(JsonThree.string())).Code, 0);
+  const json M1 = Modelo(JsonOne), M3 = Modelo(JsonThree);
+  ASSERT_FALSE(M1.empty());
+  EXPECT_TRUE(M1.back().contains("record"));
+  EXPECT_NE(NoContinuousSheet(M1), M1);
+  EXPECT_EQ(NoContinuousSheet(M1), M3);
+  EXPECT_TRUE(NoTemporaries());
+}
+
+TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
+  const fs::path Larger = Dir / "maior.db";
+  ASSERT_EQ(RunProgram("demo --funcionarios 60 --semente 9 -o " + ShellQuote(Larger.string())).Code, 0);
+  const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl", Err = Dir / "parcial.txt";
+  int Channel[2];
+  ASSERT_EQ(pipe(Channel), 0);
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    dup2(Channel[1], 3);
+    const int E = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(E, 2);
+    setenv("TMPDIR", (Dir / "tmp").c_str(), 1);
+    execl(FICHA_EXE_PATH, FICHA_EXE_PATH, "--db", Larger.c_str(), "--processos", "3", "-o", Pdf.c_str(), "--trace",
+          Trace.c_str(), "--progress-fd", "3", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(Channel[1]);
+  // The stop once a few records are done: the whole run's progress comes on the descriptor.
+  std::string ReadBack;
+  char B[256];
+  bool Sent = false;
+  for (ssize_t N; (N = read(Channel[0], B, sizeof B)) > 0;) {
+    ReadBack.append(B, static_cast<std::size_t>(N));
+    int DoneCount = 0, Total = 0;
+    const auto Linha = ReadBack.rfind("progress ", ReadBack.size() - 1);
+    if (!Sent && Linha != std::string::npos && std::sscanf(ReadBack.c_str() + Linha, "progress %d %d", &DoneCount, &Total) == 2 &&
+        DoneCount >= 3) {
+      kill(Pid, SIGINT);
+      Sent = true;
+    }
+  }
+  close(Channel[0]);
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  const std::string Message = Ler(Err);
+  ASSERT_TRUE(Sent);
+  ASSERT_TRUE(WIFEXITED(Status));
+  ASSERT_EQ(WEXITSTATUS(Status), 130) << Message;
+  EXPECT_NE(Message.find("parcial"), std::string::npos) << Message;
+  EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Pdf.string()) + " >/dev/null").c_str()), 0);
+
+  // "faltam as fichas 5 a 20 (..) a (..); 23 (..); 26 a 40 ..." : the records named missing and
+  // the records the trace shows printed make up the whole selection, in order, without overlap.
+  std::smatch M;
+  ASSERT_TRUE(std::regex_search(Message, M, std::regex("([0-9]+) de 60 fichas impressas"))) << Message;
+  const int Printed = std::stoi(M[1]);
+  std::set<int> Missing;
+  const std::string List = Message.substr(Message.find("faltam as fichas"));
+  const std::regex AddRange("(?:^|; |fichas )([0-9]+)(?: a ([0-9]+))? \\(");
+  for (std::sregex_iterator It(List.begin(), List.end(), AddRange), End; It != End; ++It) {
+    const int From = std::stoi((*It)[1]), To = (*It)[2].matched ? std::stoi((*It)[2]) : From;
+    for (int I = From; I <= To; ++I) Missing.insert(I);
+  }
+  EXPECT_FALSE(Missing.empty()) << Message;
+  std::vector<int> DoneCount;
+  int Sections8 = 0;
+  for (const json& E : Events(Trace)) {
+    if (E["ev"] == "progress") {
+      EXPECT_EQ(E["total"], 60);
+      DoneCount.push_back(E["done"]);
+    }
+    Sections8 += E["ev"] == "section" && E["n"] == 8;
+  }
+  EXPECT_EQ(Sections8, Printed);
+  EXPECT_EQ(static_cast<int>(DoneCount.size()), Printed);
+  EXPECT_TRUE(std::is_sorted(DoneCount.begin(), DoneCount.end()));
+  for (int F : DoneCount) EXPECT_EQ(Missing.count(F), 0u) << F;
+  EXPECT_EQ(static_cast<int>(Missing.size()) + Printed, 60);
+  EXPECT_TRUE(NoTemporaries());
+}
+
+TEST_F(TParallelRecords, AChildsWarningAboutTheDataIsShownOnceNamingItsSlice) {
+  // The eighth employee's name is Latin-1: the third slice (records 7 to 9) reads it repaired.
+  const fs::path Legacy = Dir / "legado.db";
+  fs::copy_file(Database, Legacy, fs::copy_options::overwrite_existing);
+  {
+    auto C = TConnection::OpenSQLite(Legacy.string(), false);
+    C->Backend().ExecuteScript(
+        "UPDATE FuncContrato SET NomeFunc = CAST(X'4A6FE36F20436F6E636569E7E36F' AS TEXT) WHERE rowid = (SELECT rowid "
+        "FROM FuncContrato ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
+  }
+  const fs::path Pdf = Dir / "legado.pdf";
+  const TOutput S = RunProgram("--db " + ShellQuote(Legacy.string()) + " --processos 3 -o " + ShellQuote(Pdf.string()));
+  EXPECT_EQ(S.Code, 0) << S.Err;
+  const auto Warning = S.Err.find("ficha: aviso: ");
+  ASSERT_NE(Warning, std::string::npos) << S.Err;
+  EXPECT_EQ(Warning, S.Err.rfind("ficha: aviso: ")) << S.Err;
+  EXPECT_NE(S.Err.find("campo NomeFunc", Warning), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("(na parte das fichas 7 a 9)\n", Warning), std::string::npos) << S.Err;
+  EXPECT_TRUE(NoTemporaries());
+}
+
+TEST_F(TParallelRecords, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
+  // The eighth employee (the last slice) has a salary that is no number.
+  const fs::path Broken = Dir / "quebrado.db";
+  fs::copy_file(Database, Broken, fs::copy_options::overwrite_existing);
+  {
+    auto C = TConnection::OpenSQLite(Broken.string(), false);
+    C->Backend().ExecuteScript(
+        "UPDATE FuncContrato SET ValorSal = 'abc' WHERE rowid = (SELECT rowid FROM FuncContrato "
+        "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
+  }
+  const fs::path Pdf = Dir / "nao_deve_existir.pdf", Trace = Dir / "nao_deve_existir.jsonl";
+  const TOutput S = RunProgram("--db " + ShellQuote(Broken.string()) + " --processos 3 -o " + ShellQuote(Pdf.string()) + " --trace " +
+                         ShellQuote(Trace.string()));
+  EXPECT_EQ(S.Code, 1);
+  EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
+  EXPECT_EQ(S.Err.rfind("ficha: erro: ", 0), 0u) << S.Err;
+  EXPECT_NE(S.Err.find("ValorSal"), std::string::npos) << S.Err;
+  EXPECT_FALSE(fs::exists(Pdf));
+  EXPECT_FALSE(fs::exists(Trace));
+  EXPECT_TRUE(NoTemporaries());
+}
+
+}  // namespace

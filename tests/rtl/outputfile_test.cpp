@@ -1,0 +1,114 @@
+// Output files through a temporary file, and the quoting of echoed input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "host/rtl/OutputFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Dir() {
+  const fs::path P = fs::temp_directory_path() / ("arquivosaida_" + std::to_string(::getpid()));
+  fs::create_directories(P);
+  return P;
+}
+
+std::string Ler(const fs::path& P) {
+  std::ifstream A(P, std::ios::binary);
+  std::ostringstream S;
+  S << A.rdbuf();
+  return S.str();
+}
+
+int Arquivos(const fs::path& P) { return static_cast<int>(std::distance(fs::directory_iterator(P), fs::directory_iterator())); }
+
+TEST(OutputFile, TheTargetChangesOnlyOnConcluir) {
+  const fs::path D = Dir() / "a", Target = D / "saida.txt";
+  fs::create_directories(D);
+  std::ofstream(Target) << "anterior";
+  {
+    TOutputFile S(Target.string());
+    EXPECT_FALSE(S.Direct());
+    EXPECT_NE(S.Path(), Target.string());
+    EXPECT_EQ(fs::path(S.Path()).parent_path(), D) << "beside its target, so the rename stays on one disk";
+    S.WriteAll("novo ");
+    S.Stream() << "texto " << 42;
+    EXPECT_EQ(Ler(Target), "anterior");
+    S.Complete();
+  }
+  EXPECT_EQ(Ler(Target), "novo texto 42");
+  EXPECT_EQ(Arquivos(D), 1);
+  {
+    TOutputFile S(Target.string());
+    S.WriteAll(std::string(200000, 'x'));  // past the buffer: already on disk, still not the target
+  }
+  EXPECT_EQ(Ler(Target), "novo texto 42");
+  EXPECT_EQ(Arquivos(D), 1);
+  fs::remove_all(D);
+}
+
+TEST(OutputFile, TwoWritersGetTwoTemporaryFiles) {
+  const fs::path D = Dir() / "b";
+  fs::create_directories(D);
+  TOutputFile A((D / "x").string()), B((D / "x").string());
+  EXPECT_NE(A.Path(), B.Path());
+  A.WriteAll("A");
+  B.WriteAll("B");
+  A.Complete();
+  B.Complete();
+  EXPECT_EQ(Ler(D / "x"), "B");
+  EXPECT_EQ(Arquivos(D), 1);
+  fs::remove_all(D);
+}
+
+TEST(OutputFile, FailuresNameTheFileAndTheReason) {
+  try {
+    TOutputFile S("/nao-existe/x.pdf");
+    FAIL() << "created";
+  } catch (const EInOutError& E) {
+    EXPECT_NE(std::string(E.what()).find("/nao-existe/x.pdf"), std::string::npos) << E.what();
+    EXPECT_NE(std::string(E.what()).find("pasta não encontrada"), std::string::npos) << E.what();
+  }
+#ifndef _WIN32
+  // Windows has no device that is always full.
+  TOutputFile Full("/dev/full");
+  EXPECT_TRUE(Full.Direct());
+  EXPECT_TRUE(Full.WriteNoThrow("x", 1)) << "buffered";
+  try {
+    Full.Complete();
+    FAIL() << "no error";
+  } catch (const EInOutError& E) {
+    EXPECT_NE(std::string(E.what()).find("disco cheio"), std::string::npos) << E.what();
+  }
+#endif
+  EXPECT_EQ(SystemReason(ENOSPC), "disco cheio");
+}
+
+TEST(OutputFile, ADeviceIsWrittenDirectly) {
+#ifdef _WIN32
+  const std::string Null = "NUL";
+#else
+  const std::string Null = "/dev/null";
+#endif
+  TOutputFile S(Null);
+  EXPECT_TRUE(S.Direct());
+  EXPECT_EQ(S.Path(), Null);
+  S.WriteAll(std::string(100000, 'x'));
+  EXPECT_NO_THROW(S.Complete());
+}
+
+TEST(QuoteIdent, EscapesControlCharactersAndCutsLongInput) {
+  EXPECT_EQ(QuoteIdent("abc"), "\"abc\"");
+  EXPECT_EQ(QuoteIdent("a\nb\tc\x01\x7F"), "\"a\\nb\\tc\\x01\\x7F\"");
+  EXPECT_EQ(QuoteIdent("diz \"oi\""), "\"diz \\\"oi\\\"\"");
+  EXPECT_EQ(QuoteIdent(std::string(200, 'x')), "\"" + std::string(80, 'x') + "…\"");
+  // Characters, not bytes: an accented text is cut at a character boundary.
+  EXPECT_EQ(QuoteIdent("ção" + std::string(100, 'a'), 4), "\"çãoa…\"");
+  EXPECT_EQ(SingleLine("arquivo \"x\"\nlinha 2"), "arquivo \"x\"\\nlinha 2");
+  EXPECT_EQ(SingleLine(std::string(1000, 'y')).size(), 400u + std::string("…").size());
+}
+
+}  // namespace
