@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, then does it again under the sanitizers;
+# Installs what is missing, checks the sources' layout, builds and runs every test, then does it again under the sanitizers;
 # then the stages in tools/stages.d (servers, browser, other platforms), each bounded in time.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
+tools/check_format.sh
 JOBS=$(nproc)
 for preset in default sanitize; do
   echo "== preset $preset"

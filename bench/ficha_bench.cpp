@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     std::string Erro;
     long Peak = 0;
     if (!fs::exists(Database)) {
-      if (Execute({FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Database.string()},
-                   Erro, Peak) != 0) {
+      if (Execute(
+              {FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Database.string()},
+              Erro, Peak) != 0) {
         std::fprintf(stderr, "falha ao criar o banco: %s", Erro.c_str());
         return 1;
       }
@@ -98,10 +99,10 @@ int main(int argc, char** argv) {
     for (const std::string& Format : Formats) {
       const fs::path Output = Dir / ("fichas_" + std::to_string(N) + (Format == "json" ? ".jsonl" : ".pdf"));
       const auto Start = std::chrono::steady_clock::now();
-      const int Code = Execute({FICHA_EXE_PATH, "--processos", "1", "--db", Database.string(), "-o", Output.string(), "--format", Format,
-                                   "--modelo", "mte-hist", "--historicos", "1;2;3;4;5;6;7;8;9;10;11;14",
-                                   "--estatisticas"},
-                                  Erro, Peak);
+      const int Code =
+          Execute({FICHA_EXE_PATH, "--processos", "1", "--db", Database.string(), "-o", Output.string(), "--format",
+                   Format, "--modelo", "mte-hist", "--historicos", "1;2;3;4;5;6;7;8;9;10;11;14", "--estatisticas"},
+                  Erro, Peak);
       const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
       if (Code != 0) {
         std::fprintf(stderr, "ficha falhou (%d): %s", Code, Erro.c_str());
@@ -109,12 +110,14 @@ int main(int argc, char** argv) {
       }
       std::error_code IgnoredSize;
       const double Mb = static_cast<double>(fs::file_size(Output, IgnoredSize)) / 1e6;
-      TMeasure M{Format, N, Seconds, Peak, Valor(Erro, "paginas"), Valor(Erro, "preparados"), Valor(Erro, "executados")};
+      TMeasure M{
+          Format, N, Seconds, Peak, Valor(Erro, "paginas"), Valor(Erro, "preparados"), Valor(Erro, "executados")};
       Measures.push_back(M);
-      std::printf("%-4s %6d funcionários: %7.2f s  %8.1f func/s  %8.1f pág/s  %6ld páginas  pico %7.1f MiB  "
-                  "arquivo %8.1f MB  SQL preparados %ld, executados %ld\n",
-                  Format.c_str(), N, Seconds, N / Seconds, M.Pages / Seconds, M.Pages, Peak / 1024.0, Mb,
-                  M.Prepared, M.Executed);
+      std::printf(
+          "%-4s %6d funcionários: %7.2f s  %8.1f func/s  %8.1f pág/s  %6ld páginas  pico %7.1f MiB  "
+          "arquivo %8.1f MB  SQL preparados %ld, executados %ld\n",
+          Format.c_str(), N, Seconds, N / Seconds, M.Pages / Seconds, M.Pages, Peak / 1024.0, Mb, M.Prepared,
+          M.Executed);
       std::fflush(stdout);
       fs::remove(Output);
     }

@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   std::string Erro;
   long Peak = 0;
   if (!fs::exists(Database) &&
-      Execute({FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Database.string()}, Erro,
-               Peak) != 0) {
+      Execute({FICHA_EXE_PATH, "demo", "--funcionarios", std::to_string(N), "--semente", "42", "-o", Database.string()},
+              Erro, Peak) != 0) {
     std::fprintf(stderr, "falha ao criar o banco: %s", Erro.c_str());
     return 1;
   }
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     const double LoadBefore = Carga();
     const auto Start = std::chrono::steady_clock::now();
     const int Code = Execute({FICHA_EXE_PATH, "--db", Database.string(), "-o", Pdf.string(), "--processos",
-                                 std::to_string(K), "--estatisticas"},
-                                Erro, Peak);
+                              std::to_string(K), "--estatisticas"},
+                             Erro, Peak);
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     if (Code != 0) {
       std::fprintf(stderr, "ficha --processos %d falhou (%d): %s", K, Code, Erro.c_str());
@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
     const std::string JoinNames = Campo(Erro, "juntar");
     const double MergeShare = JoinNames.empty() ? 0 : std::atof(JoinNames.c_str());
     const std::string Pai = K == 1 ? std::to_string(Peak / 1024) : Campo(Erro, "memoria_pai");
-    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Seconds, Base / Seconds,
-                0.7 * K, 100.0 * MergeShare / Seconds, Pai.c_str(), Campo(Erro, "paginas").c_str(),
-                K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(), K == 1 ? "-" : Campo(Erro, "tempos_filhos").c_str(),
-                LoadBefore);
+    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Seconds,
+                Base / Seconds, 0.7 * K, 100.0 * MergeShare / Seconds, Pai.c_str(), Campo(Erro, "paginas").c_str(),
+                K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(),
+                K == 1 ? "-" : Campo(Erro, "tempos_filhos").c_str(), LoadBefore);
     fs::remove(Pdf);
   }
   std::printf("carga da máquina no fim %.1f\n", Carga());

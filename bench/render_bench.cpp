@@ -50,8 +50,8 @@ int RenderAndReport(int APages, const std::string& ALayout, const std::string& A
   for (const auto& P : Params) {
     Report.GetParams().Add(TParamDef{P, "text", "", P, "edit"});
     // Every third value is long enough to be cut, so the ellipsis path is part of the measure.
-    Report.GetParams().SetValues(P, I++ % 3 == 0 ? "Informação de exemplo com acentuação e um texto bem longo " + P
-                                                 : "Ação " + P);
+    Report.GetParams().SetValues(
+        P, I++ % 3 == 0 ? "Informação de exemplo com acentuação e um texto bem longo " + P : "Ação " + P);
   }
   TnClientDataSet Data;
   for (const auto& F : Fields) Data.FieldDefs().Add(F, TFieldType::ftString);

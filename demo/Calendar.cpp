@@ -51,7 +51,14 @@ bool NationalHoliday(int ADay) {
   const TCivil C = Civil(ADay);
   const int LMd = C.Month * 100 + C.Dia;
   switch (LMd) {
-    case 101: case 421: case 501: case 907: case 1012: case 1102: case 1115: case 1225: return true;
+    case 101:
+    case 421:
+    case 501:
+    case 907:
+    case 1012:
+    case 1102:
+    case 1115:
+    case 1225: return true;
     case 1120: return C.Year >= 2024;
     default: break;
   }

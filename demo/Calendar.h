@@ -23,7 +23,7 @@ std::string IsoTime(int ADay, int AHour, int AMinute, int ASecond = 0);
 bool NationalHoliday(int ADay);
 // Monday to Friday and no national holiday.
 bool WorkingDay(int ADay);
-int NextWorkingDay(int ADay);   // ADay itself when it is a working day
+int NextWorkingDay(int ADay);      // ADay itself when it is a working day
 int PreviousWorkingDay(int ADay);  // ADay itself when it is a working day
 
 }  // namespace demo

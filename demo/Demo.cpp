@@ -44,7 +44,8 @@ class TDraw {
     const std::uint64_t LRange = static_cast<std::uint64_t>(static_cast<std::int64_t>(B) - A) + 1;
     const std::uint64_t LLimit = (std::uint64_t(1) << 32) / LRange * LRange;
     std::uint64_t LValue;
-    do LValue = static_cast<std::uint32_t>(FMt()); while (LValue >= LLimit);
+    do LValue = static_cast<std::uint32_t>(FMt());
+    while (LValue >= LLimit);
     return A + static_cast<int>(LValue % LRange);
   }
   bool Chance(int APercent) { return Between(0, 99) < APercent; }
@@ -54,9 +55,13 @@ class TDraw {
     return DayOf(LYear, LMonth, Between(1, 28));
   }
   template <class T, std::size_t N>
-  const T& Item(const std::array<T, N>& AItems) { return AItems[static_cast<std::size_t>(Between(0, static_cast<int>(N) - 1))]; }
+  const T& Item(const std::array<T, N>& AItems) {
+    return AItems[static_cast<std::size_t>(Between(0, static_cast<int>(N) - 1))];
+  }
   template <class T>
-  const T& Item(const std::vector<T>& AItems) { return AItems[static_cast<std::size_t>(Between(0, static_cast<int>(AItems.size()) - 1))]; }
+  const T& Item(const std::vector<T>& AItems) {
+    return AItems[static_cast<std::size_t>(Between(0, static_cast<int>(AItems.size()) - 1))];
+  }
   std::string Digits(int AHowMany) {
     std::string L;
     for (int I = 0; I < AHowMany; ++I) L += char('0' + Between(0, 9));
@@ -132,7 +137,8 @@ std::int64_t Round(double ACents) { return static_cast<std::int64_t>(ACents + 0.
 // a day over 30; a monthly or commissioned salary is compared whole.
 int Divisor(int ASalaryType) {
   switch (ASalaryType) {
-    case 3: case 5: return 220;
+    case 3:
+    case 5: return 220;
     case 4: return 30;
     default: return 1;
   }
@@ -161,8 +167,16 @@ struct TAbsence {
 };
 
 // Leave situations.
-enum { KSickness = 1, KSicknessBenefit = 2, KAccident = 3, KMaternity = 4, KMilitary = 5, KUnpaid = 6,
-       KPaid = 7, KPaternity = 9 };
+enum {
+  KSickness = 1,
+  KSicknessBenefit = 2,
+  KAccident = 3,
+  KMaternity = 4,
+  KMilitary = 5,
+  KUnpaid = 6,
+  KPaid = 7,
+  KPaternity = 9
+};
 
 class TGenerator {
  public:
@@ -192,55 +206,85 @@ class TGenerator {
         FSalaryTable(B, "TabSalarial", {"CodigoEmpresa", "CodigoEstrutSal", "CodigoTabSal", "DescrTabSal"}),
         FSchedule(B, "Escala", {"CodigoEscala", "DescrEscala", "CargaHorMensal", "CargaHorDiaria", "TotalDias"}),
         FScheduleDay(B, "EscalaDia",
-                   {"CodigoEscala", "Dia", "Seq", "TipoHorario", "HoraEntrada", "HoraSaida", "NumeroHoras"}),
+                     {"CodigoEscala", "Dia", "Seq", "TipoHorario", "HoraEntrada", "HoraSaida", "NumeroHoras"}),
         FScheduleDate(B, "EscalaData",
-                    {"CodigoEscala", "Data", "Seq", "TipoHorario", "HoraEntrada", "HoraSaida", "NumeroHoras"}),
+                      {"CodigoEscala", "Data", "Seq", "TipoHorario", "HoraEntrada", "HoraSaida", "NumeroHoras"}),
         FCalcPeriod(B, "PERIODOCALCULO", {"CODIGOEMPRESA", "CODIGOPERCALCULO", "COMPET", "TIPOCALCULO", "DATAPAGTO"}),
         FFunc(B, "FuncContrato",
-              {"CodigoEmpresa", "CodigoFuncContr", "CodigoEstab", "NomeFunc", "Sexo", "DataNasc", "NomeMunicNasc",
-               "SiglaEstadoNasc", "CodigoNacionalidade", "CodigoGrauInstr", "CodigoEstadoCivil", "CodigoRacaCor",
-               "CPF", "RG", "NumeroCTPS", "SerieCTPS", "SiglaEstadoCTPS", "PIS", "TituloEleitor", "DataAdm",
-               "DataResc", "CodigoCargo", "ValorSal", "TipoSalario", "CodigoEscala", "CodigoConselho",
-               "CodigoTipoLograd", "Endereco", "Numero", "Complemento", "Bairro", "NomeMunic", "SiglaEstado",
+              {"CodigoEmpresa",
+               "CodigoFuncContr",
+               "CodigoEstab",
+               "NomeFunc",
+               "Sexo",
+               "DataNasc",
+               "NomeMunicNasc",
+               "SiglaEstadoNasc",
+               "CodigoNacionalidade",
+               "CodigoGrauInstr",
+               "CodigoEstadoCivil",
+               "CodigoRacaCor",
+               "CPF",
+               "RG",
+               "NumeroCTPS",
+               "SerieCTPS",
+               "SiglaEstadoCTPS",
+               "PIS",
+               "TituloEleitor",
+               "DataAdm",
+               "DataResc",
+               "CodigoCargo",
+               "ValorSal",
+               "TipoSalario",
+               "CodigoEscala",
+               "CodigoConselho",
+               "CodigoTipoLograd",
+               "Endereco",
+               "Numero",
+               "Complemento",
+               "Bairro",
+               "NomeMunic",
+               "SiglaEstado",
                "CEP"}),
         FCurrentEmployee(B,
-                   "update FuncContrato set CodigoEstab = :CodigoEstab, CodigoCargo = :CodigoCargo, "
-                   "ValorSal = :ValorSal, CodigoEscala = :CodigoEscala, CodigoConselho = :CodigoConselho, "
-                   "CodigoGrauInstr = :CodigoGrauInstr, NomeFunc = :NomeFunc "
-                   "where CodigoEmpresa = :CodigoEmpresa and CodigoFuncContr = :CodigoFuncContr",
-                   9),
+                         "update FuncContrato set CodigoEstab = :CodigoEstab, CodigoCargo = :CodigoCargo, "
+                         "ValorSal = :ValorSal, CodigoEscala = :CodigoEscala, CodigoConselho = :CodigoConselho, "
+                         "CodigoGrauInstr = :CodigoGrauInstr, NomeFunc = :NomeFunc "
+                         "where CodigoEmpresa = :CodigoEmpresa and CodigoFuncContr = :CodigoFuncContr",
+                         9),
         FDepend(B, "Dependente",
                 {"CodigoEmpresa", "CodigoFuncContr", "CodigoDepend", "NomeDepend", "DataNasc", "Parentesco", "Sexo",
                  "CPF"}),
         FSalary(B, "FuncSalario",
-                 {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "Seq", "ValorSal", "TipoSalario", "CodigoMotivo",
-                  "CodigoEstrutSal", "CodigoTabSal", "DataEfeito"}),
-        FEmployeeRole(B, "FuncCargo", {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "CodigoCargo", "CodigoMotivo"}),
+                {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "Seq", "ValorSal", "TipoSalario", "CodigoMotivo",
+                 "CodigoEstrutSal", "CodigoTabSal", "DataEfeito"}),
+        FEmployeeRole(B, "FuncCargo",
+                      {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "CodigoCargo", "CodigoMotivo"}),
         FEmployeeSchedule(B, "FuncEscala", {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "CodigoEscala"}),
         FFuncLocal(B, "FuncLocal", {"CodigoEmpresa", "CodigoFuncContr", "DataTransf", "CodigoEstab", "ClassifOrgan"}),
         FEmployeeStability(B, "FuncEstabil",
-                     {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "DataFinal", "CodigoEstabil"}),
+                           {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "DataFinal", "CodigoEstabil"}),
         FLeave(B, "Afastamento",
                {"CodigoEmpresa", "CodigoFuncContr", "DataAfast", "DataTermino", "CodigoSit", "Observ"}),
         FVacationPeriod(B, "PeriodoFerias",
-                       {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "DataFinal", "DiasFaltas", "DiasAfast",
-                        "DiasLicRem", "DiasLicMatern", "DiasServMilit"}),
+                        {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "DataFinal", "DiasFaltas", "DiasAfast",
+                         "DiasLicRem", "DiasLicMatern", "DiasServMilit"}),
         FPayslip(B, "ReciboFerias",
-                {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "Seq", "DataInicialFerias", "DataFinalFerias",
-                 "DiasFerias", "DiasAbono", "DataAbono", "DataFimAbono", "TipoFerias", "DataPagto"}),
+                 {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "Seq", "DataInicialFerias", "DataFinalFerias",
+                  "DiasFerias", "DiasAbono", "DataAbono", "DataFimAbono", "TipoFerias", "DataPagto"}),
         FGrcs(B, "GRCS",
               {"CODIGOEMPRESA", "CODIGOFUNCCONTR", "CODIGOPERCALCULO", "CODIGOSIND", "TIPOGRCS", "VALORCONTRIB"}),
         FAdditional(B, "FUNCADICIONAL",
-                   {"CODIGOEMPRESA", "CODIGOFUNCCONTR", "DATAINICIAL", "PERCINSALUB", "PERCPERICUL", "PERCINNATURA",
-                    "PERCTRANSF", "PERCESPEC", "JAEXPOSTO", "AGENTENOCIVO"}),
-        FEmployeeAnnotation(B, "FuncAnotacao", {"CodigoEmpresa", "CodigoFuncContr", "DataAnot", "CodigoAnot", "Observ"}),
+                    {"CODIGOEMPRESA", "CODIGOFUNCCONTR", "DATAINICIAL", "PERCINSALUB", "PERCPERICUL", "PERCINNATURA",
+                     "PERCTRANSF", "PERCESPEC", "JAEXPOSTO", "AGENTENOCIVO"}),
+        FEmployeeAnnotation(B, "FuncAnotacao",
+                            {"CodigoEmpresa", "CodigoFuncContr", "DataAnot", "CodigoAnot", "Observ"}),
         FTermination(B, "Rescisao",
-                  {"CodigoEmpresa", "CodigoFuncContr", "DataResc", "CodigoCausa", "TipoAfastCaged", "TipoRescisao",
-                   "DataPgtoResc", "AvisoPrevio", "DataAvPrevio", "DiasAvisoTrab", "DiasAvInden", "DiasAvReav",
-                   "InicioContagem"}),
+                     {"CodigoEmpresa", "CodigoFuncContr", "DataResc", "CodigoCausa", "TipoAfastCaged", "TipoRescisao",
+                      "DataPgtoResc", "AvisoPrevio", "DataAvPrevio", "DiasAvisoTrab", "DiasAvInden", "DiasAvReav",
+                      "InicioContagem"}),
         FTeacher(B, "FuncContratoProf",
-              {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "CodigoProfTipoAula", "ValorAula", "CodigoMotivo",
-               "QtdeHoraDiaria"}) {}
+                 {"CodigoEmpresa", "CodigoFuncContr", "DataInicial", "CodigoProfTipoAula", "ValorAula", "CodigoMotivo",
+                  "QtdeHoraDiaria"}) {}
 
   void CodeTables();
   void CompaniesAndSchedules();
@@ -272,11 +316,12 @@ class TGenerator {
   TDraw R;
   TInsertion FNationality, FDegree, FMaritalStatus, FRace, FStreetType, FReason, FSituation, FStability, FAnnotation,
       FCause, FVacationType, FClassType, FCouncil, FUnion, FCompany, FEstab, FOrgan, FRole, FStructure, FSalaryTable,
-      FSchedule, FScheduleDay, FScheduleDate, FCalcPeriod, FFunc, FCurrentEmployee, FDepend, FSalary, FEmployeeRole, FEmployeeSchedule, FFuncLocal,
-      FEmployeeStability, FLeave, FVacationPeriod, FPayslip, FGrcs, FAdditional, FEmployeeAnnotation, FTermination, FTeacher;
-  std::array<int, 5> FNextCode{};  // last contract code per company
-  int FFinished = 0;                  // terminations so far, to cycle through the notice types
-  int FWithoutWarning = 0;                    // of them without notice, to cycle through their causes
+      FSchedule, FScheduleDay, FScheduleDate, FCalcPeriod, FFunc, FCurrentEmployee, FDepend, FSalary, FEmployeeRole,
+      FEmployeeSchedule, FFuncLocal, FEmployeeStability, FLeave, FVacationPeriod, FPayslip, FGrcs, FAdditional,
+      FEmployeeAnnotation, FTermination, FTeacher;
+  std::array<int, 5> FNextCode{};                // last contract code per company
+  int FFinished = 0;                             // terminations so far, to cycle through the notice types
+  int FWithoutWarning = 0;                       // of them without notice, to cycle through their causes
   std::array<std::array<int, 40>, 5> FRaises{};  // per company and year from 1995, drawn once
 };
 
@@ -290,50 +335,62 @@ void TGenerator::CodeTables() {
   const std::vector<const char*> LNat{"Brasileira", "Portuguesa", "Argentina", "Haitiana", "Venezuelana", "Italiana"};
   for (std::size_t I = 0; I < LNat.size(); ++I) FNationality({Integer(int(I) + 1), LNat[I]});
   const std::vector<const char*> LDegree{"Analfabeto",
-                                       "Até o 5º ano incompleto do Ensino Fundamental",
-                                       "5º ano completo do Ensino Fundamental",
-                                       "Do 6º ao 9º ano do Ensino Fundamental incompleto",
-                                       "Ensino Fundamental completo",
-                                       "Ensino Médio incompleto",
-                                       "Ensino Médio completo",
-                                       "Educação Superior incompleta",
-                                       "Educação Superior completa",
-                                       "Mestrado completo",
-                                       "Doutorado completo"};
+                                         "Até o 5º ano incompleto do Ensino Fundamental",
+                                         "5º ano completo do Ensino Fundamental",
+                                         "Do 6º ao 9º ano do Ensino Fundamental incompleto",
+                                         "Ensino Fundamental completo",
+                                         "Ensino Médio incompleto",
+                                         "Ensino Médio completo",
+                                         "Educação Superior incompleta",
+                                         "Educação Superior completa",
+                                         "Mestrado completo",
+                                         "Doutorado completo"};
   for (std::size_t I = 0; I < LDegree.size(); ++I) FDegree({Integer(int(I) + 1), LDegree[I]});
-  const std::vector<const char*> LCivil{"Solteiro(a)", "Casado(a)", "Divorciado(a)", "Viúvo(a)", "União Estável",
-                                        "Separado(a) Judicialmente"};
+  const std::vector<const char*> LCivil{"Solteiro(a)", "Casado(a)",     "Divorciado(a)",
+                                        "Viúvo(a)",    "União Estável", "Separado(a) Judicialmente"};
   for (std::size_t I = 0; I < LCivil.size(); ++I) FMaritalStatus({Integer(int(I) + 1), LCivil[I]});
   for (const TRaceColour& C : KRaces) FRace({Integer(C.Code), C.Descr});
   const std::vector<const char*> LStreetType{"Rua", "Avenida", "Travessa", "Alameda", "Praça", "Rodovia"};
   for (std::size_t I = 0; I < LStreetType.size(); ++I) FStreetType({Integer(int(I) + 1), LStreetType[I]});
-  const std::vector<const char*> LReasons{"Admissão",        "Promoção",           "Mérito",
-                                          "Dissídio Coletivo", "Reenquadramento",  "Transferência",
-                                          "Alteração Contratual", "Reajuste de Hora-Aula", "Término de Experiência",
-                                          "Equiparação Salarial", "Reajuste do Salário Mínimo"};
+  const std::vector<const char*> LReasons{"Admissão",
+                                          "Promoção",
+                                          "Mérito",
+                                          "Dissídio Coletivo",
+                                          "Reenquadramento",
+                                          "Transferência",
+                                          "Alteração Contratual",
+                                          "Reajuste de Hora-Aula",
+                                          "Término de Experiência",
+                                          "Equiparação Salarial",
+                                          "Reajuste do Salário Mínimo"};
   for (std::size_t I = 0; I < LReasons.size(); ++I) FReason({Integer(int(I) + 1), LReasons[I]});
-  const std::vector<const char*> LSit{"Doença até 15 dias",        "Auxílio-Doença Previdenciário",
-                                      "Acidente de Trabalho",      "Licença-Maternidade",
-                                      "Serviço Militar Obrigatório", "Licença Não Remunerada",
-                                      "Licença Remunerada",        "Aposentadoria por Invalidez",
-                                      "Licença-Paternidade"};
+  const std::vector<const char*> LSit{"Doença até 15 dias",  "Auxílio-Doença Previdenciário", "Acidente de Trabalho",
+                                      "Licença-Maternidade", "Serviço Militar Obrigatório",   "Licença Não Remunerada",
+                                      "Licença Remunerada",  "Aposentadoria por Invalidez",   "Licença-Paternidade"};
   for (std::size_t I = 0; I < LSit.size(); ++I) FSituation({Integer(int(I) + 1), LSit[I]});
-  const std::vector<const char*> LEstab{"Gestante", "Acidente de Trabalho", "Membro da CIPA", "Dirigente Sindical",
+  const std::vector<const char*> LEstab{"Gestante",
+                                        "Acidente de Trabalho",
+                                        "Membro da CIPA",
+                                        "Dirigente Sindical",
                                         "Pré-Aposentadoria (Convenção Coletiva)",
                                         "Retorno de Auxílio-Doença (Convenção Coletiva)"};
   for (std::size_t I = 0; I < LEstab.size(); ++I) FStability({Integer(int(I) + 1), LEstab[I]});
-  const std::vector<const char*> LAnnotation{"Contrato de Experiência", "Prorrogação do Contrato de Experiência",
-                                       "Alteração de Nome",       "Alteração de CTPS",
-                                       "Opção pelo Vale-Transporte", "Advertência",
-                                       "Curso de Capacitação",    "Elogio"};
+  const std::vector<const char*> LAnnotation{"Contrato de Experiência",    "Prorrogação do Contrato de Experiência",
+                                             "Alteração de Nome",          "Alteração de CTPS",
+                                             "Opção pelo Vale-Transporte", "Advertência",
+                                             "Curso de Capacitação",       "Elogio"};
   for (std::size_t I = 0; I < LAnnotation.size(); ++I) FAnnotation({Integer(int(I) + 1), LAnnotation[I]});
-  const std::vector<const char*> LCause{"Dispensa sem Justa Causa", "Dispensa por Justa Causa", "Pedido de Demissão",
-                                        "Término de Contrato por Prazo Determinado", "Aposentadoria", "Falecimento"};
+  const std::vector<const char*> LCause{"Dispensa sem Justa Causa",
+                                        "Dispensa por Justa Causa",
+                                        "Pedido de Demissão",
+                                        "Término de Contrato por Prazo Determinado",
+                                        "Aposentadoria",
+                                        "Falecimento"};
   for (std::size_t I = 0; I < LCause.size(); ++I) FCause({Integer(int(I) + 1), LCause[I]});
   FVacationType({Integer(1), "Individual"});
   FVacationType({Integer(2), "Coletiva"});
   const std::vector<const char*> LClass{"Educação Infantil", "Ensino Fundamental I", "Ensino Fundamental II",
-                                       "Ensino Médio", "Pré-Vestibular", "Educação Física"};
+                                        "Ensino Médio",      "Pré-Vestibular",       "Educação Física"};
   for (std::size_t I = 0; I < LClass.size(); ++I) FClassType({Integer(int(I) + 1), LClass[I]});
   const std::vector<std::pair<const char*, const char*>> LCouncils{
       {"CRM", "Conselho Regional de Medicina"},
@@ -366,12 +423,12 @@ std::string TGenerator::OtherSurname(std::initializer_list<std::string> AAvoid) 
 }
 
 void TGenerator::Endereco(const TCity& ACity, bool AEmptyMask, Variant& AType, std::string& AStreet,
-                        std::string& ANumber, std::string& AComplement, std::string& ADistrict, std::string& ACep) {
+                          std::string& ANumber, std::string& AComplement, std::string& ADistrict, std::string& ACep) {
   AType = R.Chance(6) ? Variant() : Integer(R.Chance(70) ? 1 : R.Between(2, 5));
   AStreet = R.Item(KStreets);
   ANumber = R.Chance(3) ? "S/N" : std::to_string(R.Between(1, 3200));
-  static constexpr std::array<const char*, 6> KComplement{"Apto 101", "Apto 1204", "Casa 2", "Bloco B Apto 34",
-                                                     "Fundos", "Sala 3"};
+  static constexpr std::array<const char*, 6> KComplement{"Apto 101",        "Apto 1204", "Casa 2",
+                                                          "Bloco B Apto 34", "Fundos",    "Sala 3"};
   AComplement = R.Chance(30) ? R.Item(KComplement) : "";
   ADistrict = R.Chance(3) || ACity.Districts.empty() ? "" : R.Item(ACity.Districts);
   if (AEmptyMask) {
@@ -407,12 +464,13 @@ void TGenerator::CompaniesAndSchedules() {
     FStructure({Integer(E.Code), "OPR", "Operacional"});
     static constexpr std::array<const char*, 5> KLevels{"Nível I", "Nível II", "Nível III", "Nível IV", "Nível V"};
     for (const char* LStructure : {"ADM", "OPR"})
-      for (int T = 1; T <= 5; ++T) FSalaryTable({Integer(E.Code), LStructure, "0" + std::to_string(T), KLevels[static_cast<std::size_t>(T - 1)]});
+      for (int T = 1; T <= 5; ++T)
+        FSalaryTable({Integer(E.Code), LStructure, "0" + std::to_string(T), KLevels[static_cast<std::size_t>(T - 1)]});
     // Monthly calculation periods, coded yyyymm, paid on the fifth of the next month.
     for (int A = 1999; A <= 2024; ++A)
       for (int M = 1; M <= 12; ++M)
         FCalcPeriod({Integer(E.Code), Integer(A * 100 + M), Data(DayOf(A, M, 1)), Integer(1),
-                      Data(AddMonths(DayOf(A, M, 5), 1))});
+                     Data(AddMonths(DayOf(A, M, 5), 1))});
   }
   Escalas();
 }
@@ -428,43 +486,81 @@ void TGenerator::Escalas() {
     double Mensal, Daily;
     int Total;
     std::vector<std::vector<TShift>> Dias;  // index 0 = day 1 (Sunday for a weekly schedule)
-    int Reference;                         // first day (a Sunday) of the dated reference week
+    int Reference;                          // first day (a Sunday) of the dated reference week
   };
   const double H1620 = 16.0 + 20.0 / 60.0, H1748 = 17.8, H1150 = 11.0 + 50.0 / 60.0;
   const std::vector<TShift> LDsr{{5, 0, 0}}, LCompensation{{4, 0, 0}}, LDayOff{{2, 0, 0}};
   const std::vector<TShift> LCommercial{{1, 8, 12}, {1, 13, H1748}}, LSixDays{{1, 8, 12}, {1, 13, H1620}};
   const std::vector<TDemoSchedule> LSchedules{
-      {1, "Segunda a Sexta 08:00 às 12:00 e 13:00 às 17:48", 220, 8.8, 7,
-       {LDsr, LCommercial, LCommercial, LCommercial, LCommercial, LCommercial, LCompensation}, DayOf(2024, 1, 7)},
-      {2, "Segunda a Sábado 08:00 às 12:00 e 13:00 às 16:20", 220, 7.0 + 20.0 / 60.0, 7,
-       {LDsr, LSixDays, LSixDays, LSixDays, LSixDays, LSixDays, LSixDays}, DayOf(2024, 1, 7)},
+      {1,
+       "Segunda a Sexta 08:00 às 12:00 e 13:00 às 17:48",
+       220,
+       8.8,
+       7,
+       {LDsr, LCommercial, LCommercial, LCommercial, LCommercial, LCommercial, LCompensation},
+       DayOf(2024, 1, 7)},
+      {2,
+       "Segunda a Sábado 08:00 às 12:00 e 13:00 às 16:20",
+       220,
+       7.0 + 20.0 / 60.0,
+       7,
+       {LDsr, LSixDays, LSixDays, LSixDays, LSixDays, LSixDays, LSixDays},
+       DayOf(2024, 1, 7)},
       {3, "12x36 Diurno 07:00 às 19:00", 180, 12, 2, {{{1, 7, 19}}, LDayOff}, DayOf(2024, 1, 7)},
       // The reference week holds the holiday of 15 November.
-      {4, "Comercial 09:00 às 18:00", 200, 8, 7,
-       {LDsr, {{1, 9, 12}, {1, 13, 18}}, {{1, 9, 12}, {1, 13, 18}}, {{1, 9, 12}, {1, 13, 18}},
-        {{1, 9, 12}, {1, 13, 18}}, {{1, 9, 12}, {1, 13, 18}}, LDayOff},
+      {4,
+       "Comercial 09:00 às 18:00",
+       200,
+       8,
+       7,
+       {LDsr,
+        {{1, 9, 12}, {1, 13, 18}},
+        {{1, 9, 12}, {1, 13, 18}},
+        {{1, 9, 12}, {1, 13, 18}},
+        {{1, 9, 12}, {1, 13, 18}},
+        {{1, 9, 12}, {1, 13, 18}},
+        LDayOff},
        DayOf(2024, 11, 10)},
-      {5, "Noturno 22:00 às 05:00", 210, 7, 7,
+      {5,
+       "Noturno 22:00 às 05:00",
+       210,
+       7,
+       7,
        {LDsr, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}},
        DayOf(2024, 1, 7)},
-      {6, "Professor Manhã 07:30 às 11:50", 110, 4.0 + 20.0 / 60.0, 7,
+      {6,
+       "Professor Manhã 07:30 às 11:50",
+       110,
+       4.0 + 20.0 / 60.0,
+       7,
        {LDsr, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, LDayOff},
        DayOf(2024, 1, 7)},
-      {7, "Meio Período 08:00 às 12:00", 100, 4, 7,
-       {LDsr, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, LDayOff}, DayOf(2024, 1, 7)},
+      {7,
+       "Meio Período 08:00 às 12:00",
+       100,
+       4,
+       7,
+       {LDsr, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, LDayOff},
+       DayOf(2024, 1, 7)},
       {8, "12x36 Noturno 19:00 às 07:00", 180, 12, 2, {{{1, 19, 7}}, LDayOff}, DayOf(2024, 1, 7)},
-      {9, "Revezamento 6x2 06:00 às 14:00", 180, 8, 8,
+      {9,
+       "Revezamento 6x2 06:00 às 14:00",
+       180,
+       8,
+       8,
        {{{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, LDayOff, LDayOff},
        DayOf(2024, 1, 7)},
   };
-  auto LHours = [](const TShift& T) { return T.Tipo != 1 ? 0.0 : T.Output >= T.Entrada ? T.Output - T.Entrada : T.Output + 24 - T.Entrada; };
+  auto LHours = [](const TShift& T) {
+    return T.Tipo != 1 ? 0.0 : T.Output >= T.Entrada ? T.Output - T.Entrada : T.Output + 24 - T.Entrada;
+  };
   for (const TDemoSchedule& E : LSchedules) {
     FSchedule({Integer(E.Code), E.Descr, Variant(E.Mensal), Variant(E.Daily), Integer(E.Total)});
     for (std::size_t D = 0; D < E.Dias.size(); ++D)
       for (std::size_t S = 0; S < E.Dias[D].size(); ++S) {
         const TShift& T = E.Dias[D][S];
         FScheduleDay({Integer(E.Code), Integer(int(D) + 1), Integer(int(S) + 1), Integer(T.Tipo), Variant(T.Entrada),
-                    Variant(T.Output), Variant(LHours(T))});
+                      Variant(T.Output), Variant(LHours(T))});
       }
     for (int D = 0; D < 7; ++D) {
       const int LData = E.Reference + D;
@@ -477,7 +573,7 @@ void TGenerator::Escalas() {
       for (std::size_t S = 0; S < LDay.size(); ++S) {
         const TShift& T = LDay[S];
         FScheduleDate({Integer(E.Code), Data(LData), Integer(int(S) + 1), Integer(T.Tipo), Variant(T.Entrada),
-                     Variant(T.Output), Variant(LHours(T))});
+                       Variant(T.Output), Variant(LHours(T))});
       }
     }
   }
@@ -501,10 +597,10 @@ struct TGenerator::TFunc {
   int Birth = 0, Hired = 0, Terminated = 0, End = 0;  // Fim: last day of the contract's histories
   bool Professor = false, LongCareer = false, WithoutUnion = false, Married = false, StableUnion = false;
   std::string MotherSurname, FatherSurname, SpouseSurname, FirstName, Nome, PreviousName;
-  int Marriage = 0;      // wedding after the admission, when the name changed with it
+  int Marriage = 0;       // wedding after the admission, when the name changed with it
   std::size_t Cargo = 0;  // index into the company's positions; the current one once the career is made
   int TipoSalario = 1;
-  int ClassesPerDay = 0;       // class or hours a day of a teacher
+  int ClassesPerDay = 0;  // class or hours a day of a teacher
   int Degree = 7;
   std::vector<TSalaryChange> Salaries;
   std::vector<TAbsence> Absences;
@@ -514,7 +610,6 @@ struct TGenerator::TFunc {
   int Sindicato = 0;
   int Warning = 0, Cause = 1;  // termination: notice type and cause
 };
-
 
 // The next level of the same family, or the position itself at the top.
 std::size_t NextLevel(const TDemoCompany& E, std::size_t ARole) {
@@ -527,8 +622,8 @@ std::size_t NextLevel(const TDemoCompany& E, std::size_t ARole) {
 // Administrative and professional families are paid on the administrative salary structure.
 bool Administrative(const TDemoRole& C) {
   const std::string_view F = C.Familia;
-  return F == "ADM" || F == "CTB" || F == "ENG" || F == "SEC" || F == "COO" || F == "BIB" || F == "SEG" ||
-         F == "ENF" || F == "MED" || F == "FAC" || F == "NUT" || F == "FIS" || F == "LJ";
+  return F == "ADM" || F == "CTB" || F == "ENG" || F == "SEC" || F == "COO" || F == "BIB" || F == "SEG" || F == "ENF" ||
+         F == "MED" || F == "FAC" || F == "NUT" || F == "FIS" || F == "LJ";
 }
 
 std::int64_t TGenerator::MonthlyAt(const TFunc& F, int AData) const {
@@ -568,7 +663,7 @@ void TGenerator::Employee(int AIndex) {
     if (!C.Entrada || C.Professor != F.Professor) continue;
     if (F.Professor && C.Council != 0) continue;
     if (F.LongCareer && (C.Level != 1 || (std::string_view(C.Familia) != "ADM" && std::string_view(C.Familia) != "CX" &&
-                                     std::string_view(C.Familia) != "PRD")))
+                                          std::string_view(C.Familia) != "PRD")))
       continue;
     LRoles.push_back(I);
   }
@@ -588,11 +683,12 @@ void TGenerator::Employee(int AIndex) {
   const TDemoRole& C = E.Roles[F.Cargo];
   // Nursing is mostly women (COFEN, Perfil da Enfermagem no Brasil, 2013: 85%); elsewhere close to half.
   const std::string_view LFamily = C.Familia;
-  const int LWomen = LFamily == "TEC" || LFamily == "ENF" ? 85 : LFamily == "PEI" ? 95
-                        : LFamily == "PRD" || LFamily == "SOL" || LFamily == "MAN" || LFamily == "ELE" ||
-                                  LFamily == "MOT" || LFamily == "AC"
-                            ? 10
-                            : 50;
+  const int LWomen = LFamily == "TEC" || LFamily == "ENF" ? 85
+                     : LFamily == "PEI"                   ? 95
+                     : LFamily == "PRD" || LFamily == "SOL" || LFamily == "MAN" || LFamily == "ELE" ||
+                             LFamily == "MOT" || LFamily == "AC"
+                         ? 10
+                         : 50;
   F.Sexo = R.Chance(LWomen) ? 2 : 1;
   if (AIndex % 30 == 11) F.Sexo = 1;  // the father of ten (see Dependentes)
 
@@ -641,7 +737,7 @@ void TGenerator::Employee(int AIndex) {
   const bool LForeign = R.Chance(3);
   const TCity& LChristmas = R.Chance(60) ? *F.City : R.Item(Cities());
   static constexpr std::array<const char*, 5> KCitiesAbroad{"Lisboa", "Buenos Aires", "Porto Príncipe", "Caracas",
-                                                               "Milão"};
+                                                            "Milão"};
   const int LNat = LForeign ? R.Between(2, 6) : 1;
   Variant LType;
   std::string LStreet, LNumber, LComplement, LDistrict, LCep;
@@ -668,7 +764,8 @@ void TGenerator::Employee(int AIndex) {
     LRace = Integer(KRaces[static_cast<std::size_t>(I)].Code);
   }
   std::string LCpfBase;
-  do LCpfBase = R.Digits(9); while (LCpfBase.find_first_not_of(LCpfBase[0]) == std::string::npos);
+  do LCpfBase = R.Digits(9);
+  while (LCpfBase.find_first_not_of(LCpfBase[0]) == std::string::npos);
   const std::string LCpf = Cpf(LCpfBase);
   const std::string LRg = R.Digits(9);
   // Since the digital work card (Portaria SEPRT nº 1.065/2019) its number and series are the CPF's.
@@ -685,19 +782,46 @@ void TGenerator::Employee(int AIndex) {
     const std::string LSequence = R.Digits(8);
     LTitle = VoterCard(LSequence, R.Chance(80) ? F.City->Uf : LChristmas.Uf);
   }
-  FFunc({Integer(E.Code), Integer(F.Code), Integer(F.Estab), F.PreviousName.empty() ? F.Nome : F.PreviousName,
-         Integer(F.Sexo), Data(F.Birth), LForeign ? KCitiesAbroad[static_cast<std::size_t>(LNat - 2)] : LChristmas.Nome,
-         LForeign ? "EX" : LChristmas.Uf, Integer(LNat), Integer(F.Degree), Integer(LCivil), LRace, LCpf,
-         LRg.substr(0, 2) + "." + LRg.substr(2, 3) + "." + LRg.substr(5, 3) + "-" + LRg.substr(8, 1), LCtps, LSeries,
-         F.City->Uf, LPis, LTitle, Data(F.Hired), DateOrNull(F.Terminated), C.Code, Reais(0), Integer(F.TipoSalario),
-         Integer(F.Escala), Integer(C.Council), LType, LStreet, LNumber, LComplement, LDistrict, F.City->Nome, F.City->Uf,
+  FFunc({Integer(E.Code),
+         Integer(F.Code),
+         Integer(F.Estab),
+         F.PreviousName.empty() ? F.Nome : F.PreviousName,
+         Integer(F.Sexo),
+         Data(F.Birth),
+         LForeign ? KCitiesAbroad[static_cast<std::size_t>(LNat - 2)] : LChristmas.Nome,
+         LForeign ? "EX" : LChristmas.Uf,
+         Integer(LNat),
+         Integer(F.Degree),
+         Integer(LCivil),
+         LRace,
+         LCpf,
+         LRg.substr(0, 2) + "." + LRg.substr(2, 3) + "." + LRg.substr(5, 3) + "-" + LRg.substr(8, 1),
+         LCtps,
+         LSeries,
+         F.City->Uf,
+         LPis,
+         LTitle,
+         Data(F.Hired),
+         DateOrNull(F.Terminated),
+         C.Code,
+         Reais(0),
+         Integer(F.TipoSalario),
+         Integer(F.Escala),
+         Integer(C.Council),
+         LType,
+         LStreet,
+         LNumber,
+         LComplement,
+         LDistrict,
+         F.City->Nome,
+         F.City->Uf,
          LCep});
 
   Historicos(F);
   const TDemoRole& LCurrent = E.Roles[F.Cargo];
   F.Degree = std::max(F.Degree, LCurrent.DegreeFrom);  // who climbed to a graduate position has the degree by now
   FCurrentEmployee({Integer(F.Estab), LCurrent.Code, Reais(F.Salaries.back().Cents), Integer(F.Escala),
-              Integer(LCurrent.Council), Integer(F.Degree), F.Nome, Integer(E.Code), Integer(F.Code)});
+                    Integer(LCurrent.Council), Integer(F.Degree), F.Nome, Integer(E.Code), Integer(F.Code)});
 
   Dependentes(F);
   if (LEnds) Termination(F);
@@ -755,7 +879,8 @@ void TGenerator::Historicos(TFunc& F) {
   std::vector<const char*> LDepartments;
   const std::string_view LFamilyName = C.Familia;
   const auto LOne = [&](std::initializer_list<std::string_view> AFamilies, std::vector<const char*> AUnits) {
-    if (LDepartments.empty() && std::find(AFamilies.begin(), AFamilies.end(), LFamilyName) != AFamilies.end()) LDepartments = AUnits;
+    if (LDepartments.empty() && std::find(AFamilies.begin(), AFamilies.end(), LFamilyName) != AFamilies.end())
+      LDepartments = AUnits;
   };
   LOne({"ADM"}, {E.Code == 2 ? "01.01.002" : "01.01.001"});
   LOne({"CTB"}, {"01.01.002"});
@@ -833,7 +958,10 @@ void TGenerator::Career(TFunc& F) {
     // Not everyone climbs: the higher the level the fewer the places, and a post that leads others
     // (its band far above the level below) is for few.
     const TDemoRole& LAbove = E.Roles[LNext];
-    const int LChance = LAbove.BandFrom * 100 >= C.BandFrom * 135 ? 15 : LAbove.Level == 2 ? 60 : LAbove.Level == 3 ? 40 : 25;
+    const int LChance = LAbove.BandFrom * 100 >= C.BandFrom * 135 ? 15
+                        : LAbove.Level == 2                       ? 60
+                        : LAbove.Level == 3                       ? 40
+                                                                  : 25;
     // A long career climbs at least to the third level.
     if (!(F.LongCareer && LAbove.Level <= 3) && !R.Chance(LChance)) break;
     LEvents.push_back({D, KPromotion, LNext});
@@ -901,13 +1029,14 @@ void TGenerator::Career(TFunc& F) {
         // Towards the new band's floor, but a promotion is not a new hire: 30% at the most.
         const std::int64_t LCeiling = Round(static_cast<double>(LValue) * 1.3);
         LNew = std::max(Round(static_cast<double>(LValue) * (1.0 + R.Between(8, 15) / 100.0)),
-                         std::min(LFloor(V.Cargo, V.Data), LCeiling));
+                        std::min(LFloor(V.Cargo, V.Data), LCeiling));
         F.Cargo = V.Cargo;
         FEmployeeRole({Integer(E.Code), Integer(K), Data(V.Data), E.Roles[F.Cargo].Code, Integer(KPromotion)});
         break;
       }
       case KDissidio: {
-        const int LMonths = std::min(12, (Civil(V.Data).Year - Civil(F.Hired).Year) * 12 + Civil(V.Data).Month - Civil(F.Hired).Month);
+        const int LMonths =
+            std::min(12, (Civil(V.Data).Year - Civil(F.Hired).Year) * 12 + Civil(V.Data).Month - Civil(F.Hired).Month);
         const double LPct = Raise(E, Civil(V.Data).Year) / 10000.0 * LMonths / 12.0;
         LNew = std::max(Round(static_cast<double>(LValue) * (1.0 + LPct)), LCategoryFloor(V.Data));
         // An agreement signed months after its base date is paid back to it.
@@ -941,8 +1070,8 @@ void TGenerator::Career(TFunc& F) {
     LPrevious = S.Data;
     const int LLevel = std::min(E.Roles[S.Cargo].Level, 5);
     FSalary({Integer(E.Code), Integer(K), Data(S.Data), Integer(LSeq), Reais(S.Cents), Integer(F.TipoSalario),
-              Integer(S.Reason), LStructureText ? Variant(LStructure) : Variant(),
-              LStructureText ? Variant("0" + std::to_string(LLevel)) : Variant(), Data(S.EffectiveDate)});
+             Integer(S.Reason), LStructureText ? Variant(LStructure) : Variant(),
+             LStructureText ? Variant("0" + std::to_string(LLevel)) : Variant(), Data(S.EffectiveDate)});
   }
 }
 
@@ -976,8 +1105,8 @@ void TGenerator::Afastamentos(TFunc& F) {
         const int LDays = R.Between(1, R.Chance(70) ? 5 : 15);
         const int LTo = std::min(D + LDays - 1, LLast);
         LWrites(D, LTo, KSickness, false,
-               "Atestado médico de " + std::to_string(LTo - D + 1) + (LTo == D ? " dia" : " dias") +
-                   "; dias pagos pela empresa.");
+                "Atestado médico de " + std::to_string(LTo - D + 1) + (LTo == D ? " dia" : " dias") +
+                    "; dias pagos pela empresa.");
         D = LTo;
         break;
       }
@@ -985,13 +1114,18 @@ void TGenerator::Afastamentos(TFunc& F) {
         // The first fifteen days, then the benefit from the 16th; 150 days at most, so the vacation
         // right is never lost (CLT, art. 133, IV).
         const int LUpTo15 = std::min(D + 14, LLast);
-        LWrites(D, LUpTo15, KSickness, false, "Atestado médico de mais de 15 dias; os 15 primeiros dias pagos pela empresa.");
-        if (LUpTo15 >= LLast) { D = LUpTo15; break; }
+        LWrites(D, LUpTo15, KSickness, false,
+                "Atestado médico de mais de 15 dias; os 15 primeiros dias pagos pela empresa.");
+        if (LUpTo15 >= LLast) {
+          D = LUpTo15;
+          break;
+        }
         const int LFrom = LUpTo15 + 1;
         const int LTo = std::min(LFrom + R.Between(15, 135), LLast);
         const bool LOpen = F.Terminated == 0 && (LTo >= KToday || LOpenPossible);
-        LWrites(LFrom, LTo, KSicknessBenefit, LOpen,
-               "Auxílio por incapacidade temporária (espécie 31) pago pelo INSS a partir do 16º dia, " + Br(LFrom) + ".");
+        LWrites(
+            LFrom, LTo, KSicknessBenefit, LOpen,
+            "Auxílio por incapacidade temporária (espécie 31) pago pelo INSS a partir do 16º dia, " + Br(LFrom) + ".");
         D = LTo;
         if (LOpen) return;
         break;
@@ -1000,11 +1134,13 @@ void TGenerator::Afastamentos(TFunc& F) {
         const int LTo = std::min(D + R.Between(16, 120), LLast);
         const bool LOpen = F.Terminated == 0 && (LTo >= KToday || LOpenPossible);
         LWrites(D, LTo, KAccident, LOpen,
-               "CAT emitida em " + Br(D) + "; os 15 primeiros dias pagos pela empresa, a partir do 16º dia "
-               "auxílio por incapacidade temporária acidentário (espécie 91) pelo INSS.");
+                "CAT emitida em " + Br(D) +
+                    "; os 15 primeiros dias pagos pela empresa, a partir do 16º dia "
+                    "auxílio por incapacidade temporária acidentário (espécie 91) pelo INSS.");
         if (LOpen) return;
         if (LTo - D + 1 > 15 && (F.Terminated == 0 || F.Terminated > AddMonths(LTo + 1, 12)))
-          FEmployeeStability({Integer(E), Integer(K), Data(LTo + 1), Text(IsoTime(AddMonths(LTo + 1, 12), 0, 0, 0)), Integer(2)});
+          FEmployeeStability(
+              {Integer(E), Integer(K), Data(LTo + 1), Text(IsoTime(AddMonths(LTo + 1, 12), 0, 0, 0)), Integer(2)});
         D = LTo;
         break;
       }
@@ -1014,11 +1150,11 @@ void TGenerator::Afastamentos(TFunc& F) {
         const int LTo = D + 119;
         const bool LOpen = LTo >= KToday;
         LWrites(D, LTo, KMaternity, LOpen,
-               "Licença-maternidade de 120 dias, nascimento em " + Br(LBirthLeave) +
-                   "; salário-maternidade pago pela empresa e compensado com as contribuições ao INSS.");
+                "Licença-maternidade de 120 dias, nascimento em " + Br(LBirthLeave) +
+                    "; salário-maternidade pago pela empresa e compensado com as contribuições ao INSS.");
         F.Births.push_back(LBirthLeave);
         FEmployeeStability({Integer(E), Integer(K), Data(std::max(F.Hired, LBirthLeave - 224)),
-                      Text(IsoTime(AddMonths(LBirthLeave, 5), 23, 59, 59)), Integer(1)});
+                            Text(IsoTime(AddMonths(LBirthLeave, 5), 23, 59, 59)), Integer(1)});
         if (LOpen) return;
         D = LTo;
         break;
@@ -1034,7 +1170,8 @@ void TGenerator::Afastamentos(TFunc& F) {
         // Incorporation suspends the contract; the employer keeps the FGTS deposits (Lei nº 8.036/1990, art. 15, § 5º).
         const int LTo = std::min(D + R.Between(300, 360), LLast);
         const bool LOpen = F.Terminated == 0 && LTo >= KToday;
-        LWrites(D, LTo, KMilitary, LOpen, "Incorporação ao serviço militar obrigatório; FGTS depositado durante o afastamento.");
+        LWrites(D, LTo, KMilitary, LOpen,
+                "Incorporação ao serviço militar obrigatório; FGTS depositado durante o afastamento.");
         if (LOpen) return;
         D = LTo;
         break;
@@ -1048,8 +1185,9 @@ void TGenerator::Afastamentos(TFunc& F) {
       default: {
         const int LTo = std::min(D + R.Between(2, 10), LLast);
         LWrites(D, LTo, KPaid, false,
-               E == 2 && R.Chance(50) ? "Licença remunerada durante a parada do setor para manutenção."
-                                      : "Licença remunerada concedida pela empresa a pedido do empregado, por motivos familiares.");
+                E == 2 && R.Chance(50)
+                    ? "Licença remunerada durante a parada do setor para manutenção."
+                    : "Licença remunerada concedida pela empresa a pedido do empregado, por motivos familiares.");
         D = LTo;
         break;
       }
@@ -1059,16 +1197,19 @@ void TGenerator::Afastamentos(TFunc& F) {
   // Every 20th employee is on sick leave today, its benefit still running.
   if (F.Terminated == 0 && F.Index % 20 == 17 && (F.Absences.empty() || F.Absences.back().To < DayOf(2024, 6, 30))) {
     const int LFrom = NextWorkingDay(std::max(F.Hired + 30, DayOf(2024, R.Between(8, 11), R.Between(1, 28))));
-    LWrites(LFrom, LFrom + 14, KSickness, false, "Atestado médico de mais de 15 dias; os 15 primeiros dias pagos pela empresa.");
-    LWrites(LFrom + 15, KToday, KSicknessBenefit, true,
-           "Auxílio por incapacidade temporária (espécie 31) pago pelo INSS a partir do 16º dia, " + Br(LFrom + 15) + ".");
+    LWrites(LFrom, LFrom + 14, KSickness, false,
+            "Atestado médico de mais de 15 dias; os 15 primeiros dias pagos pela empresa.");
+    LWrites(
+        LFrom + 15, KToday, KSicknessBenefit, true,
+        "Auxílio por incapacidade temporária (espécie 31) pago pelo INSS a partir do 16º dia, " + Br(LFrom + 15) + ".");
   }
   // Elected to the accident-prevention committee: stability from the candidacy to a year after the
   // one-year mandate (CLT, art. 165; ADCT, art. 10, II, a).
   if (R.Chance(F.LongCareer ? 100 : 10)) {
     const int LTenure = AddMonths(F.Hired, R.Between(12, 60));
     if (LTenure < F.End && (F.Terminated == 0 || F.Terminated > AddMonths(LTenure, 24)))
-      FEmployeeStability({Integer(E), Integer(K), Data(LTenure), Text(IsoTime(AddMonths(LTenure, 24), 0, 0, 0)), Integer(3)});
+      FEmployeeStability(
+          {Integer(E), Integer(K), Data(LTenure), Text(IsoTime(AddMonths(LTenure, 24), 0, 0, 0)), Integer(3)});
   }
   if (R.Chance(2) && F.Terminated == 0)
     FEmployeeStability({Integer(E), Integer(K), Data(AddMonths(F.Hired, 6)), Variant(), Integer(4)});
@@ -1105,8 +1246,8 @@ void TGenerator::Vacation(TFunc& F) {
     // Unjustified absences: most have none or one or two, a few lose days of vacation.
     const int LAbsences = R.Chance(85) ? R.Between(0, 2) : R.Chance(80) ? R.Between(3, 8) : R.Between(9, 16);
     FVacationPeriod({Integer(E), Integer(K), Data(LStart), Data(LEnd), Integer(LAbsences),
-                    Integer(LDays({KSicknessBenefit, KAccident}, LStart, LEnd)), Integer(LDays({KPaid}, LStart, LEnd)),
-                    Integer(LDays({KMaternity}, LStart, LEnd)), Integer(LDays({KMilitary}, LStart, LEnd))});
+                     Integer(LDays({KSicknessBenefit, KAccident}, LStart, LEnd)), Integer(LDays({KPaid}, LStart, LEnd)),
+                     Integer(LDays({KMaternity}, LStart, LEnd)), Integer(LDays({KMilitary}, LStart, LEnd))});
     if (LEnd >= F.End) break;  // the current period has no receipt yet
     const int LEntitlement = LAbsences <= 5 ? 30 : LAbsences <= 14 ? 24 : LAbsences <= 23 ? 18 : 12;
     const int LLimit = std::min(AddMonths(LEnd + 1, 12) - 1, F.End);
@@ -1127,7 +1268,7 @@ void TGenerator::Vacation(TFunc& F) {
       LParts = {{LFirstOne, 0, false}, {LEntitlement - LFirstOne, 0, false}};
     } else if (LMode < 55 && LNewLaw && LEntitlement == 30) {
       LParts = R.Chance(50) ? std::vector<TPart>{{14, 0, false}, {10, 0, false}, {6, 0, false}}
-                             : std::vector<TPart>{{15, 0, false}, {10, 0, false}, {5, 0, false}};
+                            : std::vector<TPart>{{15, 0, false}, {10, 0, false}, {5, 0, false}};
     } else {
       LParts = {{LEntitlement, 0, false}};
     }
@@ -1145,9 +1286,9 @@ void TGenerator::Vacation(TFunc& F) {
       const bool LAbonoAtStart = T.Abono > 0 && R.Chance(30);
       const int LAbonoDate = T.Abono == 0 ? 0 : LAbonoAtStart ? LOutput : LOutput + T.Dias;
       FPayslip({Integer(E), Integer(K), Data(LStart), Integer(int(I) + 1), Data(LOutput), Data(LOutput + LTotal - 1),
-               Integer(T.Dias), Integer(T.Abono), DateOrNull(LAbonoDate),
-               DateOrNull(T.Abono == 0 ? 0 : LAbonoDate + T.Abono - 1), Integer(T.Collective ? 2 : 1),
-               Data(PreviousWorkingDay(LOutput - 2))});
+                Integer(T.Dias), Integer(T.Abono), DateOrNull(LAbonoDate),
+                DateOrNull(T.Abono == 0 ? 0 : LAbonoDate + T.Abono - 1), Integer(T.Collective ? 2 : 1),
+                Data(PreviousWorkingDay(LOutput - 2))});
       LFree = LOutput + LTotal;
       LOutput = LFree + R.Between(30, 120);
     }
@@ -1169,16 +1310,19 @@ void TGenerator::Contributions(TFunc& F) {
     const int LPeriod = C.Year * 100 + C.Month;
     const std::int64_t LWage = MonthlyAt(F, M);
     auto LWrites = [&](const Variant& AUnion, int AType, std::int64_t ACents) {
-      FGrcs({Integer(E), Integer(F.Code), Integer(LPeriod), AUnion, Integer(AType), Reais(std::max<std::int64_t>(ACents, 100))});
+      FGrcs({Integer(E), Integer(F.Code), Integer(LPeriod), AUnion, Integer(AType),
+             Reais(std::max<std::int64_t>(ACents, 100))});
     };
     // The union tax, a day's wage every March, optional since the labour reform (CLT, art. 582).
     if (C.Month == 3 && (C.Year <= 2017 || LAuthorised)) LWrites(LUnion, 1, LWage / 30);
-    if (C.Month == F.Empresa->DissidioMonth && LAssistance) LWrites(LUnion, 2, std::min<std::int64_t>(LWage / 50, 20000));
+    if (C.Month == F.Empresa->DissidioMonth && LAssistance)
+      LWrites(LUnion, 2, std::min<std::int64_t>(LWage / 50, 20000));
     if (LConfederative && M >= AddMonths(FirstOfMonth(F.End), -12)) LWrites(LUnion, 3, LWage / 100);
     if (LMember && M >= AddMonths(FirstOfMonth(F.End), -24)) LWrites(LUnion, 4, LMonthlyFee);
     // Occasional other contributions, some collected without naming a union.
     if (R.Chance(F.LongCareer ? 10 : 2)) {
-      const Variant LOther = R.Chance(50) ? Variant() : Integer(F.Sindicato == 0 ? R.Item(F.Empresa->Unions) : F.Sindicato);
+      const Variant LOther =
+          R.Chance(50) ? Variant() : Integer(F.Sindicato == 0 ? R.Item(F.Empresa->Unions) : F.Sindicato);
       LWrites(LOther, 5, R.Between(15, 90) * 100);
     }
   }
@@ -1192,23 +1336,30 @@ void TGenerator::Additions(TFunc& F) {
   const TDemoCompany& E = *F.Empresa;
   const std::string_view LFamily = E.Roles[F.Salaries.front().Cargo].Familia;
   int LUnhealthyPct = 0, LHazardPct = 0, LAgent = 0;
-  if (LFamily == "TEC" || LFamily == "ENF" || LFamily == "MED") LUnhealthyPct = 20, LAgent = 25;
-  else if (LFamily == "RAD") LHazardPct = 30, LAgent = 25;
-  else if (LFamily == "SOL" || LFamily == "PRD" || LFamily == "MAN") LUnhealthyPct = 20, LAgent = 25;
-  else if (LFamily == "ELE") LHazardPct = 30;
-  else if (LFamily == "AC") LUnhealthyPct = 20;
-  else if (LFamily == "LIM" && E.Code == 4) LUnhealthyPct = 40;
-  else return;
+  if (LFamily == "TEC" || LFamily == "ENF" || LFamily == "MED")
+    LUnhealthyPct = 20, LAgent = 25;
+  else if (LFamily == "RAD")
+    LHazardPct = 30, LAgent = 25;
+  else if (LFamily == "SOL" || LFamily == "PRD" || LFamily == "MAN")
+    LUnhealthyPct = 20, LAgent = 25;
+  else if (LFamily == "ELE")
+    LHazardPct = 30;
+  else if (LFamily == "AC")
+    LUnhealthyPct = 20;
+  else if (LFamily == "LIM" && E.Code == 4)
+    LUnhealthyPct = 40;
+  else
+    return;
   const int K = F.Code;
   const int LAlreadyExposed = LAgent > 0 && R.Chance(30) ? 1 : 0;
   FAdditional({Integer(E.Code), Integer(K), Data(F.Hired), Integer(LUnhealthyPct), Integer(LHazardPct), Variant(0.0),
-              Variant(0.0), Variant(0.0), Integer(LAlreadyExposed), Integer(LAgent)});
+               Variant(0.0), Variant(0.0), Integer(LAlreadyExposed), Integer(LAgent)});
   // A new technical report (LTCAT) may change the degree.
   if (LUnhealthyPct == 20 && R.Chance(25)) {
     const int D = FirstOfMonth(AddMonths(F.Hired, R.Between(18, 72)));
     if (D <= F.End)
       FAdditional({Integer(E.Code), Integer(K), Data(D), Integer(40), Integer(0), Variant(0.0), Variant(0.0),
-                  Variant(0.0), Integer(LAlreadyExposed), Integer(LAgent)});
+                   Variant(0.0), Integer(LAlreadyExposed), Integer(LAgent)});
   }
 }
 
@@ -1230,26 +1381,29 @@ void TGenerator::Annotations(TFunc& F) {
 
   LWrites(F.Hired, 8, 1, "Contrato de experiência de 45 dias, de " + Br(F.Hired) + " a " + Br(F.Hired + 44) + ".");
   if (F.Hired + 44 <= F.End && (F.Terminated == F.Hired + 89 || R.Chance(75)))
-    LWrites(F.Hired + 44, 9, 2, "Contrato de experiência prorrogado por mais 45 dias, até " + Br(F.Hired + 89) +
-                                 " (CLT, art. 445, parágrafo único).");
+    LWrites(F.Hired + 44, 9, 2,
+            "Contrato de experiência prorrogado por mais 45 dias, até " + Br(F.Hired + 89) +
+                " (CLT, art. 445, parágrafo único).");
   if (R.Chance(55))
     LWrites(F.Hired, 10, 5, "Optou pelo vale-transporte, com desconto de até 6% do salário-base (Lei nº 7.418/1985).");
   if (F.Marriage != 0) {
     const int D = NextWorkingDay(F.Marriage + R.Between(5, 30));
     if (D <= F.End)
-      LWrites(D, 14, 3, "Alteração do nome por casamento, conforme certidão apresentada: de " + F.PreviousName + " para " +
-                           F.Nome + ".");
+      LWrites(D, 14, 3,
+              "Alteração do nome por casamento, conforme certidão apresentada: de " + F.PreviousName + " para " +
+                  F.Nome + ".");
   }
   if (F.Hired < DayOf(2019, 9, 24) && F.End > DayOf(2020, 6, 30) && R.Chance(25))
     LWrites(LWorkingDayTo(DayOf(2019, 10, 1), DayOf(2020, 6, 30)), 11, 4,
-           "Contrato transcrito para a Carteira de Trabalho Digital (Portaria SEPRT nº 1.065/2019).");
+            "Contrato transcrito para a Carteira de Trabalho Digital (Portaria SEPRT nº 1.065/2019).");
   else if (F.Hired < DayOf(2019, 1, 1) && R.Chance(5))
     LWrites(LWorkingDayTo(F.Hired + 90, std::min(F.End, DayOf(2018, 12, 31))), 11, 4,
-           "Emitida nova CTPS em substituição à anterior, extraviada; boletim de ocorrência arquivado.");
+            "Emitida nova CTPS em substituição à anterior, extraviada; boletim de ocorrência arquivado.");
   if (F.Cause == 2 && F.Terminated != 0 && F.Terminated - 60 > F.Hired) {
     const int D = PreviousWorkingDay(F.Terminated - R.Between(20, 60));
-    LWrites(D, 16, 6, "Advertência escrita por faltas injustificadas em " + Br(PreviousWorkingDay(D - 3)) + " e " +
-                         Br(PreviousWorkingDay(D - 1)) + ".");
+    LWrites(D, 16, 6,
+            "Advertência escrita por faltas injustificadas em " + Br(PreviousWorkingDay(D - 3)) + " e " +
+                Br(PreviousWorkingDay(D - 1)) + ".");
   } else if (F.End - F.Hired > 200 && R.Chance(F.LongCareer ? 100 : 8)) {
     static constexpr std::array<const char*, 3> KReprimands{
         "Advertência escrita por atrasos reiterados, conforme registro de ponto.",
@@ -1264,23 +1418,24 @@ void TGenerator::Annotations(TFunc& F) {
   switch (E) {
     case 1:
       LCourses = {"Treinamento de atendimento ao cliente, carga horária de 8 horas.",
-                 "Treinamento de prevenção de perdas, carga horária de 4 horas."};
+                  "Treinamento de prevenção de perdas, carga horária de 4 horas."};
       if (LFamily == "AC" || LFamily == "PD")
         LCourses.push_back("Curso de boas práticas na manipulação de alimentos (RDC Anvisa nº 216/2004), 16 horas.");
       break;
     case 2:
       LCourses = {"Curso de segurança no trabalho em máquinas e equipamentos (NR-12), 8 horas.",
-                 "Treinamento de uso e conservação de EPI (NR-6), 2 horas."};
-      if (LFamily == "ELE") LCourses.push_back("Curso de segurança em instalações e serviços em eletricidade (NR-10), 40 horas.");
+                  "Treinamento de uso e conservação de EPI (NR-6), 2 horas."};
+      if (LFamily == "ELE")
+        LCourses.push_back("Curso de segurança em instalações e serviços em eletricidade (NR-10), 40 horas.");
       break;
     case 3:
       LCourses = {"Formação continuada da equipe escolar, carga horária de 20 horas.",
-                 "Curso de primeiros socorros para escolas (Lei nº 13.722/2018), 8 horas."};
+                  "Curso de primeiros socorros para escolas (Lei nº 13.722/2018), 8 horas."};
       break;
     default:
       LCourses = {"Treinamento de segurança e saúde no trabalho em serviços de saúde (NR-32), 8 horas.",
-                 "Treinamento de higienização das mãos e prevenção de infecção hospitalar, 4 horas.",
-                 "Curso de suporte básico de vida, 8 horas."};
+                  "Treinamento de higienização das mãos e prevenção de infecção hospitalar, 4 horas.",
+                  "Curso de suporte básico de vida, 8 horas."};
       break;
   }
   for (int I = 0, N = F.LongCareer ? 4 : R.Between(0, 2), D = F.Hired + 30; I < N; ++I) {
@@ -1288,7 +1443,8 @@ void TGenerator::Annotations(TFunc& F) {
     if (D > F.End) break;
     // First aid courses for school staff came with Lei nº 13.722/2018.
     const char* LCourse = R.Item(LCourses);
-    if (D < DayOf(2019, 4, 1) && std::string_view(LCourse).find("13.722") != std::string_view::npos) LCourse = LCourses.front();
+    if (D < DayOf(2019, 4, 1) && std::string_view(LCourse).find("13.722") != std::string_view::npos)
+      LCourse = LCourses.front();
     LWrites(D, 13, 7, LCourse);
   }
   if (F.End - F.Hired > 365 && R.Chance(F.LongCareer ? 100 : 12)) {
@@ -1308,17 +1464,23 @@ void TGenerator::Classes(TFunc& F) {
   const int K = F.Code;
   const std::string_view LCode = F.Empresa->Roles[F.Cargo].Code;
   std::vector<std::pair<int, int>> LTypes;  // class type, per cent of the rate
-  if (LCode == "201") LTypes = {{1, 100}};
-  else if (LCode == "202") LTypes = R.Chance(50) ? std::vector<std::pair<int, int>>{{2, 100}} : std::vector<std::pair<int, int>>{{2, 100}, {3, 105}};
-  else if (LCode == "203") LTypes = R.Chance(50) ? std::vector<std::pair<int, int>>{{4, 100}} : std::vector<std::pair<int, int>>{{4, 100}, {5, 120}};
-  else LTypes = {{6, 100}};
+  if (LCode == "201")
+    LTypes = {{1, 100}};
+  else if (LCode == "202")
+    LTypes = R.Chance(50) ? std::vector<std::pair<int, int>>{{2, 100}}
+                          : std::vector<std::pair<int, int>>{{2, 100}, {3, 105}};
+  else if (LCode == "203")
+    LTypes = R.Chance(50) ? std::vector<std::pair<int, int>>{{4, 100}}
+                          : std::vector<std::pair<int, int>>{{4, 100}, {5, 120}};
+  else
+    LTypes = {{6, 100}};
   for (const auto& [LType, LPercent] : LTypes) {
     const int LMinutes = (F.ClassesPerDay - (LType == 3 || LType == 5 ? 2 : 0)) * 50;
     for (std::size_t I = 0; I < F.Salaries.size(); ++I) {
       const TSalaryChange& S = F.Salaries[I];
       if (I + 1 < F.Salaries.size() && F.Salaries[I + 1].Data == S.Data) continue;  // the day's last rate
       FTeacher({Integer(E), Integer(K), Data(S.Data), Integer(LType), Reais(S.Cents * LPercent / 100),
-             Integer(I == 0 ? 1 : 8), Integer(std::max(LMinutes, 100))});
+                Integer(I == 0 ? 1 : 8), Integer(std::max(LMinutes, 100))});
     }
   }
 }
@@ -1329,8 +1491,8 @@ void TGenerator::Dependentes(TFunc& F) {
   // The name is drawn before the birth date, always in this order.
   auto LWrites = [&](const std::string& AName, int ABirth, int AKinship, int ASex) {
     if (ABirth > KToday) ABirth = KToday - R.Between(30, 3000);
-    FDepend({Integer(E), Integer(F.Code), Integer(++LCode), AName, DateOrNull(ABirth), Two(AKinship),
-             Integer(ASex), R.Chance(40) ? Text(Cpf(R.Digits(9))) : Text("")});
+    FDepend({Integer(E), Integer(F.Code), Integer(++LCode), AName, DateOrNull(ABirth), Two(AKinship), Integer(ASex),
+             R.Chance(40) ? Text(Cpf(R.Digits(9))) : Text("")});
   };
   // Some years from a date, on a day of their own (not everyone's birthday on the employee's).
   auto LYears = [&](int AData, int AMin, int AMax) {
@@ -1347,8 +1509,8 @@ void TGenerator::Dependentes(TFunc& F) {
   };
   const int LSpouseSex = R.Chance(95) ? 3 - F.Sexo : F.Sexo;
   // Children carry the mother's surname and then the father's.
-  const std::string LChildrenSurname = F.Sexo == 1 ? JoinNames({F.SpouseSurname, F.FatherSurname})
-                                                   : JoinNames({F.FatherSurname, F.SpouseSurname});
+  const std::string LChildrenSurname =
+      F.Sexo == 1 ? JoinNames({F.SpouseSurname, F.FatherSurname}) : JoinNames({F.FatherSurname, F.SpouseSurname});
   const bool LParents = F.Index % 3 == 0 || R.Chance(20);
   if (LParents) {
     // Parents' birth dates are often not on file.
@@ -1387,11 +1549,11 @@ void TGenerator::Dependentes(TFunc& F) {
     bool OfToday;  // ages counted back from today instead of from the employee's birth
     int Min, Max;
   };
-  static constexpr std::array<TCodeRange, 22> KBands{{
-      {false, 20, 42}, {false, -6, 6},  {false, -40, -18}, {false, -65, -40}, {false, -85, -60}, {false, 15, 35},
-      {false, -30, -12}, {false, 40, 55}, {false, -35, -20}, {false, 18, 35}, {false, 15, 35},   {false, -10, 10},
-      {false, 20, 42}, {false, -30, 30}, {true, 2, 17},     {false, -6, 6},  {true, 18, 24},    {false, 20, 42},
-      {true, 18, 24},  {true, 5, 40},    {true, 5, 20},     {false, -6, 6}}};
+  static constexpr std::array<TCodeRange, 22> KBands{
+      {{false, 20, 42},   {false, -6, 6},   {false, -40, -18}, {false, -65, -40}, {false, -85, -60}, {false, 15, 35},
+       {false, -30, -12}, {false, 40, 55},  {false, -35, -20}, {false, 18, 35},   {false, 15, 35},   {false, -10, 10},
+       {false, 20, 42},   {false, -30, 30}, {true, 2, 17},     {false, -6, 6},    {true, 18, 24},    {false, 20, 42},
+       {true, 18, 24},    {true, 5, 40},    {true, 5, 20},     {false, -6, 6}}};
   const TCodeRange& LRange = KBands[static_cast<std::size_t>(LKinship - 1)];
   int LBirth = LRange.OfToday ? LYears(KToday, -LRange.Max, -LRange.Min) : LYears(F.Birth, LRange.Min, LRange.Max);
   if (LKinship == 1 && (LBirth = LChildBirth(LBirth)) == 0) return;
@@ -1412,23 +1574,41 @@ void TGenerator::Termination(TFunc& F) {
   // The notice grows by three days a year of service up to 90 from 13/10/2011 (Lei nº 12.506/2011).
   const int LYearsInHouse = YearsBetween(F.Hired, F.Terminated);
   // It is the employee's right only: who resigns gives thirty days.
-  const int LProportional = F.Terminated >= DayOf(2011, 10, 13) && LCause != 3 ? std::min(30 + 3 * LYearsInHouse, 90) : 30;
+  const int LProportional =
+      F.Terminated >= DayOf(2011, 10, 13) && LCause != 3 ? std::min(30 + 3 * LYearsInHouse, 90) : 30;
   int LWork = 0, LIndemn = 0, LReav = 0, LNoticeDate = F.Terminated;
   switch (LWarning) {
-    case 1: LWork = 30; LNoticeDate = F.Terminated - 29; LIndemn = LProportional - 30; break;
+    case 1:
+      LWork = 30;
+      LNoticeDate = F.Terminated - 29;
+      LIndemn = LProportional - 30;
+      break;
     case 2: LIndemn = LProportional; break;
-    case 3: LWork = R.Between(0, 10); LNoticeDate = F.Terminated - LWork; break;
-    case 4: LWork = 23; LIndemn = 7; LNoticeDate = F.Terminated - 22; break;
-    case 5: LReav = R.Between(3, 9); LIndemn = LProportional; break;
-    case -1: LWork = R.Between(1, 15); LNoticeDate = F.Terminated - LWork; break;
+    case 3:
+      LWork = R.Between(0, 10);
+      LNoticeDate = F.Terminated - LWork;
+      break;
+    case 4:
+      LWork = 23;
+      LIndemn = 7;
+      LNoticeDate = F.Terminated - 22;
+      break;
+    case 5:
+      LReav = R.Between(3, 9);
+      LIndemn = LProportional;
+      break;
+    case -1:
+      LWork = R.Between(1, 15);
+      LNoticeDate = F.Terminated - LWork;
+      break;
     default: break;
   }
   const int LCountStart = R.Between(0, 1);
   // Paid within ten days of the end of the contract (CLT, art. 477, § 6º).
   FTermination({Integer(F.Empresa->Code), Integer(F.Code), Data(F.Terminated), Integer(LCause), LCaged,
-             Integer(LWarning == 2 ? 2 : 1), Data(PreviousWorkingDay(F.Terminated + R.Between(1, 10))), Integer(LWarning),
-             LWarning == 0 ? Variant() : Data(LNoticeDate), Integer(LWork), Integer(LIndemn), Integer(LReav),
-             Integer(LCountStart)});
+                Integer(LWarning == 2 ? 2 : 1), Data(PreviousWorkingDay(F.Terminated + R.Between(1, 10))),
+                Integer(LWarning), LWarning == 0 ? Variant() : Data(LNoticeDate), Integer(LWork), Integer(LIndemn),
+                Integer(LReav), Integer(LCountStart)});
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ int Mod11(const std::string& ADigits, const int* AWeights) {
 
 // Codes of the states in the voter registration number, in the TSE's order.
 constexpr std::array<const char*, 27> KVoterCardUf{"SP", "MG", "RJ", "RS", "BA", "PR", "CE", "PE", "SC",
-                                                "GO", "MA", "PB", "PA", "ES", "PI", "RN", "AL", "MT",
-                                                "MS", "DF", "SE", "AM", "RO", "AC", "AP", "RR", "TO"};
+                                                   "GO", "MA", "PB", "PA", "ES", "PI", "RN", "AL", "MT",
+                                                   "MS", "DF", "SE", "AM", "RO", "AC", "AP", "RR", "TO"};
 
 }  // namespace
 
@@ -51,8 +51,7 @@ std::string Cnpj(const std::string& ARoot8, int ABranch) {
   static constexpr int KP2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
   L += char('0' + Mod11(L, KP1));
   L += char('0' + Mod11(L, KP2));
-  return L.substr(0, 2) + "." + L.substr(2, 3) + "." + L.substr(5, 3) + "/" + L.substr(8, 4) + "-" +
-         L.substr(12, 2);
+  return L.substr(0, 2) + "." + L.substr(2, 3) + "." + L.substr(5, 3) + "/" + L.substr(8, 4) + "-" + L.substr(12, 2);
 }
 
 std::string VoterCardUfCode(const std::string& AUf) {

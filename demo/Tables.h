@@ -20,7 +20,7 @@ int Inpc(int AYear);
 struct TCity {
   const char* Nome;
   const char* Uf;
-  int CepFrom, CepTo;                // first five digits of the city's postcodes
+  int CepFrom, CepTo;                  // first five digits of the city's postcodes
   std::vector<const char*> Districts;  // empty for a city that is only a birthplace
 };
 const std::vector<TCity>& Cities();
@@ -45,21 +45,21 @@ struct TDemoRole {
   const char* Cbo;
   const char* Familia;  // positions of one family form a career, Nivel 1 the entry level
   int Level;
-  int BandFrom, BandTo;  // salary band in hundredths of the minimum wage (hourly minimum for classes)
-  int DegreeFrom, DegreeTo;    // education (GrauInstrucao codes) of the people who hold it
-  int Council;           // professional council, 0 none
+  int BandFrom, BandTo;      // salary band in hundredths of the minimum wage (hourly minimum for classes)
+  int DegreeFrom, DegreeTo;  // education (GrauInstrucao codes) of the people who hold it
+  int Council;               // professional council, 0 none
   bool Professor;
   bool Commission;           // sales: paid on commission over a guaranteed minimum
-  int MonthsFrom, MonthsTo;   // time in the level before a promotion
-  bool Entrada;            // people are hired into it (entry levels and positions hired from outside)
-  int Weight;                // its share of the company's hires (a hospital hires more nursing technicians than doctors)
+  int MonthsFrom, MonthsTo;  // time in the level before a promotion
+  bool Entrada;              // people are hired into it (entry levels and positions hired from outside)
+  int Weight;  // its share of the company's hires (a hospital hires more nursing technicians than doctors)
 };
 
 struct TDemoCompany {
   int Code;
   const char* Nome;
   const char* TradeName;
-  const char* Root;  // first eight digits of the CNPJ
+  const char* Root;                                 // first eight digits of the CNPJ
   std::vector<std::pair<const char*, int>> Estabs;  // trade name, index into Cidades()
   std::vector<TDemoRole> Roles;
   std::vector<std::pair<const char*, const char*>> Departments;  // organisational units under Operações
@@ -67,7 +67,7 @@ struct TDemoCompany {
   // its pay would be a share of the salary).
   std::vector<int> Escalas;
   std::vector<int> Unions;
-  int DissidioMonth;  // base month of the collective agreement
+  int DissidioMonth;             // base month of the collective agreement
   int RealGainFrom, RealGainTo;  // the agreement's raise above the INPC, hundredths of a per cent
 };
 const std::vector<TDemoCompany>& Empresas();

@@ -35,7 +35,8 @@ TChildPrint::TChildPrint(std::vector<std::string> AArgs, std::string APdf, std::
   for (std::string& A : AArgs) Argv.push_back(A.data());
   Argv.push_back(nullptr);
   int Pipe[2];
-  if (::pipe2(Pipe, O_CLOEXEC) != 0) throw Exception(std::string("não foi possível criar o canal de progresso: ") + std::strerror(errno));
+  if (::pipe2(Pipe, O_CLOEXEC) != 0)
+    throw Exception(std::string("não foi possível criar o canal de progresso: ") + std::strerror(errno));
   const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (Errors < 0 || Null < 0) {
@@ -51,8 +52,10 @@ TChildPrint::TChildPrint(std::vector<std::string> AArgs, std::string APdf, std::
     ::setpgid(0, 0);  // a Ctrl-C on the server's terminal reaches the server, which stops its prints itself
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != Pai) ::_exit(1);
-    if (Pipe[1] == DescriptorInTheChild) ::fcntl(DescriptorInTheChild, F_SETFD, 0);
-    else ::dup2(Pipe[1], DescriptorInTheChild);
+    if (Pipe[1] == DescriptorInTheChild)
+      ::fcntl(DescriptorInTheChild, F_SETFD, 0);
+    else
+      ::dup2(Pipe[1], DescriptorInTheChild);
     ::dup2(Null, 0);
     ::dup2(Errors, 1);
     ::dup2(Errors, 2);
@@ -101,8 +104,7 @@ void TChildPrint::Follow() {
   ::close(FReading);
   FReading = -1;
   int Status = 0;
-  while (::waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {}
   std::error_code E;
   const bool File = fs::is_regular_file(FPdf, E) && fs::file_size(FPdf, E) > 0;
   std::lock_guard<std::mutex> L(FLock);

@@ -15,11 +15,11 @@ enum class TPrintState { Printing, Completed, Interrupted, Erro };
 struct TPrintSituation {
   TPrintState Estado = TPrintState::Printing;
   int DoneCount = 0, Total = 0;
-  double Elapsed = 0;  // seconds
+  double Elapsed = 0;     // seconds
   double Remaining = -1;  // seconds; -1 while unknown
   bool StopRequest = false;
-  bool HasPdf = false;    // a complete or partial PDF can be served
-  std::string Message;   // the child's error line
+  bool HasPdf = false;  // a complete or partial PDF can be served
+  std::string Message;  // the child's error line
 };
 
 class TChildPrint {

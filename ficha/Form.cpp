@@ -52,7 +52,8 @@ TPresentation LoadPresentation(const std::string& APath, const TReportDefinition
         if (!Campo.Selector.empty() && Campo.Selector != "empresas" && Campo.Selector != "contratos")
           Fail(APath, "seletor desconhecido " + Campo.Selector);
         if (C.contains("choices"))
-          for (const json& O : C.at("choices")) Campo.Options.emplace_back(O.at(0).get<std::string>(), O.at(1).get<std::string>());
+          for (const json& O : C.at("choices"))
+            Campo.Options.emplace_back(O.at(0).get<std::string>(), O.at(1).get<std::string>());
         if ((Def->Editor == "combo" || Def->Editor == "checklist") && Campo.Options.empty())
           Fail(APath, Campo.Nome + " precisa de \"choices\"");
         Group.Fields.push_back(std::move(Campo));
@@ -65,8 +66,7 @@ TPresentation LoadPresentation(const std::string& APath, const TReportDefinition
   }
 }
 
-TWebForm::TWebForm(const TReportDefinition& ADefinition, const TPresentation& APresentation,
-                               TnrwBaseDllClass& AClass)
+TWebForm::TWebForm(const TReportDefinition& ADefinition, const TPresentation& APresentation, TnrwBaseDllClass& AClass)
     : FPresentation(APresentation) {
   CreateParameters(ADefinition, FReport.GetParams());
   for (const TQueryFilter& F : ADefinition.Query.Filters) FFilters[UpperCase(F.Param)] = F.Campo;

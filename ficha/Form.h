@@ -29,8 +29,7 @@ TPresentation LoadPresentation(const std::string& APath, const TReportDefinition
 class TWebForm {
  public:
   // The report class is created once for the form, through the plug-in's class reference.
-  TWebForm(const TReportDefinition& ADefinition, const TPresentation& APresentation,
-                 TnrwBaseDllClass& AClass);
+  TWebForm(const TReportDefinition& ADefinition, const TPresentation& APresentation, TnrwBaseDllClass& AClass);
   ~TWebForm();
 
   // Fields with value, editor text and enabled state, for the page.

@@ -112,7 +112,7 @@ int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int
 }
 
 void MergeTrace(const std::vector<std::string>& AParts, const std::vector<int>& ABefore, int ATotal,
-                 std::ostream& Output) {
+                std::ostream& Output) {
   for (std::size_t I = 0; I < AParts.size(); ++I) {
     std::ifstream Entrada(AParts[I], std::ios::binary);
     if (!Entrada) throw Exception("não foi possível ler " + AParts[I]);

@@ -38,4 +38,4 @@ int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int
 // The parts' events in order, each progress event counted over the whole run: ABefore[i] records of
 // the run's order precede part i, ATotal is the run's total.
 void MergeTrace(const std::vector<std::string>& AParts, const std::vector<int>& ABefore, int ATotal,
-                 std::ostream& AOutput);
+                std::ostream& AOutput);

@@ -32,7 +32,7 @@ std::string Describe(const std::pair<std::string, std::string>& A) { return A.fi
 }  // namespace
 
 void CheckOutputs(const std::vector<std::pair<std::string, std::string>>& AOutputs,
-                     const std::vector<std::pair<std::string, std::string>>& AInputs) {
+                  const std::vector<std::pair<std::string, std::string>>& AInputs) {
   for (std::size_t I = 0; I < AOutputs.size(); ++I) {
     const auto& S = AOutputs[I];
     if (S.second.empty()) continue;

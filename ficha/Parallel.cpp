@@ -74,9 +74,10 @@ TSelection ReadSelection(const TPrintOptions& AOptions) {
   const TReportDefinition Definition = LoadDefinition(DefinitionPath);
   // The children write into a folder of their own: only the parent can see that an output is an
   // input or the other output, and it must say so before anything is printed.
-  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
-                  {{"--db", AOptions.Database}, {"--relatorio", DefinitionPath}, {"o layout", Definition.LayoutFile},
-                   {"--plugin", AOptions.Plugin}});
+  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}}, {{"--db", AOptions.Database},
+                                                                        {"--relatorio", DefinitionPath},
+                                                                        {"o layout", Definition.LayoutFile},
+                                                                        {"--plugin", AOptions.Plugin}});
   S.Colunas = OrderColumns(Definition);
   if (S.Colunas.empty()) return S;
   auto Connection = TConnection::OpenSQLite(AOptions.Database, false, true);
@@ -118,7 +119,8 @@ std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses) {
   std::vector<int> C{0};
   for (int I = 1; I < AProcesses; ++I) {
     int CutAt = static_cast<int>(static_cast<long long>(N) * I / AProcesses);
-    while (CutAt < N && CutAt > 0 && SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
+    while (CutAt < N && CutAt > 0 &&
+           SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
       ++CutAt;
     if (CutAt > C.back() && CutAt < N) C.push_back(CutAt);
   }
@@ -243,10 +245,12 @@ std::string ChildError(const TChild& AChild) {
     if (Linha.rfind("ficha: erro: ", 0) == 0) Erro = Linha.substr(13);
   }
   if (!Erro.empty()) return Erro;
-  if (WIFSIGNALED(AChild.Status)) return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AChild.Status));
+  if (WIFSIGNALED(AChild.Status))
+    return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AChild.Status));
   if (WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 127 && LastNonBlank.empty())
     return "não foi possível executar o programa no processo filho";
-  return LastNonBlank.empty() ? "o processo terminou com o código " + std::to_string(WEXITSTATUS(AChild.Status)) : LastNonBlank;
+  return LastNonBlank.empty() ? "o processo terminou com o código " + std::to_string(WEXITSTATUS(AChild.Status))
+                              : LastNonBlank;
 }
 
 bool WasInterrupted(const TChild& AChild) {
@@ -327,7 +331,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   {
     const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
     std::string Path = Tmp.string();
-    if (mkdtemp(Path.data()) == nullptr) throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
+    if (mkdtemp(Path.data()) == nullptr)
+      throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
     Children.Dir = Path;
   }
   const std::string Exe = Program();
@@ -341,10 +346,25 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     Children.List.push_back(std::move(F));
   }
   for (TChild& F : Children.List) {
-    TOrderRange AddRange{Selection.Keys[static_cast<std::size_t>(F.Start)], Selection.Keys[static_cast<std::size_t>(F.End - 1)]};
-    std::vector<std::string> Args{Exe, "--processos", "1", "--db", AOptions.Database, "--plugin", AOptions.Plugin,
-                                  "--format", AOptions.Format, "-o", F.Output, "--progress-fd", "3",
-                                  "--fatia", WriteSlice(AddRange), "--sem-folha-continua", "--estatisticas"};
+    TOrderRange AddRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
+                         Selection.Keys[static_cast<std::size_t>(F.End - 1)]};
+    std::vector<std::string> Args{Exe,
+                                  "--processos",
+                                  "1",
+                                  "--db",
+                                  AOptions.Database,
+                                  "--plugin",
+                                  AOptions.Plugin,
+                                  "--format",
+                                  AOptions.Format,
+                                  "-o",
+                                  F.Output,
+                                  "--progress-fd",
+                                  "3",
+                                  "--fatia",
+                                  WriteSlice(AddRange),
+                                  "--sem-folha-continua",
+                                  "--estatisticas"};
     if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
     if (!F.Trace.empty()) Args.insert(Args.end(), {"--trace", F.Trace});
     for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
@@ -394,8 +414,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       TChild& F = Children.List[I];
       if (F.Terminated || F.ProgressPipeFd >= 0 || F.ErrorFd >= 0) continue;
       rusage Use{};
-      while (wait4(F.Pid, &F.Status, 0, &Use) < 0 && errno == EINTR) {
-      }
+      while (wait4(F.Pid, &F.Status, 0, &Use) < 0 && errno == EINTR) {}
       F.Terminated = true;
       F.MemoryKb = Use.ru_maxrss;
       LastEnd = std::chrono::steady_clock::now();
@@ -443,10 +462,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   auto CloseGap = [&](int AEnd) {
     if (MissingStart < 0) return;
     const std::string From = KeyText(Selection.Keys[static_cast<std::size_t>(MissingStart)]);
-    Missing += std::string(Missing.empty() ? "" : "; ") +
-              (MissingStart + 1 == AEnd ? std::to_string(AEnd) + " " + From
-                                       : std::to_string(MissingStart + 1) + " a " + std::to_string(AEnd) + " " + From + " a " +
-                                             KeyText(Selection.Keys[static_cast<std::size_t>(AEnd - 1)]));
+    Missing +=
+        std::string(Missing.empty() ? "" : "; ") +
+        (MissingStart + 1 == AEnd ? std::to_string(AEnd) + " " + From
+                                  : std::to_string(MissingStart + 1) + " a " + std::to_string(AEnd) + " " + From +
+                                        " a " + KeyText(Selection.Keys[static_cast<std::size_t>(AEnd - 1)]));
     MissingStart = -1;
   };
   for (TChild& F : Children.List) {
@@ -463,8 +483,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     for (std::string Linha; std::getline(S, Linha);) {
       long Prep = 0, Exec = 0;
       int Records = 0, PageCount = 0;
-      if (std::sscanf(Linha.c_str(), "estatisticas: fichas=%d paginas=%d preparados=%ld executados=%ld", &Records, &PageCount,
-                      &Prep, &Exec) == 4) {
+      if (std::sscanf(Linha.c_str(), "estatisticas: fichas=%d paginas=%d preparados=%ld executados=%ld", &Records,
+                      &PageCount, &Prep, &Exec) == 4) {
         R.Prepared += Prep;
         R.Executed += Exec;
       }
@@ -513,8 +533,9 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       return S;
     }();
     R.Message = "Impressão interrompida: " + std::to_string(R.Printed) + " de " + std::to_string(Total) +
-                 " fichas impressas; faltam as fichas " + Missing + ", pela ordem (" + Colunas + "); " +
-                 (Parts.empty() ? "nenhum arquivo foi gravado." : "o arquivo " + AOptions.Output + " está incompleto (parcial).");
+                " fichas impressas; faltam as fichas " + Missing + ", pela ordem (" + Colunas + "); " +
+                (Parts.empty() ? "nenhum arquivo foi gravado."
+                               : "o arquivo " + AOptions.Output + " está incompleto (parcial).");
   }
   return R;
 }

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <string>
 #if defined(_WIN32)
-#  include <io.h>
+#include <io.h>
 #else
-#  include <unistd.h>
+#include <unistd.h>
 #endif
 
 namespace {

@@ -18,7 +18,7 @@
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
 #if defined(NHOST_HAS_PDF)
-#  include "host/report/PdfWriter.h"
+#include "host/report/PdfWriter.h"
 #endif
 #include "host/report/Report.h"
 #include "host/trace/Trace.h"
@@ -60,7 +60,7 @@ void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, in
 }
 
 void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                            unsigned ASeed, bool AReplace) {
+                                unsigned ASeed, bool AReplace) {
   const std::string Schema = ReadTextFile(ASchema);
   const std::vector<std::string> TableNames = SchemaTables(Schema);
   auto Destination = OpenPostgresBackend(AConnection);
@@ -101,8 +101,9 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   if (!Server && !fs::exists(PathFromUtf8(AOptions.Database)))
     throw Exception("banco de dados não encontrado: " + AOptions.Database);
   const fs::path Fonts = PathFromUtf8(AOptions.FontsDir);
-  const std::string DefinitionPath =
-      AOptions.Definition.empty() ? Utf8FromPath(Fonts / "reports" / "FichaRegPaisagem.report.json") : AOptions.Definition;
+  const std::string DefinitionPath = AOptions.Definition.empty()
+                                         ? Utf8FromPath(Fonts / "reports" / "FichaRegPaisagem.report.json")
+                                         : AOptions.Definition;
 
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOptions.Plugin);
@@ -111,10 +112,10 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   // Before anything is written: an output that is an input, or two outputs that are one file,
   // would destroy the database or lose one of them.
   CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
-                  {{"--db", Server ? std::string() : AOptions.Database},
-                   {"--relatorio", DefinitionPath},
-                   {"o layout", Definition.LayoutFile},
-                   {"--plugin", AOptions.Plugin}});
+               {{"--db", Server ? std::string() : AOptions.Database},
+                {"--relatorio", DefinitionPath},
+                {"o layout", Definition.LayoutFile},
+                {"--plugin", AOptions.Plugin}});
 
   auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
   // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
@@ -122,7 +123,8 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Connection->SetServeInStep(true);
   Connection->Scripts().LoadDir(Utf8FromPath(Fonts / "db" / "scripts"));
-  SetDataWarning([AProgress](const std::string& AWarning) { std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str()); });
+  SetDataWarning(
+      [AProgress](const std::string& AWarning) { std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str()); });
   struct TNoWarning {
     ~TNoWarning() { SetDataWarning(nullptr); }
   } NoWarning;

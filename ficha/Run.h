@@ -17,17 +17,17 @@ inline constexpr const char* NoPdf =
     "a saída em PDF precisa da versão Linux do programa; esta versão grava o modelo de página em JSON (--format json)";
 
 struct TPrintOptions {
-  std::string Database;       // SQLite file (must exist) or PostgreSQL connection text
-  std::string Output;       // PDF or JSON file
-  std::string Trace;       // empty: no trace
+  std::string Database;  // SQLite file (must exist) or PostgreSQL connection text
+  std::string Output;    // PDF or JSON file
+  std::string Trace;     // empty: no trace
   std::string Format = DefaultFormat;
   std::string Plugin;
-  std::string Definition;   // empty: reports/FichaRegPaisagem.report.json under FontsDir
-  std::string FontsDir; // where reports/ and db/scripts/ are
+  std::string Definition;  // empty: reports/FichaRegPaisagem.report.json under FontsDir
+  std::string FontsDir;    // where reports/ and db/scripts/ are
   std::vector<std::pair<std::string, std::string>> Parameters;  // applied in order
-  int StopAt = 0;         // stop request at that many records (tests); 0: only Ctrl-C
-  int ProgressDescriptor = -1;  // >= 0: one line "progress DONE TOTAL" per progress call there
-  std::string Slice;       // one process's slice of a split run (Parallel.h); empty: every record
+  int StopAt = 0;                  // stop request at that many records (tests); 0: only Ctrl-C
+  int ProgressDescriptor = -1;     // >= 0: one line "progress DONE TOTAL" per progress call there
+  std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
   bool NoContinuousSheet = false;  // leaves the run's continuous sheet count off the pages
 };
 
@@ -36,10 +36,10 @@ struct TPrintResult {
   int Total = 0;
   int Pages = 0;
   bool WasInterrupted = false;
-  long Prepared = 0;  // SQL statements compiled during the print
-  long Executed = 0;  // SQL statement runs during the print
+  long Prepared = 0;       // SQL statements compiled during the print
+  long Executed = 0;       // SQL statement runs during the print
   std::string DetailText;  // a split run: processes, join time, peak memories (for --estatisticas)
-  std::string Message;  // a split run that stopped: what was printed and which records are missing
+  std::string Message;     // a split run that stopped: what was printed and which records are missing
 };
 
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
@@ -48,4 +48,4 @@ void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, in
 // Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
 // has the schema's tables unless AReplace, which drops and recreates them.
 void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                            unsigned ASeed, bool AReplace);
+                                unsigned ASeed, bool AReplace);

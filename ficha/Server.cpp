@@ -43,7 +43,8 @@ constexpr auto SessionValidity = std::chrono::seconds(90);
 std::string Random(std::size_t ABytes) {
   std::ifstream In("/dev/urandom", std::ios::binary);
   std::string Bytes(ABytes, '\0');
-  if (!In.read(Bytes.data(), static_cast<std::streamsize>(ABytes))) throw Exception("não foi possível ler /dev/urandom");
+  if (!In.read(Bytes.data(), static_cast<std::streamsize>(ABytes)))
+    throw Exception("não foi possível ler /dev/urandom");
   static const char* const Hex = "0123456789abcdef";
   std::string R;
   for (unsigned char C : Bytes) {
@@ -61,8 +62,7 @@ bool EqualInConstantTime(const std::string& A, const std::string& B) {
 }
 
 bool IsLoopback(const std::string& AAddress) {
-  return AAddress == "127.0.0.1" || AAddress == "localhost" || AAddress == "::1" ||
-         AAddress.rfind("127.", 0) == 0;
+  return AAddress == "127.0.0.1" || AAddress == "localhost" || AAddress == "::1" || AAddress.rfind("127.", 0) == 0;
 }
 
 // A host name of the Host header made only of digits and dots, or in brackets: an address typed
@@ -132,11 +132,12 @@ class TServer {
 TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
   const fs::path Fonts(FOp.Print.FontsDir);
   FDefinitionFile = FOp.Print.Definition.empty() ? (Fonts / "reports" / "FichaRegPaisagem.report.json").string()
-                                                       : FOp.Print.Definition;
+                                                 : FOp.Print.Definition;
   FDefinition = LoadDefinition(FDefinitionFile);
   std::string Presentation = FDefinitionFile;
   const std::string Suffix = ".report.json";
-  if (Presentation.size() > Suffix.size() && Presentation.compare(Presentation.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
+  if (Presentation.size() > Suffix.size() &&
+      Presentation.compare(Presentation.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
     Presentation.resize(Presentation.size() - Suffix.size());
   FPresentation = LoadPresentation(Presentation + ".form.json", FDefinition);
   FPlugin = std::make_unique<TPlugin>(FOp.Print.Plugin);
@@ -188,7 +189,8 @@ std::shared_ptr<TSession> TServer::RequestSession(const httplib::Request& Q, htt
     auto It = FSessions.find(Q.matches[1].str());
     if (It != FSessions.end()) S = It->second;
   }
-  const std::string Token = Q.has_header("X-Ficha-Token") ? Q.get_header_value("X-Ficha-Token") : Q.get_param_value("token");
+  const std::string Token =
+      Q.has_header("X-Ficha-Token") ? Q.get_header_value("X-Ficha-Token") : Q.get_param_value("token");
   if (S == nullptr || !EqualInConstantTime(Token, S->Token)) {
     Respond(R, 403, {{"erro", "Sessão inválida ou expirada. Recarregue a página."}});
     return nullptr;
@@ -196,7 +198,8 @@ std::shared_ptr<TSession> TServer::RequestSession(const httplib::Request& Q, htt
   return S;
 }
 
-void TServer::WithSession(const httplib::Request& Q, httplib::Response& R, const std::function<void(TSession&)>& AAction) {
+void TServer::WithSession(const httplib::Request& Q, httplib::Response& R,
+                          const std::function<void(TSession&)>& AAction) {
   std::shared_ptr<TSession> S = RequestSession(Q, R);
   if (S == nullptr) return;
   std::lock_guard<std::mutex> L(S->Lock);
@@ -243,8 +246,9 @@ void TServer::Imprimir(TSession& S, httplib::Response& R) {
   ++S.Prints;
   const std::string Pdf = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints) + ".pdf")).string();
   // One process per print: the server may run a print for every open tab at once.
-  std::vector<std::string> Args = {FOp.Program, "--processos", "1", "--db", FOp.Print.Database, "--plugin",
-                                   FOp.Print.Plugin, "--relatorio", FDefinitionFile, "-o", Pdf, "--progress-fd", "3"};
+  std::vector<std::string> Args = {
+      FOp.Program,   "--processos",   "1",  "--db", FOp.Print.Database, "--plugin", FOp.Print.Plugin,
+      "--relatorio", FDefinitionFile, "-o", Pdf,    "--progress-fd",    "3"};
   for (const auto& [Nome, Valor] : S.Form->Values()) {
     Args.push_back("--param");
     Args.push_back(Nome + "=" + Valor);
@@ -354,8 +358,8 @@ void TServer::Routes() {
       fs::create_directory(S->Dir);
       FSessions[S->Id] = S;
     }
-    Respond(R, 201, {{"sessao", S->Id}, {"token", S->Token}, {"titulo", FDefinition.Title},
-                       {"formulario", S->Form->Estado()}});
+    Respond(R, 201,
+            {{"sessao", S->Id}, {"token", S->Token}, {"titulo", FDefinition.Title}, {"formulario", S->Form->Estado()}});
   });
 
   FHttp.Get(R"(/api/sessao/([0-9a-f]+)/formulario)", [this](const httplib::Request& Q, httplib::Response& R) {
@@ -452,22 +456,22 @@ void TServer::Routes() {
         return;
       }
       const bool Lower = Q.get_param_value("baixar") == "1";
-      const std::string Nome = S.Print->Situation().Estado == TPrintState::Completed ? "fichas.pdf" : "fichas-parcial.pdf";
+      const std::string Nome =
+          S.Print->Situation().Estado == TPrintState::Completed ? "fichas.pdf" : "fichas-parcial.pdf";
       R.set_header("Content-Disposition", std::string(Lower ? "attachment" : "inline") + "; filename=\"" + Nome + "\"");
       // The browser's PDF viewer runs inside the page's own frame rules.
       R.headers.erase("Content-Security-Policy");
       R.headers.erase("X-Frame-Options");
-      R.set_content_provider(
-          static_cast<std::size_t>(Size), "application/pdf",
-          [InFile](std::size_t AOffset, std::size_t ASize, httplib::DataSink& Sink) {
-            std::vector<char> Buf(std::min<std::size_t>(ASize, 64 * 1024));
-            InFile->clear();
-            InFile->seekg(static_cast<std::streamoff>(AOffset));
-            InFile->read(Buf.data(), static_cast<std::streamsize>(Buf.size()));
-            const auto ReadOnes = InFile->gcount();
-            if (ReadOnes <= 0) return false;
-            return Sink.write(Buf.data(), static_cast<std::size_t>(ReadOnes));
-          });
+      R.set_content_provider(static_cast<std::size_t>(Size), "application/pdf",
+                             [InFile](std::size_t AOffset, std::size_t ASize, httplib::DataSink& Sink) {
+                               std::vector<char> Buf(std::min<std::size_t>(ASize, 64 * 1024));
+                               InFile->clear();
+                               InFile->seekg(static_cast<std::streamoff>(AOffset));
+                               InFile->read(Buf.data(), static_cast<std::streamsize>(Buf.size()));
+                               const auto ReadOnes = InFile->gcount();
+                               if (ReadOnes <= 0) return false;
+                               return Sink.write(Buf.data(), static_cast<std::size_t>(ReadOnes));
+                             });
     });
   });
 
@@ -477,8 +481,7 @@ void TServer::Routes() {
       if (P) std::rethrow_exception(P);
     } catch (const std::exception& E) {
       Msg = E.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     Respond(R, 500, {{"erro", Msg}});
   });
 }
@@ -493,7 +496,8 @@ int TServer::Execute() {
   pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
 
   Routes();
-  FPort = FOp.Port == 0 ? FHttp.bind_to_any_port(FOp.Endereco) : (FHttp.bind_to_port(FOp.Endereco, FOp.Port) ? FOp.Port : -1);
+  FPort = FOp.Port == 0 ? FHttp.bind_to_any_port(FOp.Endereco)
+                        : (FHttp.bind_to_port(FOp.Endereco, FOp.Port) ? FOp.Port : -1);
   if (FPort <= 0) throw Exception("não foi possível escutar em " + FOp.Endereco + ":" + std::to_string(FOp.Port));
   if (!IsLoopback(FOp.Endereco))
     std::cerr << "Atenção: o servidor aceita conexões de outras máquinas em " << FOp.Endereco

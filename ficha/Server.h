@@ -6,9 +6,9 @@
 
 struct TServerOptions {
   std::string Endereco = "127.0.0.1";
-  int Port = 8080;                // 0: one the system chooses (printed at start)
-  TPrintOptions Print;      // database, plug-in, definition and sources of the prints
-  std::string Program;            // the ficha program the prints run
+  int Port = 8080;      // 0: one the system chooses (printed at start)
+  TPrintOptions Print;  // database, plug-in, definition and sources of the prints
+  std::string Program;  // the ficha program the prints run
 };
 
 // Serves until SIGINT or SIGTERM; stops the running prints and removes their files. Exception when

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 #if defined(_WIN32)
-#  include <io.h>
+#include <io.h>
 #else
-#  include <fcntl.h>
-#  include <unistd.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 #include "Run.h"
 #include "Parallel.h"
@@ -57,15 +57,16 @@ fs::path DefaultDemoDatabase() {
   if (fs::exists(Beside) || access(ProgramDir().c_str(), W_OK) == 0) return Beside;
   const char* Xdg = std::getenv("XDG_DATA_HOME");
   const char* Home = std::getenv("HOME");
-  fs::path Base = Xdg != nullptr && *Xdg != '\0' ? fs::path(Xdg)
+  fs::path Base = Xdg != nullptr && *Xdg != '\0'     ? fs::path(Xdg)
                   : Home != nullptr && *Home != '\0' ? fs::path(Home) / ".local" / "share"
-                                                      : fs::temp_directory_path();
+                                                     : fs::temp_directory_path();
 #endif
   fs::create_directories(Base / "ficha");
   return Base / "ficha" / "demo.db";
 }
 
-std::string Map(const std::string& AOption, const std::string& AValue, const std::map<std::string, std::string>& ATable) {
+std::string Map(const std::string& AOption, const std::string& AValue,
+                const std::map<std::string, std::string>& ATable) {
   auto It = ATable.find(LowerCase(Trim(AValue)));
   if (It == ATable.end()) {
     std::string AcceptedValues;
@@ -132,14 +133,19 @@ int main(int argc, char** argv) {
   bool LastTwo = false;
   std::vector<std::string> Params;
 
-  App.add_option("--db", Op.Database,
-                 "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
-                 "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
-                 "(padrão: o banco de demonstração, criado no primeiro uso)");
+  App.add_option(
+      "--db", Op.Database,
+      "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
+      "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
+      "(padrão: o banco de demonstração, criado no primeiro uso)");
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
-  App.add_option("-o,--output", Op.Output, "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
-  App.add_option("--trace", Op.Trace, "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
-  App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")->type_name("pdf|json")->check(CLI::IsMember({"pdf", "json"}).description(""));
+  App.add_option("-o,--output", Op.Output,
+                 "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
+  App.add_option("--trace", Op.Trace,
+                 "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
+  App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
+      ->type_name("pdf|json")
+      ->check(CLI::IsMember({"pdf", "json"}).description(""));
   App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
   App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
@@ -161,7 +167,8 @@ int main(int argc, char** argv) {
                  "ordem no fim (padrão: o número de núcleos; 1: um só). Com mais de um, cada faixa começa em "
                  "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
                  "não trazem a numeração contínua do documento")
-      ->type_name("N")->check(CLI::Range(1, 256).description("1 a 256"));
+      ->type_name("N")
+      ->check(CLI::Range(1, 256).description("1 a 256"));
   // For the child processes of a split run.
   App.add_option("--fatia", Op.Slice)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
@@ -181,7 +188,9 @@ int main(int argc, char** argv) {
   int DemoEmployees = 200;
   unsigned DemoSeed = 1;
   Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)");
-  Demo->add_option("--funcionarios,--employees", DemoEmployees, "Número de contratos")->type_name("N")->check(CLI::Range(1, 1000000).description("1 a 1000000"));
+  Demo->add_option("--funcionarios,--employees", DemoEmployees, "Número de contratos")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000).description("1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSeed, "Semente dos dados");
   std::string DemoDatabase;
   bool DemoReplace = false;
@@ -194,7 +203,9 @@ int main(int argc, char** argv) {
   Server->fallthrough();
   TServerOptions ServerOp;
   Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
-  Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")->type_name("PORTA")->check(CLI::Range(0, 65535).description(""));
+  Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
+      ->type_name("PORTA")
+      ->check(CLI::Range(0, 65535).description(""));
 
   try {
     // CLI11 takes the arguments last to first.
@@ -209,23 +220,34 @@ int main(int argc, char** argv) {
       Op.Parameters.emplace_back("pTipoCons", SameText(Trim(Historicos), "nenhum") ? std::string(" ") : Historicos);
     if (!Modelo.empty())
       Op.Parameters.emplace_back("pImprimirRodape", Map("--modelo", Modelo,
-          {{"nenhum", "0"}, {"normal", "1"}, {"mte", "2"}, {"normal-hist", "3"}, {"mte-hist", "4"},
-           {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}}));
+                                                        {{"nenhum", "0"},
+                                                         {"normal", "1"},
+                                                         {"mte", "2"},
+                                                         {"normal-hist", "3"},
+                                                         {"mte-hist", "4"},
+                                                         {"0", "0"},
+                                                         {"1", "1"},
+                                                         {"2", "2"},
+                                                         {"3", "3"},
+                                                         {"4", "4"}}));
     if (!Relatives.empty()) Op.Parameters.emplace_back("pParente", Relatives);
     if (LastTwo) Op.Parameters.emplace_back("pListarHistorico", "1");
     if (!UnionChoice.empty())
-      Op.Parameters.emplace_back("pListarHistoricoSindical",
-                                 Map("--sindical", UnionChoice, {{"todas", "2"}, {"ultima", "0"}, {"ultimas-duas", "1"}}));
+      Op.Parameters.emplace_back(
+          "pListarHistoricoSindical",
+          Map("--sindical", UnionChoice, {{"todas", "2"}, {"ultima", "0"}, {"ultimas-duas", "1"}}));
     if (!ContribTypes.empty()) Op.Parameters.emplace_back("pTipoGRCSCHeck", ContribTypes);
     if (!Notes.empty())
-      Op.Parameters.emplace_back("pImprimeObserv", Map("--observacoes", Notes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
-    // A descriptor that is not open would be taken by the next file the print opens (the database).
+      Op.Parameters.emplace_back("pImprimeObserv",
+                                 Map("--observacoes", Notes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
+      // A descriptor that is not open would be taken by the next file the print opens (the database).
 #if defined(_WIN32)
     if (Op.ProgressDescriptor >= 0 && _get_osfhandle(Op.ProgressDescriptor) == -1)
 #else
     if (Op.ProgressDescriptor >= 0 && ::fcntl(Op.ProgressDescriptor, F_GETFD) == -1)
 #endif
-      throw CLI::ValidationError("--progress-fd", "o descritor " + std::to_string(Op.ProgressDescriptor) + " não está aberto");
+      throw CLI::ValidationError("--progress-fd",
+                                 "o descritor " + std::to_string(Op.ProgressDescriptor) + " não está aberto");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
       const auto Equal = P.find('=');
@@ -248,14 +270,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*Demo && IsPostgresConnection(DemoDatabase)) {
-      CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), DemoEmployees, DemoSeed,
-                             DemoReplace);
+      CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"),
+                                 DemoEmployees, DemoSeed, DemoReplace);
       std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
       return 0;
     }
     if (*Demo) {
       if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
-      CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), DemoEmployees, DemoSeed);
+      CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), DemoEmployees,
+                         DemoSeed);
       std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
       return 0;
     }
@@ -282,8 +305,8 @@ int main(int argc, char** argv) {
     // and the print must read one.
     if (Processes == 0 && IsPostgresConnection(Op.Database)) Processes = 1;
     TPrintResult R = Processes == 1 || !Op.Slice.empty()
-                                ? PrintRecords(Op, stderr)
-                                : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
+                         ? PrintRecords(Op, stderr)
+                         : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
     if (Statistics)
       std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
                 << " executados=" << R.Executed << (R.DetailText.empty() ? "" : " ") << R.DetailText << '\n';
@@ -292,13 +315,14 @@ int main(int argc, char** argv) {
       return 130;
     }
     if (R.WasInterrupted) {
-      std::cerr << "Impressão interrompida: " << R.Printed << " de " << R.Total
-                << " fichas impressas; o arquivo " << (Op.Output == "-" ? std::string("na saída padrão") : Op.Output)
-                << " está incompleto (parcial).\n";
+      std::cerr << "Impressão interrompida: " << R.Printed << " de " << R.Total << " fichas impressas; o arquivo "
+                << (Op.Output == "-" ? std::string("na saída padrão") : Op.Output) << " está incompleto (parcial).\n";
       return 130;
     }
-    std::cerr << "Fichas gravadas " << (Op.Output == "-" ? std::string("na saída padrão") : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output)))) << " (" << R.Printed << " fichas, "
-              << R.Pages << " páginas)\n";
+    std::cerr << "Fichas gravadas "
+              << (Op.Output == "-" ? std::string("na saída padrão")
+                                   : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output))))
+              << " (" << R.Printed << " fichas, " << R.Pages << " páginas)\n";
     return 0;
   } catch (const std::exception& E) {
     // Whatever the message carries (a path, a value from the database), it stays one line.

@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   try {
     const TReportDefinition D = LoadDefinition(Path);
     (void)D;
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   return 0;
 }

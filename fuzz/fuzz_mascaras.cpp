@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
       case 2: nFormatStr(Mask, Variant::FromDateTime(Valor)); break;
       default: nFormatStr(Mask, Variant(Mask)); break;
     }
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   return 0;
 }

@@ -11,14 +11,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   double Valor = 0;
   std::memcpy(&Valor, AData, sizeof Valor);
   const std::string Text(reinterpret_cast<const char*>(AData) + sizeof Valor, ASize - sizeof Valor);
-  try { FormatFloat(Text, Valor); } catch (const Exception&) {}
-  try { FloatToStr(Valor); } catch (const Exception&) {}
+  try {
+    FormatFloat(Text, Valor);
+  } catch (const Exception&) {}
+  try {
+    FloatToStr(Valor);
+  } catch (const Exception&) {}
   double ReadBack = 0;
   (void)TryStrToFloat(Text, ReadBack);
   std::int64_t Integer = 0;
   (void)TryStrToInt(Text, Integer);
-  try { FormatDateTime(Text, Valor); } catch (const Exception&) {}
-  try { DateToStr(Valor); } catch (const Exception&) {}
+  try {
+    FormatDateTime(Text, Valor);
+  } catch (const Exception&) {}
+  try {
+    DateToStr(Valor);
+  } catch (const Exception&) {}
   TDateTime Data = 0;
   (void)TryStrToDateTime(Text, Data);
   (void)TryIsoToDateTime(Text, Data);

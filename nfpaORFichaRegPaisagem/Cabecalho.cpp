@@ -117,6 +117,7 @@ void TnfpaORFichaRegPaisagem::PreencherIdade(TContexto&) {
     SetP("pIdade", "");
     return;
   }
-  const auto Anos = TimeStampDiff(8, FDataSet->FieldByName("DataNasc").AsDateTime(), FDataSet->FieldByName("DataAdm").AsDateTime());
+  const auto Anos =
+      TimeStampDiff(8, FDataSet->FieldByName("DataNasc").AsDateTime(), FDataSet->FieldByName("DataAdm").AsDateTime());
   SetP("pIdade", FormatFloat("00", static_cast<double>(Anos)));
 }

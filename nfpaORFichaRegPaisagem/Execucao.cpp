@@ -26,10 +26,10 @@ class TLiberacaoDaExecucao {
     R.FHorarioResumido = nullptr;
     delete R.FnUtilSQL;  // created at set-up; the datasets it loaded are released below
     R.FnUtilSQL = nullptr;
-    DestruirSQL(R.FCurEscala);  // opened by AbrirEscalas
+    DestruirSQL(R.FCurEscala);                                    // opened by AbrirEscalas
     for (TDataSet*& Bloco : C.DataSetsBloco) DestruirSQL(Bloco);  // the history blocks' datasets
-    DestruirSQL(C.cdsFerias);                                      // the vacation history's list
-    delete C.ParamsFuncionario;                                    // created by the first employee
+    DestruirSQL(C.cdsFerias);                                     // the vacation history's list
+    delete C.ParamsFuncionario;                                   // created by the first employee
     C.ParamsFuncionario = nullptr;
     DestruirSQL(R.FCurFuncContratoProf);  // opened by AbrirContratoProf
     // The compact columns' datasets, loaded through FnUtilSQL or built in memory by the columns.
@@ -139,7 +139,8 @@ void TnfpaORFichaRegPaisagem::ImprimirInterno() {
 }
 
 void TnfpaORFichaRegPaisagem::AbrirEscalas() {
-  FCurEscala = ExecutarSQL(PegarSQL("Escala02"), static_cast<const TParams*>(nullptr), true, false, -1, "", nullptr, true);
+  FCurEscala =
+      ExecutarSQL(PegarSQL("Escala02"), static_cast<const TParams*>(nullptr), true, false, -1, "", nullptr, true);
   // The header's weekly-schedule test searches the schedules by code.
   CDS(FCurEscala)->SetIndexFieldNames("CodigoEscala");
 }
@@ -148,5 +149,7 @@ bool TnfpaORFichaRegPaisagem::EmListaTipoCons(TContexto& C, int ACodigo) {
   return C.ListaTipoCons.find(";" + IntToStr(ACodigo) + ";") != std::string::npos;
 }
 
-void TnfpaORFichaRegPaisagem::SetP(const std::string& AName, const std::string& AValue) { FReport->GetParams().SetValues(AName, AValue); }
+void TnfpaORFichaRegPaisagem::SetP(const std::string& AName, const std::string& AValue) {
+  FReport->GetParams().SetValues(AName, AValue);
+}
 std::string TnfpaORFichaRegPaisagem::GetP(const std::string& AName) { return FReport->GetParams().GetValues(AName); }

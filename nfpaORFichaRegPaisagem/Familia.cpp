@@ -53,7 +53,8 @@ void TnfpaORFichaRegPaisagem::AbrirDependentes(TContexto& C) {
   if (!Empresas.empty()) C.SQLDependentes += FilterInterval({"CodigoEmpresa"}, Empresas, {1}, true, 0) + " ";
   if (!Contratos.empty()) C.SQLDependentes += FilterInterval({"CodigoFuncContr"}, Contratos, {1}, true, 0) + " ";
   C.SQLDependentes += " order by 1,2,3";
-  C.cdsDependentes = ExecutarSQL(C.SQLDependentes, static_cast<const TParams*>(nullptr), true, false, -1, "", nullptr, true);
+  C.cdsDependentes =
+      ExecutarSQL(C.SQLDependentes, static_cast<const TParams*>(nullptr), true, false, -1, "", nullptr, true);
   TnClientDataSet* Dependentes = CDS(C.cdsDependentes);
   // Equal keys keep the query's dependent-code order.
   Dependentes->SetIndexFieldNames("CodigoEmpresa;CodigoFuncContr");

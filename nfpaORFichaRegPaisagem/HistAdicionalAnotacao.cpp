@@ -41,9 +41,11 @@ void TnfpaORFichaRegPaisagem::HistoricoAnotacao(TContexto& C) {
   // Heading 27 shares its five labels with the class-hours table, and the weekly table renames
   // them too; without giving them back their own captions, every annotations heading after one of
   // those tables would read "Carga Horária / Dia / Entrada".
-  static const char* const Titulos[][2] = {
-      {"Etiqueta41", "Anotações"}, {"Etiqueta45", "Data"}, {"Etiqueta43", "Código"},
-      {"Etiqueta42", "Descrição"}, {"Etiqueta44", ""}};
+  static const char* const Titulos[][2] = {{"Etiqueta41", "Anotações"},
+                                           {"Etiqueta45", "Data"},
+                                           {"Etiqueta43", "Código"},
+                                           {"Etiqueta42", "Descrição"},
+                                           {"Etiqueta44", ""}};
   for (const auto& T : Titulos) RepObjCaption(T[0], T[1]);
   for (const char* Nome : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) RepObjProperty(Nome, "Alignment", "npqaLeft");
   PaginaCabe(C, 27);

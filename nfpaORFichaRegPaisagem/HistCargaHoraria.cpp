@@ -49,14 +49,32 @@ void TnfpaORFichaRegPaisagem::TabelaCargaHoraria(TContexto& C) {
         SetP("C3", nFormatStr(C.MascaraHoras, Variant(D->FieldByName("hdHoraSaida").AsFloat())));
         SetP("C4", nFormatStr(C.MascaraHoras, Variant(D->FieldByName("hdNumeroHoras").AsFloat())));
         break;
-      case 2: SetP("C2", "Folga"); SetP("C3", " "); SetP("C4", " "); break;
-      case 3: SetP("C2", "Feriado"); SetP("C3", " "); SetP("C4", " "); break;
-      case 4: SetP("C2", "Compensado"); SetP("C3", " "); SetP("C4", " "); break;
-      case 5: SetP("C2", "DSR"); SetP("C3", " "); SetP("C4", " "); break;
+      case 2:
+        SetP("C2", "Folga");
+        SetP("C3", " ");
+        SetP("C4", " ");
+        break;
+      case 3:
+        SetP("C2", "Feriado");
+        SetP("C3", " ");
+        SetP("C4", " ");
+        break;
+      case 4:
+        SetP("C2", "Compensado");
+        SetP("C3", " ");
+        SetP("C4", " ");
+        break;
+      case 5:
+        SetP("C2", "DSR");
+        SetP("C3", " ");
+        SetP("C4", " ");
+        break;
       default:
         // An unknown kind of day shows blanks: left alone, C2 to C4 would repeat the hours of the
         // line before, which would read as hours this day does not have.
-        SetP("C2", " "); SetP("C3", " "); SetP("C4", " ");
+        SetP("C2", " ");
+        SetP("C3", " ");
+        SetP("C4", " ");
         break;
     }
     FReport->RepPrintSection(30);

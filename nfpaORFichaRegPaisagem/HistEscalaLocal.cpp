@@ -21,8 +21,8 @@ void TnfpaORFichaRegPaisagem::TabelaCargaHorariaAula(TContexto& C) {
   PercorrerContratoProf([&](TDataSet& D) {
     SetP("C1", DataDMY(D.FieldByName("DataInicial")));
     SetP("C2", D.FieldByName("DescrProfTipoAula").AsString());
-    SetP("C3", ConverteMinutoEmHoraStr(D.FieldByName("QtdeHoraDiaria").AsInteger(), false, "%hh:%mm", false) +
-                   " por Semana");
+    SetP("C3",
+         ConverteMinutoEmHoraStr(D.FieldByName("QtdeHoraDiaria").AsInteger(), false, "%hh:%mm", false) + " por Semana");
     SetP("C4", "");
     FReport->RepPrintSection(28);
   });

@@ -42,8 +42,7 @@ void TnfpaORFichaRegPaisagem::HistoricoSalario(TContexto& C) {
   C.SalarioAnterior = 0;
   while (C.TemLinha) {
     C.SalarioAtual = D->FieldByName("fsValorSal").AsFloat();
-    C.PercentualAumento =
-        C.SalarioAnterior > 0 ? (C.SalarioAtual - C.SalarioAnterior) * 100 / C.SalarioAnterior : 0;
+    C.PercentualAumento = C.SalarioAnterior > 0 ? (C.SalarioAtual - C.SalarioAnterior) * 100 / C.SalarioAnterior : 0;
     C.SalarioAnterior = C.SalarioAtual;
     SetP("C1", LeftStr(D->FieldByName("fsDataInicial").AsString(), 10));
     SetP("C2", nFormatStr(C.MascaraValor, Variant(C.SalarioAtual)));

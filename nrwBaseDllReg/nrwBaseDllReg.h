@@ -3,9 +3,9 @@
 #include "host/report/BaseDll.h"
 
 #if defined(_WIN32)
-#  define NRW_EXPORT __declspec(dllexport)
+#define NRW_EXPORT __declspec(dllexport)
 #else
-#  define NRW_EXPORT __attribute__((visibility("default")))
+#define NRW_EXPORT __attribute__((visibility("default")))
 #endif
 
 // The report class this library implements; set once by the library's start-up.

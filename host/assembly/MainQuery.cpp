@@ -6,7 +6,7 @@
 #include "../rtl/SysUtils.h"
 
 std::string BuildMainSQL(const TReportDefinition& ADefinition, const TnpqPowerParam& AParams,
-                               TConnection& AConnection) {
+                         TConnection& AConnection) {
   std::string Sql = PegarSQL(ADefinition.Query.Script, &AConnection);
   for (const TQueryFilter& Filter : ADefinition.Query.Filters) {
     const std::string List = Trim(AParams.GetValues(Filter.Param));
@@ -19,7 +19,7 @@ std::string BuildMainSQL(const TReportDefinition& ADefinition, const TnpqPowerPa
 }
 
 std::unique_ptr<TDataSet> OpenMainQuery(const TReportDefinition& ADefinition, const TnpqPowerParam& AParams,
-                                                 TConnection& AConnection, const TOrderRange* ARange) {
+                                        TConnection& AConnection, const TOrderRange* ARange) {
   std::string Sql = BuildMainSQL(ADefinition, AParams, AConnection);
   TParams Limits;
   if (ARange != nullptr) {
@@ -42,5 +42,6 @@ std::unique_ptr<TDataSet> OpenMainQuery(const TReportDefinition& ADefinition, co
     Sql.insert(Order == std::string::npos ? Sql.size() : Order, Condition);
   }
   // Read as the print goes: a run over every employee must not hold them all in memory.
-  return std::make_unique<TSQLCursor>(AConnection, Sql, ARange != nullptr ? &Limits : nullptr, ADefinition.Query.Script);
+  return std::make_unique<TSQLCursor>(AConnection, Sql, ARange != nullptr ? &Limits : nullptr,
+                                      ADefinition.Query.Script);
 }

@@ -13,7 +13,7 @@ class TConnection;
 // not blank, then the order. Only validated digits of the lists reach the text (EConvertError
 // naming the bad item otherwise).
 NHOST_API std::string BuildMainSQL(const TReportDefinition& ADefinition, const TnpqPowerParam& AParams,
-                                         TConnection& AConnection);
+                                   TConnection& AConnection);
 // A stretch of the main query's order, both ends included: the values of the order's columns at
 // its first and at its last row (a run split over several processes prints one stretch each).
 struct NHOST_API TOrderRange {
@@ -21,6 +21,5 @@ struct NHOST_API TOrderRange {
 };
 // Runs the main query, restricted to ARange when given (its values bound as parameters, one per
 // column of OrderColumns); the dataset stands on its first row.
-NHOST_API std::unique_ptr<TDataSet> OpenMainQuery(const TReportDefinition& ADefinition,
-                                                           const TnpqPowerParam& AParams, TConnection& AConnection,
-                                                           const TOrderRange* ARange = nullptr);
+NHOST_API std::unique_ptr<TDataSet> OpenMainQuery(const TReportDefinition& ADefinition, const TnpqPowerParam& AParams,
+                                                  TConnection& AConnection, const TOrderRange* ARange = nullptr);

@@ -57,7 +57,7 @@ class NHOST_API ISqlBackend {
 // SQLite: a file, or ":memory:". ACreate false refuses a file that does not exist; AReadOnly
 // opens the file for reading only (a print never writes to the payroll database).
 NHOST_API std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool ACreate,
-                                                          bool AReadOnly = false);
+                                                         bool AReadOnly = false);
 // Receives one line for each value read that was not as stored should be and was repaired (text
 // that is not UTF-8, a date that is not a date), naming where it was; none set: silent.
 NHOST_API void SetDataWarning(std::function<void(const std::string&)> AWarning);

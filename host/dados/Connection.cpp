@@ -94,7 +94,9 @@ TConnection& CurrentConnection() {
 
 TConnection* CurrentConnectionOrNull() { return GCurrentConnection; }
 
-TActiveConnection::TActiveConnection(TConnection& AConnection) : FPrevious(GCurrentConnection) { GCurrentConnection = &AConnection; }
+TActiveConnection::TActiveConnection(TConnection& AConnection) : FPrevious(GCurrentConnection) {
+  GCurrentConnection = &AConnection;
+}
 
 TActiveConnection::~TActiveConnection() { GCurrentConnection = FPrevious; }
 

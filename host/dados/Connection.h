@@ -33,10 +33,11 @@ class NHOST_API TConnection : public TObject {
   explicit TConnection(std::unique_ptr<ISqlBackend> ABackend);
   ~TConnection() override;
   static std::unique_ptr<TConnection> OpenSQLite(const std::string& APath, bool ACreate = false,
-                                               bool AReadOnly = false);
+                                                 bool AReadOnly = false);
   // ADatabase is a PostgreSQL connection text (IsPostgresConnection) or the path of a SQLite file; a
   // server is never written to by a print through this flag alone, its snapshot is read-only.
-  static std::unique_ptr<TConnection> OpenFile(const std::string& ADatabase, bool ACreate = false, bool AReadOnly = false);
+  static std::unique_ptr<TConnection> OpenFile(const std::string& ADatabase, bool ACreate = false,
+                                               bool AReadOnly = false);
 
   ISqlBackend& Backend() { return *FBackend; }
   TScriptLibrary& Scripts() { return FScripts; }

@@ -99,7 +99,8 @@ std::string OrBalanced(const std::vector<std::string>& ATerms, std::size_t AFrom
 std::string FilterInterval(const std::vector<std::string>& AFields, const std::string& AList,
                            const std::vector<int>& ATypes, bool AIncludeAnd, int AListType) {
   if (AFields.empty() || !FieldName(AFields[0]))
-    throw EConvertError("Nome de campo inválido para o filtro: " + QuoteIdent(AFields.empty() ? std::string() : AFields[0]));
+    throw EConvertError("Nome de campo inválido para o filtro: " +
+                        QuoteIdent(AFields.empty() ? std::string() : AFields[0]));
   const std::string& Campo = AFields[0];
   if (ATypes.empty() || ATypes[0] != 1)
     throw EConvertError("Tipo de campo não suportado no filtro de " + Campo + ": só códigos inteiros (1)");
@@ -110,11 +111,8 @@ std::string FilterInterval(const std::vector<std::string>& AFields, const std::s
   ForEachItem(AList, [&](std::string_view AItem) {
     TCodeRange F{};
     switch (ReadItem(AItem, F)) {
-      case TReading::Empty:
-        return;
-      case TReading::Valid:
-        Ranges.push_back(F);
-        return;
+      case TReading::Empty: return;
+      case TReading::Valid: Ranges.push_back(F); return;
       case TReading::Reversed:
         throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": " + QuoteIdent(Trimmed(AItem)));
       case TReading::Invalid:
@@ -124,16 +122,18 @@ std::string FilterInterval(const std::vector<std::string>& AFields, const std::s
   if (Ranges.empty()) return std::string();
 
   // Sorted, overlaps merged: a short condition whatever the user repeated, and a stable text.
-  std::sort(Ranges.begin(), Ranges.end(), [](const TCodeRange& A, const TCodeRange& B) {
-    return A.From != B.From ? A.From < B.From : A.To < B.To;
-  });
+  std::sort(Ranges.begin(), Ranges.end(),
+            [](const TCodeRange& A, const TCodeRange& B) { return A.From != B.From ? A.From < B.From : A.To < B.To; });
   std::vector<TCodeRange> Joined;
   for (const TCodeRange& F : Ranges) {
     // A range also takes in what touches it ("1-5;6-9" is 1-9, "1-5;6" is 1-6); lone codes stay
     // in the IN list.
-    const bool Touches = !Joined.empty() && F.From == Joined.back().To + 1 && (F.From != F.To || Joined.back().From != Joined.back().To);
-    if (!Joined.empty() && (F.From <= Joined.back().To || Touches)) Joined.back().To = std::max(Joined.back().To, F.To);
-    else Joined.push_back(F);
+    const bool Touches =
+        !Joined.empty() && F.From == Joined.back().To + 1 && (F.From != F.To || Joined.back().From != Joined.back().To);
+    if (!Joined.empty() && (F.From <= Joined.back().To || Touches))
+      Joined.back().To = std::max(Joined.back().To, F.To);
+    else
+      Joined.push_back(F);
   }
   std::string Codes;
   std::vector<std::string> Terms;

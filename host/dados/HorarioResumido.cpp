@@ -125,7 +125,8 @@ std::string Label(const std::vector<int>& APositions, const std::vector<std::str
   return (APositions.size() == 1 ? "Dia " : "Dias ") + L;
 }
 
-std::string Summarise(const std::map<int, std::string>& ADays, bool AWorkingDaysOnly, int AMaxGroups, bool AAbbreviate) {
+std::string Summarise(const std::map<int, std::string>& ADays, bool AWorkingDaysOnly, int AMaxGroups,
+                      bool AAbbreviate) {
   struct TGroup {
     const std::string* Text;
     std::vector<int> Positions;

@@ -22,23 +22,20 @@
 namespace {
 
 constexpr std::array<std::string_view, 20> Units = {
-    "zero", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez",
-    "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-constexpr std::array<std::string_view, 10> Tens = {
-    "", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+    "zero", "um",   "dois", "três",  "quatro",   "cinco",  "seis",      "sete",      "oito",    "nove",
+    "dez",  "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+constexpr std::array<std::string_view, 10> Tens = {"",          "",         "vinte",   "trinta",  "quarenta",
+                                                   "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
 constexpr std::array<std::string_view, 10> Hundreds = {
-    "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-    "oitocentos", "novecentos"};
+    "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
+    "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
 
 struct TSchedule {
   std::string_view Singular, Plural;
 };
 // Index = power of a thousand; 1 is "mil", which never takes "um" nor a plural.
-constexpr std::array<TSchedule, 5> Escalas = {{{"", ""},
-                                             {"mil", "mil"},
-                                             {"milhão", "milhões"},
-                                             {"bilhão", "bilhões"},
-                                             {"trilhão", "trilhões"}}};
+constexpr std::array<TSchedule, 5> Escalas = {
+    {{"", ""}, {"mil", "mil"}, {"milhão", "milhões"}, {"bilhão", "bilhões"}, {"trilhão", "trilhões"}}};
 
 // 1..999
 std::string Group(int N) {
@@ -72,8 +69,9 @@ std::string InWordsOf(std::int64_t N) {
       continue;
     }
     R += Group(G);
-    if (I > 0) R += " " + std::string(G == 1 ? Escalas[static_cast<std::size_t>(I)].Singular
-                                             : Escalas[static_cast<std::size_t>(I)].Plural);
+    if (I > 0)
+      R += " " + std::string(G == 1 ? Escalas[static_cast<std::size_t>(I)].Singular
+                                    : Escalas[static_cast<std::size_t>(I)].Plural);
   }
   return R;
 }
@@ -109,9 +107,12 @@ std::string ValorPorExtenso(double AValue, std::string_view ACurrencySingular, s
   std::string R = AValue < 0 ? "menos " : "";
   if (Integer > 0) {
     R += InWordsOf(Integer);
-    if (Integer == 1) R += " " + std::string(ACurrencySingular);
-    else if (Integer % 1'000'000 == 0) R += " de " + std::string(ACurrencyPlural);
-    else R += " " + std::string(ACurrencyPlural);
+    if (Integer == 1)
+      R += " " + std::string(ACurrencySingular);
+    else if (Integer % 1'000'000 == 0)
+      R += " de " + std::string(ACurrencyPlural);
+    else
+      R += " " + std::string(ACurrencyPlural);
   }
   if (Cent > 0) {
     if (Integer > 0) R += " e ";

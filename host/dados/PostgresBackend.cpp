@@ -185,8 +185,7 @@ std::string DeclaredType(Oid AType, int AModificador) {
     case KOidInt4:
     case KOidInt8:
     case KOidOid:
-    case KOidBool:
-      return "INTEGER";
+    case KOidBool: return "INTEGER";
     case KOidNumeric:
       if (AModificador >= 4) {
         const int M = AModificador - 4;
@@ -194,18 +193,13 @@ std::string DeclaredType(Oid AType, int AModificador) {
       }
       return "NUMERIC";
     case KOidFloat4:
-    case KOidFloat8:
-      return "DOUBLE PRECISION";
-    case KOidDate:
-      return "DATE";
+    case KOidFloat8: return "DOUBLE PRECISION";
+    case KOidDate: return "DATE";
     case KOidTimestamp:
-    case KOidTimestampTz:
-      return "TIMESTAMP";
+    case KOidTimestampTz: return "TIMESTAMP";
     case KOidVarchar:
-    case KOidBpchar:
-      return AModificador >= 4 ? "VARCHAR(" + std::to_string(AModificador - 4) + ")" : "VARCHAR";
-    default:
-      return "TEXT";
+    case KOidBpchar: return AModificador >= 4 ? "VARCHAR(" + std::to_string(AModificador - 4) + ")" : "VARCHAR";
+    default: return "TEXT";
   }
 }
 
@@ -215,15 +209,11 @@ std::string ExpressionType(Oid AType) {
   switch (AType) {
     case KOidInt2:
     case KOidInt4:
-    case KOidInt8:
-      return "INTEGER";
-    case KOidNumeric:
-      return "NUMERIC";
+    case KOidInt8: return "INTEGER";
+    case KOidNumeric: return "NUMERIC";
     case KOidFloat4:
-    case KOidFloat8:
-      return "DOUBLE PRECISION";
-    default:
-      return "";
+    case KOidFloat8: return "DOUBLE PRECISION";
+    default: return "";
   }
 }
 
@@ -236,27 +226,17 @@ std::string NumberText(double AValue) {
 // A value as the server reads it in text form. Dates travel as ISO text, as SQLite stores them.
 bool ValueText(const Variant& AValue, std::string& AText) {
   switch (AValue.Kind()) {
-    case Variant::TKind::Null:
-      return false;
-    case Variant::TKind::Integer:
-      AText = std::to_string(AValue.AsInteger());
-      return true;
-    case Variant::TKind::Boolean:
-      AText = AValue.AsBoolean() ? "1" : "0";
-      return true;
-    case Variant::TKind::Float:
-      AText = NumberText(AValue.AsFloat());
-      return true;
+    case Variant::TKind::Null: return false;
+    case Variant::TKind::Integer: AText = std::to_string(AValue.AsInteger()); return true;
+    case Variant::TKind::Boolean: AText = AValue.AsBoolean() ? "1" : "0"; return true;
+    case Variant::TKind::Float: AText = NumberText(AValue.AsFloat()); return true;
     case Variant::TKind::DateTime: {
       const TDateTime LData = AValue.AsDateTime();
       AText = DateTimeToIso(LData, LData != DateOf(LData));
       return true;
     }
-    case Variant::TKind::Text:
-      AText = AValue.AsString();
-      return true;
-    case Variant::TKind::Array:
-      break;
+    case Variant::TKind::Text: AText = AValue.AsString(); return true;
+    case Variant::TKind::Array: break;
   }
   throw EDatabaseError("um vetor não é um valor de parâmetro");
 }
@@ -298,7 +278,7 @@ class TPgStatement final : public ISqlStatement {
       const Oid LType = PQftype(ADescription, C);
       FTypes.push_back(LType);
       FColumns.push_back({LName, PQftable(ADescription, C) != InvalidOid ? DeclaredType(LType, PQfmod(ADescription, C))
-                                                                       : ExpressionType(LType)});
+                                                                         : ExpressionType(LType)});
     }
   }
 
@@ -338,8 +318,9 @@ class TPgStatement final : public ISqlStatement {
       // A cursor of the transaction: the rows come in batches, so memory stays flat however long
       // the result. Outside a transaction there is no cursor and the result comes whole.
       const std::string LDeclare = "DECLARE " + Cursor() + " NO SCROLL CURSOR FOR " + FServerSql;
-      PGresult* D = PQexecParams(FSession->Conn, LDeclare.c_str(), static_cast<int>(LValues.size()),
-                                 FParamTypes.empty() ? nullptr : FParamTypes.data(), LValues.data(), nullptr, nullptr, 0);
+      PGresult* D =
+          PQexecParams(FSession->Conn, LDeclare.c_str(), static_cast<int>(LValues.size()),
+                       FParamTypes.empty() ? nullptr : FParamTypes.data(), LValues.data(), nullptr, nullptr, 0);
       if (PQresultStatus(D) != PGRES_COMMAND_OK) FSession->Fail(D);
       PQclear(D);
       FCursorOpen = true;
@@ -382,18 +363,15 @@ class TPgStatement final : public ISqlStatement {
         std::from_chars(V, V + LBytes, L);
         return Variant(L);
       }
-      case KOidBool:
-        return Variant(static_cast<std::int64_t>(V[0] == 't' ? 1 : 0));
-      case KOidNumeric:
-        return Numeric(V, LBytes);
+      case KOidBool: return Variant(static_cast<std::int64_t>(V[0] == 't' ? 1 : 0));
+      case KOidNumeric: return Numeric(V, LBytes);
       case KOidFloat4:
       case KOidFloat8: {
         double D = 0;
         std::from_chars(V, V + LBytes, D);
         return Variant(D);
       }
-      default:
-        return Variant(std::string(V, static_cast<std::size_t>(LBytes)));
+      default: return Variant(std::string(V, static_cast<std::size_t>(LBytes)));
     }
   }
 
@@ -424,8 +402,8 @@ class TPgStatement final : public ISqlStatement {
 
   std::shared_ptr<TSession> FSession;
   std::string FFileName;
-  std::string FSql;  // as the caller gave it, markers and all: the trace and messages show this
-  std::string FServerSql;  // with the server's "$n" markers
+  std::string FSql;              // as the caller gave it, markers and all: the trace and messages show this
+  std::string FServerSql;        // with the server's "$n" markers
   std::vector<Oid> FParamTypes;  // empty: the server infers them
   bool FStreaming = false;
   bool FCursorOpen = false;
@@ -474,7 +452,8 @@ class TPostgresBackend final : public ISqlBackend {
     // so the caller gets the server's message and may go on.
     const bool LProtected = FSession->InTransaction();
     if (LProtected) FSession->Exec("SAVEPOINT nhost_preparo");
-    PGresult* R = PQprepare(FSession->Conn, LName.c_str(), LText.Sql.c_str(), static_cast<int>(LText.Nomes.size()), nullptr);
+    PGresult* R =
+        PQprepare(FSession->Conn, LName.c_str(), LText.Sql.c_str(), static_cast<int>(LText.Nomes.size()), nullptr);
     std::vector<Oid> LParamTypes;
     if (PQresultStatus(R) != PGRES_COMMAND_OK) {
       const char* LState = PQresultErrorField(R, PG_DIAG_SQLSTATE);
@@ -530,10 +509,11 @@ class TPostgresBackend final : public ISqlBackend {
 
   bool HasTable(const std::string& AName) override {
     const char* LValues[] = {AName.c_str()};
-    PGresult* R = PQexecParams(FSession->Conn,
-                               "select 1 from information_schema.tables where table_schema = any(current_schemas(false))"
-                               " and lower(table_name) = lower($1)",
-                               1, nullptr, LValues, nullptr, nullptr, 0);
+    PGresult* R =
+        PQexecParams(FSession->Conn,
+                     "select 1 from information_schema.tables where table_schema = any(current_schemas(false))"
+                     " and lower(table_name) = lower($1)",
+                     1, nullptr, LValues, nullptr, nullptr, 0);
     if (PQresultStatus(R) != PGRES_TUPLES_OK) FSession->Fail(R);
     const bool LHas = PQntuples(R) > 0;
     PQclear(R);

@@ -12,7 +12,8 @@
 NHOST_API std::string nFormatStr(std::string_view AMask, const Variant& AValue);
 
 // The amount in Brazilian Portuguese words, money style: "mil quatrocentos e noventa e dois reais".
-NHOST_API std::string ValorPorExtenso(double AValue, std::string_view ACurrencySingular, std::string_view ACurrencyPlural);
+NHOST_API std::string ValorPorExtenso(double AValue, std::string_view ACurrencySingular,
+                                      std::string_view ACurrencyPlural);
 
 // Minutes as an hours text. AFormat: "%hh" hours (at least two digits), "%mm" minutes (two digits),
 // other characters literal. AZeroEmpty: 0 minutes gives the empty text. ASignal: negatives get "-"

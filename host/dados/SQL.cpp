@@ -22,8 +22,8 @@ TResolvedText Resolver(TConnection& AConnection, const std::string& ASQL) {
 
 // The one path of every query and command; ACall names the caller in the trace.
 TDataSet* Execute(TConnection& AConnection, const char* ACall, const std::string& ASQL, const TSQLValues& AValues,
-                   bool AOpen, bool AUseCache, int AMaxLines, const std::string& AContext, bool ACheckParams,
-                   const void* ALoader) {
+                  bool AOpen, bool AUseCache, int AMaxLines, const std::string& AContext, bool ACheckParams,
+                  const void* ALoader) {
   const TResolvedText LText = Resolver(AConnection, ASQL);
   EmitSQLTrace(AConnection, ACall, LText.ScriptName.empty() ? LText.Sql : LText.ScriptName);
   const std::string LLabel = SQLLabel(LText.ScriptName, LText.Sql, AContext);
@@ -41,8 +41,8 @@ TDataSet* Execute(TConnection& AConnection, const char* ACall, const std::string
   // Refused before running: a command asked for as a query would change data and then fail.
   if (LStmt->Columns().empty())
     throw EDatabaseError("erro em " + LLabel + ": o comando não devolve linhas e foi pedido como consulta");
-  auto LDataSet = std::make_unique<TSQLDataSet>(AConnection, std::move(LStmt), LText.ScriptName, AContext,
-                                                AMaxLines, ACheckParams);
+  auto LDataSet =
+      std::make_unique<TSQLDataSet>(AConnection, std::move(LStmt), LText.ScriptName, AContext, AMaxLines, ACheckParams);
   LDataSet->SetLoader(ALoader);
   LDataSet->Execute(AValues);
   return LDataSet.release();
@@ -69,7 +69,7 @@ TDataSet* ExecutarSQL(const std::string& ASQL, const TParams* AParams, bool AOpe
   TSQLValues LValues;
   LValues.Params = AParams;
   return Execute(Resolver(AConnection), "ExecutarSQL", ASQL, LValues, AOpen, AUseCache, AMaxLines, AContext,
-                  ACheckParams, nullptr);
+                 ACheckParams, nullptr);
 }
 
 TDataSet* ExecutarSQL(const std::string& ASQL, const Variant& AValues, bool AOpen, bool AUseCache, int AMaxLines,
@@ -77,7 +77,7 @@ TDataSet* ExecutarSQL(const std::string& ASQL, const Variant& AValues, bool AOpe
   TSQLValues LValues;
   LValues.Values = &AValues;
   return Execute(Resolver(AConnection), "ExecutarSQL", ASQL, LValues, AOpen, AUseCache, AMaxLines, AContext,
-                  ACheckParams, nullptr);
+                 ACheckParams, nullptr);
 }
 
 void RefreshSQL(TDataSet* ADataSet, const TParams* AParams, bool /*AFirst*/) {
@@ -112,15 +112,15 @@ void TnUtilSQL::CarregarSQL(TDataSet*& AVariable, const std::string& AScript, co
   auto* LCurrent = dynamic_cast<TSQLDataSet*>(AVariable);
   const bool LMine = LCurrent && LCurrent->Loader() == this && &LCurrent->Connection() == &LConnection;
   const bool LSameText = LMine && (LCurrent->ScriptName().empty() ? LCurrent->Sql() == AScript
-                                                                   : SameText(LCurrent->ScriptName(), Trim(AScript)));
+                                                                  : SameText(LCurrent->ScriptName(), Trim(AScript)));
   if (AOpen && LSameText) {
     EmitSQLTrace(LConnection, "CarregarSQL", LCurrent->TraceText());
     LCurrent->SetOptions(AMaxLines, ACheckParams);
     LCurrent->Execute(LValues);
     return;
   }
-  TDataSet* LNew = Execute(LConnection, "CarregarSQL", AScript, LValues, AOpen, AUseCache, AMaxLines, "",
-                             ACheckParams, this);
+  TDataSet* LNew =
+      Execute(LConnection, "CarregarSQL", AScript, LValues, AOpen, AUseCache, AMaxLines, "", ACheckParams, this);
   if (!AOpen) return;  // a command loads nothing: the variable keeps what it held
   // The variable's earlier dataset came from this loader and only the variable refers to it.
   if (LMine) DestruirSQL(AVariable);

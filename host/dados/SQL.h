@@ -59,8 +59,8 @@ class NHOST_API TnUtilSQL : public TObject {
   explicit TnUtilSQL(TConnection* AConnection = nullptr);
   // The options mean what ExecutarSQL's do: AOpen, AUseCache, AMaxLines, ACheckParams.
   // The dataset belongs to the caller (DestruirSQL).
-  void CarregarSQL(TDataSet*& AVariable, const std::string& AScript, const Variant& AValues,
-                   bool AOpen = true, bool AUseCache = true, int AMaxLines = -1, bool ACheckParams = true);
+  void CarregarSQL(TDataSet*& AVariable, const std::string& AScript, const Variant& AValues, bool AOpen = true,
+                   bool AUseCache = true, int AMaxLines = -1, bool ACheckParams = true);
 
  private:
   TConnection* FConnection;

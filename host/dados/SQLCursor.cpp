@@ -119,6 +119,7 @@ void TSQLCursor::SetFieldValue(int, const Variant&) { ReadOnlyAccess("alterar um
 
 Variant TSQLCursor::GetFieldValue(int AIndex) const {
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() +
+                         ")");
   return FLinha.empty() ? Variant() : FLinha[static_cast<std::size_t>(AIndex)];
 }

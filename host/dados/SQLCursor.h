@@ -13,7 +13,8 @@ class NHOST_API TSQLCursor final : public TDataSet {
  public:
   // Runs ASQL (a script name or SQL text, as ExecutarSQL takes it) with AParams bound by name,
   // every marker required, and stands on the first row. EDatabaseError as ExecutarSQL gives it.
-  TSQLCursor(TConnection& AConnection, const std::string& ASQL, const TParams* AParams, const std::string& AContext = "");
+  TSQLCursor(TConnection& AConnection, const std::string& ASQL, const TParams* AParams,
+             const std::string& AContext = "");
   ~TSQLCursor() override;
 
   // First runs the statement again unless no row has been passed yet; Last reads to the end.

@@ -37,14 +37,10 @@ std::vector<int> Dimensions(const std::string& AType) {
 TFieldType ValueType(const Variant& AValue) {
   switch (AValue.Kind()) {
     case Variant::TKind::Integer:
-    case Variant::TKind::Boolean:
-      return TFieldType::ftInteger;
-    case Variant::TKind::Float:
-      return TFieldType::ftFloat;
-    case Variant::TKind::DateTime:
-      return TFieldType::ftDateTime;
-    default:
-      return TFieldType::ftString;
+    case Variant::TKind::Boolean: return TFieldType::ftInteger;
+    case Variant::TKind::Float: return TFieldType::ftFloat;
+    case Variant::TKind::DateTime: return TFieldType::ftDateTime;
+    default: return TFieldType::ftString;
   }
 }
 
@@ -145,7 +141,9 @@ void WarnInvalidDate(const std::vector<Variant>& ALine, const TFieldDefs& ADefs,
     LKey += (LKey.empty() ? "" : ", ") + ADefs[C].Name + " = " + IntToStr(K.AsInteger());
   }
   WarnData("data inválida lida como vazia: campo " + ADefs[AColumn].Name +
-              (ALineNo > 0 ? ", registro " + std::to_string(ALineNo) : std::string()) + (LKey.empty() ? "" : " (" + LKey + ")") + ": " + QuoteIdent(ALine[static_cast<std::size_t>(AColumn)].AsString()));
+           (ALineNo > 0 ? ", registro " + std::to_string(ALineNo) : std::string()) +
+           (LKey.empty() ? "" : " (" + LKey + ")") + ": " +
+           QuoteIdent(ALine[static_cast<std::size_t>(AColumn)].AsString()));
 }
 
 void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::size_t ALineNo) {
@@ -224,8 +222,7 @@ void ReadLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, co
     while (AStmt.Fetch()) {
       if (AMaxLines >= 0 && LReadOnes >= AMaxLines) {
         // The rest is read and dropped so the statement ends and holds no read lock on the file.
-        while (AStmt.Fetch()) {
-        }
+        while (AStmt.Fetch()) {}
         break;
       }
       std::vector<Variant> LLine;
@@ -240,7 +237,7 @@ void ReadLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, co
 }
 
 TSQLLines ExecuteLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, const std::string& ALabel,
-                          bool ACount) {
+                       bool ACount) {
   TSQLLines LLines;
   ReadLines(AConnection, AStmt, AMaxLines, ALabel, ACount,
             [&LLines](std::vector<Variant>&& ALine) { LLines.push_back(std::move(ALine)); });
@@ -468,8 +465,7 @@ void TSQLDataSet::SetIndexFieldNames(std::string_view AFields) {
 bool TSQLDataSet::FindKey(const std::vector<Variant>& AValues) {
   if (FInStep) {
     const std::vector<Variant> LKey = KeyValues(AValues);
-    if (HasRange() || LKey.size() != KeyFieldCount() ||
-        (!FLastKey.empty() && CompareKeys(LKey, FLastKey) < 0)) {
+    if (HasRange() || LKey.size() != KeyFieldCount() || (!FLastKey.empty() && CompareKeys(LKey, FLastKey) < 0)) {
       Materialize();
     } else {
       // Where the cursor stands now, in case nothing is found (it then stays there).

@@ -69,7 +69,7 @@ class NHOST_API TSQLDataSet final : public TnClientDataSet {
  private:
   bool Pull();  // one more row; false when it came out of key order and everything was read
   bool AdvanceTo(const std::vector<Variant>& AKey);  // rows up to past AKey; false as Puxar
-  void Discard(const std::vector<Variant>& AKey);  // lets go of the rows before AKey
+  void Discard(const std::vector<Variant>& AKey);    // lets go of the rows before AKey
   void Materialize();
   bool KeyOrder() const;
   void Lose(std::size_t ALine, bool ABof, bool AEof);
@@ -77,9 +77,9 @@ class NHOST_API TSQLDataSet final : public TnClientDataSet {
 
   bool FInStep = false;
   bool FExhausted = false;
-  std::size_t FDiscarded = 0;      // rows of the result let go, from its start
+  std::size_t FDiscarded = 0;     // rows of the result let go, from its start
   std::vector<Variant> FLastKey;  // the last key searched: searches go forward from it
-  std::vector<Variant> FFirst;     // the result's first row (the cursor's place after First)
+  std::vector<Variant> FFirst;    // the result's first row (the cursor's place after First)
   // The cursor on a row already let go (after First, CancelRange or a search that found nothing):
   // its place in the result, its values and flags, until the next search or a full read.
   bool FLost = false;
@@ -109,7 +109,7 @@ void ReadLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, co
 // Runs a bound statement and reads at most AMaxLines rows (-1: all). ACount: the execution counts
 // in the connection's statistics, which count the record's own calls and not the helpers' reads.
 TSQLLines ExecuteLines(TConnection& AConnection, ISqlStatement& AStmt, int AMaxLines, const std::string& ALabel,
-                          bool ACount = true);
+                       bool ACount = true);
 // Types the fields of a result as its rows go by, so a reader that keeps no rows types them as
 // one that keeps them all: a declared type decides at once; an expression is typed by its values.
 class TFieldTyping {

@@ -33,7 +33,11 @@ bool RepairUtf8(const unsigned char* AText, int ABytes, std::string& ARepaired) 
   bool Repaired = false;
   while (I < ABytes) {
     const unsigned char C = AText[I];
-    int N = C < 0x80 ? 1 : (C >= 0xC2 && C <= 0xDF) ? 2 : (C >= 0xE0 && C <= 0xEF) ? 3 : (C >= 0xF0 && C <= 0xF4) ? 4 : 0;
+    int N = C < 0x80                   ? 1
+            : (C >= 0xC2 && C <= 0xDF) ? 2
+            : (C >= 0xE0 && C <= 0xEF) ? 3
+            : (C >= 0xF0 && C <= 0xF4) ? 4
+                                       : 0;
     bool Valid = N > 0 && I + N <= ABytes;
     for (int K = 1; Valid && K < N; ++K) Valid = (AText[I + K] & 0xC0) == 0x80;
     if (Valid && N == 3) {
@@ -132,12 +136,9 @@ class TSQLiteStatement final : public ISqlStatement {
 
   Variant ColumnValue(int AIndex) const override {
     switch (sqlite3_column_type(FStmt, AIndex)) {
-      case SQLITE_INTEGER:
-        return Variant(static_cast<std::int64_t>(sqlite3_column_int64(FStmt, AIndex)));
-      case SQLITE_FLOAT:
-        return Variant(sqlite3_column_double(FStmt, AIndex));
-      case SQLITE_NULL:
-        return Variant();
+      case SQLITE_INTEGER: return Variant(static_cast<std::int64_t>(sqlite3_column_int64(FStmt, AIndex)));
+      case SQLITE_FLOAT: return Variant(sqlite3_column_double(FStmt, AIndex));
+      case SQLITE_NULL: return Variant();
       default: {
         const auto* LText = sqlite3_column_text(FStmt, AIndex);
         const int LBytes = sqlite3_column_bytes(FStmt, AIndex);
@@ -158,15 +159,15 @@ class TSQLiteStatement final : public ISqlStatement {
     const char* LTable = sqlite3_column_table_name(FStmt, AIndex);
     const char* LField = sqlite3_column_origin_name(FStmt, AIndex);
     std::string LText = "texto que não é UTF-8 válido lido como Latin-1: tabela " +
-                         std::string(LTable ? LTable : "(expressão)") + ", campo " +
-                         (LField ? LField : sqlite3_column_name(FStmt, AIndex)) + ", registro " + std::to_string(FLinha);
+                        std::string(LTable ? LTable : "(expressão)") + ", campo " +
+                        (LField ? LField : sqlite3_column_name(FStmt, AIndex)) + ", registro " + std::to_string(FLinha);
     // The record is easier to find by its key (the leading whole-number columns) than by its
     // position in the result.
     std::string LKey;
     for (int I = 0; I < 2 && I < sqlite3_column_count(FStmt) && I != AIndex; ++I) {
       if (sqlite3_column_type(FStmt, I) != SQLITE_INTEGER) break;
       LKey += (LKey.empty() ? "" : ", ") + std::string(sqlite3_column_name(FStmt, I)) + " = " +
-                std::to_string(sqlite3_column_int64(FStmt, I));
+              std::to_string(sqlite3_column_int64(FStmt, I));
     }
     if (!LKey.empty()) LText += " (" + LKey + ")";
     WarnData(LText);
@@ -184,18 +185,10 @@ class TSQLiteStatement final : public ISqlStatement {
   void BindSlot(int ASlot, const Variant& AValue, const std::string& AName) {
     int LRc = SQLITE_OK;
     switch (AValue.Kind()) {
-      case Variant::TKind::Null:
-        LRc = sqlite3_bind_null(FStmt, ASlot);
-        break;
-      case Variant::TKind::Integer:
-        LRc = sqlite3_bind_int64(FStmt, ASlot, AValue.AsInteger());
-        break;
-      case Variant::TKind::Boolean:
-        LRc = sqlite3_bind_int(FStmt, ASlot, AValue.AsBoolean() ? 1 : 0);
-        break;
-      case Variant::TKind::Float:
-        LRc = sqlite3_bind_double(FStmt, ASlot, AValue.AsFloat());
-        break;
+      case Variant::TKind::Null: LRc = sqlite3_bind_null(FStmt, ASlot); break;
+      case Variant::TKind::Integer: LRc = sqlite3_bind_int64(FStmt, ASlot, AValue.AsInteger()); break;
+      case Variant::TKind::Boolean: LRc = sqlite3_bind_int(FStmt, ASlot, AValue.AsBoolean() ? 1 : 0); break;
+      case Variant::TKind::Float: LRc = sqlite3_bind_double(FStmt, ASlot, AValue.AsFloat()); break;
       case Variant::TKind::DateTime: {
         // Dates are stored as ISO text, so a bound date compares with them as text does.
         const TDateTime LData = AValue.AsDateTime();
@@ -209,8 +202,7 @@ class TSQLiteStatement final : public ISqlStatement {
         LRc = sqlite3_bind_text(FStmt, ASlot, LText.c_str(), static_cast<int>(LText.size()), SQLITE_TRANSIENT);
         break;
       }
-      case Variant::TKind::Array:
-        throw EDatabaseError("parâmetro " + AName + ": um vetor não é um valor de parâmetro");
+      case Variant::TKind::Array: throw EDatabaseError("parâmetro " + AName + ": um vetor não é um valor de parâmetro");
     }
     if (LRc != SQLITE_OK) throw EDatabaseError("parâmetro " + AName + ": " + DatabaseMessage(FDb));
   }
@@ -254,8 +246,8 @@ class TSQLiteBackend final : public ISqlBackend {
   std::unique_ptr<ISqlStatement> Prepare(const std::string& ASql) override {
     sqlite3_stmt* LStmt = nullptr;
     const char* LRest = nullptr;
-    const int LRc = sqlite3_prepare_v3(FDb, ASql.c_str(), static_cast<int>(ASql.size()) + 1,
-                                       SQLITE_PREPARE_PERSISTENT, &LStmt, &LRest);
+    const int LRc = sqlite3_prepare_v3(FDb, ASql.c_str(), static_cast<int>(ASql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                       &LStmt, &LRest);
     if (LRc != SQLITE_OK) {
       sqlite3_finalize(LStmt);
       throw EDatabaseError(DatabaseMessage(FDb));
@@ -304,10 +296,12 @@ std::string EncodeUri(const std::string& APath) {
   static const char Hex[] = "0123456789ABCDEF";
   std::string R;
   for (unsigned char C : APath) {
-    const bool FreeSlot = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
-                       C == '/' || C == '-' || C == '_' || C == '.' || C == '~';
-    if (FreeSlot) R += static_cast<char>(C);
-    else ((R += '%') += Hex[C >> 4]) += Hex[C & 15];
+    const bool FreeSlot = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '/' ||
+                          C == '-' || C == '_' || C == '.' || C == '~';
+    if (FreeSlot)
+      R += static_cast<char>(C);
+    else
+      ((R += '%') += Hex[C >> 4]) += Hex[C & 15];
   }
   return R;
 }
@@ -323,7 +317,7 @@ std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool AC
   }
   sqlite3* LDb = nullptr;
   const int LFlags = AReadOnly && !LMemory ? SQLITE_OPEN_READONLY
-                                                  : SQLITE_OPEN_READWRITE | (ACreate || LMemory ? SQLITE_OPEN_CREATE : 0);
+                                           : SQLITE_OPEN_READWRITE | (ACreate || LMemory ? SQLITE_OPEN_CREATE : 0);
   const int LRc = sqlite3_open_v2(APath.c_str(), &LDb, LFlags, nullptr);
   if (LRc != SQLITE_OK) {
     std::string LMessage = LDb ? sqlite3_errmsg(LDb) : sqlite3_errstr(LRc);

@@ -11,7 +11,8 @@ namespace {
 // One text, so the connection's statement cache hands the same prepared statement to every call.
 const std::string KVacationSql =
     "SELECT P.DataInicial, P.DataFinal, R.DataInicialFerias, R.DataFinalFerias, R.DiasFerias, R.DiasAbono,"
-    " coalesce(TF.DescrTipoFerias, cast(R.TipoFerias as text)) TipoFerias, P.DiasFaltas, P.DiasAfast, P.DiasLicRem, P.DiasLicMatern, P.DiasServMilit"
+    " coalesce(TF.DescrTipoFerias, cast(R.TipoFerias as text)) TipoFerias, P.DiasFaltas, P.DiasAfast, P.DiasLicRem, "
+    "P.DiasLicMatern, P.DiasServMilit"
     " FROM PeriodoFerias P"
     " LEFT JOIN ReciboFerias R ON R.CodigoEmpresa = P.CodigoEmpresa AND R.CodigoFuncContr = P.CodigoFuncContr"
     " AND R.DataInicial = P.DataInicial"
@@ -22,8 +23,8 @@ const std::string KVacationSql =
 const char* const KDateFields[] = {"DataInicial", "DataFinal", "DataInicialFerias", "DataFinalFerias"};
 // In the order of the columns. The kind of vacation comes by name ("Individual", "Coletiva"), the
 // code when the kind is unnamed.
-const char* const KDayFields[] = {"DiasFerias", "DiasAbono", "TipoFerias", "DiasFaltas",
-                                   "DiasAfast",  "DiasLicRem", "DiasLicMatern", "DiasServMilit"};
+const char* const KDayFields[] = {"DiasFerias", "DiasAbono",  "TipoFerias",    "DiasFaltas",
+                                  "DiasAfast",  "DiasLicRem", "DiasLicMatern", "DiasServMilit"};
 
 }  // namespace
 
@@ -50,7 +51,8 @@ TnClientDataSet* ListarFerias(int ACompanyCode, int AContractCode, bool ALastTwo
   auto LDataSet = std::make_unique<TnClientDataSet>();
   for (const char* LField : KDateFields) LDataSet->FieldDefs().Add(LField, TFieldType::ftDateTime);
   for (const char* LField : KDayFields) {
-    LDataSet->FieldDefs().Add(LField, std::string_view(LField) == "TipoFerias" ? TFieldType::ftString : TFieldType::ftInteger);
+    LDataSet->FieldDefs().Add(LField,
+                              std::string_view(LField) == "TipoFerias" ? TFieldType::ftString : TFieldType::ftInteger);
   }
   NormaliseLines(LLines, LDataSet->FieldDefs());
   LDataSet->CreateDataSet();

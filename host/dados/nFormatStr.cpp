@@ -27,8 +27,8 @@ struct TMask {
 };
 
 [[noreturn]] void Fail(std::string_view AMask, std::string_view AItem, std::string_view AReason) {
-  throw EConvertError("Máscara de formatação inválida \"" + std::string(AMask) + "\": item \"" +
-                      std::string(AItem) + "\" (" + std::string(AReason) + ")");
+  throw EConvertError("Máscara de formatação inválida \"" + std::string(AMask) + "\": item \"" + std::string(AItem) +
+                      "\" (" + std::string(AReason) + ")");
 }
 
 bool Blank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
@@ -103,9 +103,12 @@ TMask Parse(std::string_view AMask) {
     } else if (Item.front() == 'A') {
       if (Item != "AL" && Item != "AR" && Item != "AC") Fail(AMask, Item, "alinhamento desconhecido");
     } else if (Item.front() == 'E') {
-      if (Item == "ED") M.Edited = true;
-      else if (Item == "EL") M.Edited = false;
-      else Fail(AMask, Item, "edição desconhecida");
+      if (Item == "ED")
+        M.Edited = true;
+      else if (Item == "EL")
+        M.Edited = false;
+      else
+        Fail(AMask, Item, "edição desconhecida");
     } else if (Item.front() == 'F') {
       std::string_view Rest = Item.substr(1);
       while (true) {
@@ -128,8 +131,8 @@ TMask Parse(std::string_view AMask) {
 // shortest text that reads back as the same double, so 1.005 or 0.1+0.2 round as a person expects.
 struct TDecimal {
   bool Negative = false;
-  std::string Integer;  // no leading zeros; "0" for zero
-  std::string Fraction;   // exactly ADecimals digits
+  std::string Integer;   // no leading zeros; "0" for zero
+  std::string Fraction;  // exactly ADecimals digits
 };
 
 TDecimal Round(double AValue, int ADecimals) {
@@ -147,8 +150,10 @@ TDecimal Round(double AValue, int ADecimals) {
   if (RoundsUp) {
     int I = static_cast<int>(Digits.size()) - 1;
     while (I >= 0 && Digits[static_cast<std::size_t>(I)] == '9') Digits[static_cast<std::size_t>(I--)] = '0';
-    if (I < 0) Digits.insert(Digits.begin(), '1');
-    else ++Digits[static_cast<std::size_t>(I)];
+    if (I < 0)
+      Digits.insert(Digits.begin(), '1');
+    else
+      ++Digits[static_cast<std::size_t>(I)];
   }
   TDecimal R;
   R.Fraction = Digits.substr(Digits.size() - static_cast<std::size_t>(ADecimals));
@@ -208,8 +213,8 @@ std::string FormatReal(std::string_view AMask, const TMask& M, double AValue) {
   }
   TFigureNumber F = FigureNumber(AMask, Figure);
   if (M.Figure && (F.IntegerDigits != M.Integers || F.DecimalDigits != M.Decimals))
-    Fail(AMask, "MP(" + Figure + ")", "não confere com TR(" + std::to_string(M.Integers) + "," +
-                                             std::to_string(M.Decimals) + ")");
+    Fail(AMask, "MP(" + Figure + ")",
+         "não confere com TR(" + std::to_string(M.Integers) + "," + std::to_string(M.Decimals) + ")");
   const char Thousand = M.Edited ? FormatSettings().ThousandSeparator : '.';
   const char Decimal = M.Edited ? FormatSettings().DecimalSeparator : ',';
 
@@ -232,8 +237,10 @@ std::string FormatReal(std::string_view AMask, const TMask& M, double AValue) {
     std::string Inv;
     std::size_t Remains = Digits.size();
     for (std::size_t I = F.Integer.size(); I-- > 0 && Remains > 0;) {
-      if (F.Integer[I] == '.') Inv += Thousand;
-      else Inv += Digits[--Remains];
+      if (F.Integer[I] == '.')
+        Inv += Thousand;
+      else
+        Inv += Digits[--Remains];
     }
     Text.assign(Inv.rbegin(), Inv.rend());
   }
@@ -276,8 +283,10 @@ TDecimal DecimalMinutes(double AHours) {
   if (DecimalPlaces > 0 && Product[Product.size() - DecimalPlaces] >= '5') {
     std::size_t I = Integer.size();
     while (I > 0 && Integer[I - 1] == '9') Integer[--I] = '0';
-    if (I == 0) Integer.insert(Integer.begin(), '1');
-    else ++Integer[I - 1];
+    if (I == 0)
+      Integer.insert(Integer.begin(), '1');
+    else
+      ++Integer[I - 1];
   }
   TDecimal R;
   const std::size_t Zeros = Integer.find_first_not_of('0');
@@ -314,11 +323,16 @@ std::string FormatHours(std::string_view AMask, const TMask& M, double AHours) {
 
   std::string Text = Minutes.Negative ? "-" : "";
   for (std::size_t I = 0; I < Figure.size(); ++I) {
-    if (I == H0) Text += Horas;
-    else if (I == N0) Text += Min;
-    else if (Figure[I] == 'H' || Figure[I] == 'N') continue;
-    else if (Figure[I] == ':' && M.Edited) Text += FormatSettings().TimeSeparator;
-    else Text += Figure[I];
+    if (I == H0)
+      Text += Horas;
+    else if (I == N0)
+      Text += Min;
+    else if (Figure[I] == 'H' || Figure[I] == 'N')
+      continue;
+    else if (Figure[I] == ':' && M.Edited)
+      Text += FormatSettings().TimeSeparator;
+    else
+      Text += Figure[I];
   }
   return Text;
 }
@@ -331,8 +345,8 @@ std::string Digits(int AValue, std::size_t AWidth) {
 
 std::string FormatDate(std::string_view AMask, const TMask& M, TDateTime AData) {
   const std::string Figure = M.Figure.value_or("DD/MM/CCYY");
-  std::string Separator = M.DateSeparator.value_or(
-      M.Edited ? std::string(1, FormatSettings().DateSeparator) : std::string("/"));
+  std::string Separator =
+      M.DateSeparator.value_or(M.Edited ? std::string(1, FormatSettings().DateSeparator) : std::string("/"));
   int Year = 0, Month = 0, Dia = 0;
   DecodeDate(AData, Year, Month, Dia);
   std::string Text;
@@ -389,8 +403,7 @@ std::string nFormatStr(std::string_view AMask, const Variant& AValue) {
         return std::string();
       }
       return FormatDate(AMask, M, AValue.AsDateTime());
-    case TTipo::None:
-      break;
+    case TTipo::None: break;
   }
   return std::string();
 }

@@ -38,9 +38,7 @@ std::uint64_t GetVarint(const unsigned char*& AIn) {
 std::uint64_t ZigZag(std::int64_t V) {
   return (static_cast<std::uint64_t>(V) << 1) ^ static_cast<std::uint64_t>(V >> 63);
 }
-std::int64_t UnZigZag(std::uint64_t U) {
-  return static_cast<std::int64_t>(U >> 1) ^ -static_cast<std::int64_t>(U & 1);
-}
+std::int64_t UnZigZag(std::uint64_t U) { return static_cast<std::int64_t>(U >> 1) ^ -static_cast<std::int64_t>(U & 1); }
 
 // Whole within the range where a double holds every integer, and not a negative zero.
 bool Whole(double D, std::int64_t& AOut) {
@@ -265,8 +263,7 @@ TnClientDataSet::TnClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 TnClientDataSet::~TnClientDataSet() = default;
 
 void TnClientDataSet::CheckActive() const {
-  if (!Active())
-    throw EDatabaseError("Operação impossível: o conjunto de dados " + DataSetName() + " está fechado");
+  if (!Active()) throw EDatabaseError("Operação impossível: o conjunto de dados " + DataSetName() + " está fechado");
 }
 
 void TnClientDataSet::CheckBrowse() {
@@ -623,7 +620,8 @@ void TnClientDataSet::Delete() {
 
 Variant TnClientDataSet::GetFieldValue(int AIndex) const {
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() +
+                         ")");
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
     return FBuffer[static_cast<std::size_t>(AIndex)];
   const unsigned char* R = CurrentRow();
@@ -634,7 +632,8 @@ void TnClientDataSet::SetFieldValue(int AIndex, const Variant& AValue) {
   if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert)
     throw EDatabaseError("O conjunto de dados " + DataSetName() + " não está em edição nem em inclusão");
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() +
+                         ")");
   FBuffer[static_cast<std::size_t>(AIndex)] = AValue;
 }
 
@@ -685,8 +684,7 @@ void TnClientDataSet::ReplaceRows(std::vector<std::vector<Variant>> ARows) {
 }
 
 TnClientDataSet* CDS(TDataSet* ADataSet) {
-  if (!ADataSet)
-    throw EConvertError("Conversão inválida: conjunto de dados vazio (nil), esperado um TnClientDataSet");
+  if (!ADataSet) throw EConvertError("Conversão inválida: conjunto de dados vazio (nil), esperado um TnClientDataSet");
   if (auto* C = dynamic_cast<TnClientDataSet*>(ADataSet)) return C;
   throw EConvertError("Conversão inválida: " + ADataSet->ClassName() + " não é um TnClientDataSet");
 }

@@ -116,31 +116,31 @@ class NHOST_API TnClientDataSet : public TDataSet {
     unsigned char* FFree = nullptr;
     std::size_t FLeft = 0;
     std::size_t FNextChunk = 0;
-    std::size_t FUsed = 0;    // bytes of live rows
-    std::size_t FWasted = 0;  // bytes of rows replaced or deleted, still in the chunks
-    std::vector<unsigned char*> FRowAt;  // null for a deleted row
+    std::size_t FUsed = 0;                // bytes of live rows
+    std::size_t FWasted = 0;              // bytes of rows replaced or deleted, still in the chunks
+    std::vector<unsigned char*> FRowAt;   // null for a deleted row
     std::vector<unsigned char> FScratch;  // a row being packed
   };
 
   using TRow = std::vector<Variant>;
   TRowStore FRows;
-  std::vector<std::size_t> FView;      // live rows in key order; the range is FLo..FHi of it
-  std::vector<int> FIndexFields;       // key fields
+  std::vector<std::size_t> FView;  // live rows in key order; the range is FLo..FHi of it
+  std::vector<int> FIndexFields;   // key fields
   std::string FIndexFieldNames;
   bool FRangeActive = false;
   std::vector<Variant> FRangeValues;
   std::vector<Variant> FRangeEnd;
-  std::size_t FLo = 0;                 // visible rows: FView[FLo, FHi)
+  std::size_t FLo = 0;  // visible rows: FView[FLo, FHi)
   std::size_t FHi = 0;
   // Position in FView; past the last row the last one stays current with FEof set, as the
   // class library keeps it.
   std::size_t FCursor = 0;
   bool FBof = true;
   bool FEof = true;
-  bool FViewDirty = false;             // rows loaded in bulk and not yet in key order
-  std::size_t FDeletedCount = 0;       // deleted rows still holding a slot in FRows
-  TRow FBuffer;                        // the row being edited or inserted
-  std::size_t FEditRow = 0;            // storage index of the row being edited
+  bool FViewDirty = false;        // rows loaded in bulk and not yet in key order
+  std::size_t FDeletedCount = 0;  // deleted rows still holding a slot in FRows
+  TRow FBuffer;                   // the row being edited or inserted
+  std::size_t FEditRow = 0;       // storage index of the row being edited
 };
 
 // The same object seen as a client dataset; EConvertError naming the class when it is not one.

@@ -116,7 +116,8 @@ std::int64_t TField::AsLargeInt() const {
   try {
     return Value().AsInteger();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) + " não é um número inteiro");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) +
+                        " não é um número inteiro");
   }
 }
 
@@ -132,7 +133,8 @@ double TField::AsFloat() const {
   try {
     return Value().AsFloat();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) + " não é um número");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) +
+                        " não é um número");
   }
 }
 
@@ -140,7 +142,8 @@ TDateTime TField::AsDateTime() const {
   try {
     return Value().AsDateTime();
   } catch (const EConvertError&) {
-    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) + " não é uma data");
+    throw EConvertError("Valor inválido no campo " + FieldName() + ": " + QuoteIdent(Value().AsString()) +
+                        " não é uma data");
   }
 }
 
@@ -166,8 +169,8 @@ std::string TField::EditText() const {
 
 void TField::SetValue(const Variant& AValue) {
   if (!Editing(*FDataSet))
-    throw EDatabaseError("O conjunto de dados " + FDataSet->ClassName() + " não está em edição nem em inclusão (campo " +
-                         FieldName() + ")");
+    throw EDatabaseError("O conjunto de dados " + FDataSet->ClassName() +
+                         " não está em edição nem em inclusão (campo " + FieldName() + ")");
   FDataSet->SetFieldValue(FIndex, Coerce(DataType(), AValue));
 }
 
@@ -184,7 +187,8 @@ TDataSet::~TDataSet() = default;
 
 TField& TDataSet::Fields(int AIndex) {
   if (AIndex < 0 || AIndex >= FieldCount())
-    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() + ")");
+    throw EDatabaseError("Índice de campo fora do intervalo: " + std::to_string(AIndex) + " (em " + DataSetName() +
+                         ")");
   return *FFields[static_cast<std::size_t>(AIndex)];
 }
 

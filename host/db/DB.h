@@ -32,8 +32,8 @@ class NHOST_API TFieldDefs {
   TFieldDef& Add(std::string AName, TFieldType AType, int ASize = 0, bool ARequired = false);
   // A whole copy of a definition with all its attributes.
   TFieldDef& AddCopy(const TFieldDef& ASource);
-  int IndexOf(std::string_view AName) const;  // -1 when absent; names compare without case
-  TFieldDef* Find(std::string_view AName);    // nullptr when absent
+  int IndexOf(std::string_view AName) const;       // -1 when absent; names compare without case
+  TFieldDef* Find(std::string_view AName);         // nullptr when absent
   TFieldDef& FindOrRaise(std::string_view AName);  // ENotFound naming the field
   void Clear() { FItems.clear(); }
 
@@ -59,12 +59,12 @@ class NHOST_API TField {
   // Text: a date field gives the short date, a timestamp the short date and the time, a float
   // FloatToStr, null the empty text.
   std::string AsString() const;
-  int AsInteger() const;             // EConvertError when the value is not an integer
+  int AsInteger() const;  // EConvertError when the value is not an integer
   std::int64_t AsLargeInt() const;
   double AsFloat() const;
-  TDateTime AsDateTime() const;      // null gives the zero date
+  TDateTime AsDateTime() const;  // null gives the zero date
   bool AsBoolean() const;
-  std::string EditText() const;      // the text for editing: the short date for dates, empty for null
+  std::string EditText() const;  // the text for editing: the short date for dates, empty for null
   std::string DisplayText() const { return AsString(); }
 
   // Writes need the dataset in edit or insert state (EDatabaseError otherwise).

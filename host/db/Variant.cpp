@@ -83,9 +83,7 @@ void Variant::Release() noexcept {
   FKind = TKind::Null;
 }
 
-Variant::Variant(std::vector<Variant> AItems) {
-  Store(TKind::Array, new std::vector<Variant>(std::move(AItems)));
-}
+Variant::Variant(std::vector<Variant> AItems) { Store(TKind::Array, new std::vector<Variant>(std::move(AItems))); }
 
 Variant::Variant(const Variant& AOther) : FKind(AOther.FKind), FSize(AOther.FSize) {
   if (FKind == TKind::Array) {
@@ -93,8 +91,7 @@ Variant::Variant(const Variant& AOther) : FKind(AOther.FKind), FSize(AOther.FSiz
     return;
   }
   std::memcpy(FData, AOther.FData, KShort);
-  if (FKind == TKind::Text && FSize == KLong)
-    Ler<TLongText*>()->References.fetch_add(1, std::memory_order_relaxed);
+  if (FKind == TKind::Text && FSize == KLong) Ler<TLongText*>()->References.fetch_add(1, std::memory_order_relaxed);
 }
 
 Variant& Variant::operator=(const Variant& AOther) {

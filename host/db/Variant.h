@@ -32,7 +32,9 @@ class NHOST_API Variant {
   }
   Variant& operator=(const Variant& AOther);
   Variant& operator=(Variant&& AOther) noexcept;
-  ~Variant() { if (FKind == TKind::Text || FKind == TKind::Array) Release(); }
+  ~Variant() {
+    if (FKind == TKind::Text || FKind == TKind::Array) Release();
+  }
   static Variant FromDateTime(TDateTime AValue);
   static Variant Null() { return Variant(); }
 
@@ -54,7 +56,7 @@ class NHOST_API Variant {
   static int Compare(const Variant& A, const Variant& B);
 
  private:
-  struct TLongText;  // text too long to keep inline, shared by the copies of a value
+  struct TLongText;                          // text too long to keep inline, shared by the copies of a value
   static constexpr std::size_t KShort = 14;  // bytes of payload, and the longest inline text
   static constexpr std::uint8_t KLong = 0xFF;
 

@@ -19,7 +19,7 @@ namespace {
 }
 
 std::string Text(const json& AObj, const char* AKey, const std::string& AFile, bool ARequired,
-                  const std::string& ADefault = "") {
+                 const std::string& ADefault = "") {
   auto It = AObj.find(AKey);
   if (It == AObj.end()) {
     if (ARequired) Fail(AFile, std::string("falta \"") + AKey + "\"");

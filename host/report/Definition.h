@@ -22,8 +22,8 @@ struct NHOST_API TMainQuery {
 
 struct NHOST_API TReportDefinition {
   std::string Nome, Title, Author;
-  std::string File;       // the definition file
-  std::string LayoutFile; // the layout file, resolved against the definition's folder
+  std::string File;        // the definition file
+  std::string LayoutFile;  // the layout file, resolved against the definition's folder
   TMainQuery Query;
   std::vector<TParamDef> Parameters;
 };

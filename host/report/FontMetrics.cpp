@@ -54,8 +54,8 @@ TChars Decode(std::string_view S) {
 
 std::string RightTrimmed(std::string_view AText) {
   std::size_t End = AText.size();
-  while (End > 0 && (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' ||
-                     AText[End - 1] == '\t')) {
+  while (End > 0 &&
+         (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' || AText[End - 1] == '\t')) {
     --End;
   }
   return std::string(AText.substr(0, End));
@@ -88,7 +88,8 @@ struct TRun {
     // Halves round up, negative kerning included, as the shaper's scaling does.
     return static_cast<int>(std::floor(static_cast<double>(AUnits) * Size / TFontMetrics::MetricsSize + 0.5));
   }
-  std::vector<int> Ends(const std::vector<char32_t>& ACps, std::size_t AFrom, std::size_t ATo, bool AKernOnFirst = false) const {
+  std::vector<int> Ends(const std::vector<char32_t>& ACps, std::size_t AFrom, std::size_t ATo,
+                        bool AKernOnFirst = false) const {
     // Each glyph's advance is rounded to whole units before adding up, as the shaper does. A pair's
     // kerning counts with its second character where Pango measures lines for breaking, with its
     // first where it finds the character under a position (AKernOnFirst).
@@ -206,10 +207,9 @@ int TFontMetrics::Advance(char32_t AChar) const {
 }
 
 int TFontMetrics::Kern(char32_t AFirst, char32_t ASecond) const {
-  auto It = std::lower_bound(Kerning.begin(), Kerning.end(), std::make_pair(AFirst, ASecond),
-                             [](const TKern& K, const std::pair<char32_t, char32_t>& P) {
-                               return std::make_pair(K.First, K.Second) < P;
-                             });
+  auto It = std::lower_bound(
+      Kerning.begin(), Kerning.end(), std::make_pair(AFirst, ASecond),
+      [](const TKern& K, const std::pair<char32_t, char32_t>& P) { return std::make_pair(K.First, K.Second) < P; });
   if (It != Kerning.end() && It->First == AFirst && It->Second == ASecond) return It->Adjust;
   return 0;
 }

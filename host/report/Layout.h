@@ -30,31 +30,31 @@ enum class TShowOn : std::uint8_t { Always, First, Continuation };
 // Coordinates in millimetres: x from the left margin, y from the top of the band.
 struct NHOST_API TLayoutElement {
   TElementKind Kind = TElementKind::Label;
-  std::string Name;      // labels and fields: the name RepObjCaption/RepObjProperty use
+  std::string Name;                   // labels and fields: the name RepObjCaption/RepObjProperty use
   double X = 0, Y = 0, W = 0, H = 0;  // lines: from (X, Y) to (X + W, Y + H)
   // Labels: the caption; fields: text shown before a non-empty value.
   std::string Caption;
-  std::string Suffix;    // fields: text shown after a non-empty value
+  std::string Suffix;  // fields: text shown after a non-empty value
   TFieldSource Source = TFieldSource::None;
   std::string SourceName;  // parameter or dataset field
   std::string Format;      // FormatFloat pattern for numeric dataset fields
   TAlignment Alignment = TAlignment::Left;
   TFontDef Font;
-  int MaxLines = 1;          // a longer text wraps up to this many lines, then is cut
+  int MaxLines = 1;  // a longer text wraps up to this many lines, then is cut
   // Wraps without a limit and grows its band: the rows below move down, and the boxes and rules
   // that reach the field's bottom edge stretch with it.
   bool Wrap = false;
   TShowOn ShowOn = TShowOn::Always;
   // Appended to the text when a heading is placed again at the top of a sheet its block continues on.
   std::string ContinuedSuffix;
-  double LineWidth = 0.2;    // lines and boxes, millimetres
-  double Fill = -1;          // boxes: grey level 0..1 of the filling; negative: none
+  double LineWidth = 0.2;  // lines and boxes, millimetres
+  double Fill = -1;        // boxes: grey level 0..1 of the filling; negative: none
 };
 
 struct NHOST_API TLayoutBand {
-  int Section = 0;      // 0 for the page header and footer
-  double Height = 0;    // millimetres
-  int Next = 0;         // the band that follows it (a heading's detail); 0: Section + 1
+  int Section = 0;    // 0 for the page header and footer
+  double Height = 0;  // millimetres
+  int Next = 0;       // the band that follows it (a heading's detail); 0: Section + 1
   // A band whose parameter GroupBy is blank belongs with the band before it (the later turns of a
   // weekday): such a group is never split between two sheets, unless it fills a sheet alone.
   std::string GroupBy;

@@ -16,9 +16,7 @@ namespace {
 constexpr double Tolerance = 1e-6;
 constexpr double EdgeTolerance = 0.01;
 
-bool Blank(const std::string& AText) {
-  return AText.find_first_not_of(" \t") == std::string::npos;
-}
+bool Blank(const std::string& AText) { return AText.find_first_not_of(" \t") == std::string::npos; }
 }  // namespace
 
 TLayoutPageEngine::TLayoutPageEngine(const TLayout& ALayout, TPageSink& ASink)
@@ -205,7 +203,8 @@ std::string TLayoutPageEngine::FieldText(const TLayoutElement& AElement, const T
       break;
     case TFieldSource::Param:
       if (AReport != nullptr) {
-        if (const TnpqParamItem* Item = AReport->GetParams().ParamUnCheck(AElement.SourceName)) Text = Item->GetAsString();
+        if (const TnpqParamItem* Item = AReport->GetParams().ParamUnCheck(AElement.SourceName))
+          Text = Item->GetAsString();
       }
       break;
     case TFieldSource::DataField: {
@@ -287,7 +286,8 @@ void TLayoutPageEngine::Grow(TPlaced& APlaced) {
     if (Need <= E.H + Tolerance) continue;
     APlaced.H[I] = Need;
     const double Bottom = E.Y + E.H;
-    auto Same = std::find_if(Edges.begin(), Edges.end(), [&](const TEdge& X) { return std::fabs(X.At - Bottom) < EdgeTolerance; });
+    auto Same = std::find_if(Edges.begin(), Edges.end(),
+                             [&](const TEdge& X) { return std::fabs(X.At - Bottom) < EdgeTolerance; });
     if (Same == Edges.end()) {
       Edges.push_back({Bottom, Need - E.H});
     } else {
@@ -334,12 +334,8 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
     const TLayoutElement& E = Band.Elements[I];
     const double Y = AY + APlaced.Y[I];
     switch (E.Kind) {
-      case TElementKind::Line:
-        FHold->Line(Left + E.X, Y, Left + E.X + E.W, Y + APlaced.H[I], E.LineWidth);
-        break;
-      case TElementKind::Box:
-        FHold->Box(Left + E.X, Y, E.W, APlaced.H[I], E.LineWidth, E.Fill);
-        break;
+      case TElementKind::Line: FHold->Line(Left + E.X, Y, Left + E.X + E.W, Y + APlaced.H[I], E.LineWidth); break;
+      case TElementKind::Box: FHold->Box(Left + E.X, Y, E.W, APlaced.H[I], E.LineWidth, E.Fill); break;
       case TElementKind::Label:
       case TElementKind::Field: {
         Request.X = Left + E.X;

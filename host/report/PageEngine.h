@@ -18,7 +18,8 @@ class NHOST_API TPageSink {
   // AKind: "pageHeader", "section" or "pageFooter"; ASection 0 for header and footer.
   virtual void BeginBand(const char* AKind, int ASection, double AY, double AHeight) = 0;
   // A field's or label's text, already fitted (ALines empty when nothing is shown).
-  virtual void Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) = 0;
+  virtual void Text(const std::string& AObject, const TTextRequest& ARequest,
+                    const std::vector<TFittedLine>& ALines) = 0;
   virtual void Line(double AX1, double AY1, double AX2, double AY2, double AWidth) = 0;
   virtual void Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) = 0;
   virtual void EndPage() = 0;
@@ -59,9 +60,9 @@ class NHOST_API TLayoutPageEngine : public TPageEngine {
   // A band resolved and measured, ready to be drawn at any height of any page.
   struct TPlaced {
     const TLayoutBand* Band = nullptr;
-    std::vector<std::string> Texts;        // per element: the text to show (lines and boxes: empty)
-    std::vector<TAlignment> Alignments;    // per element
-    std::vector<double> Y, H;              // per element, after growth, relative to the band
+    std::vector<std::string> Texts;      // per element: the text to show (lines and boxes: empty)
+    std::vector<TAlignment> Alignments;  // per element
+    std::vector<double> Y, H;            // per element, after growth, relative to the band
     double Height = 0;
   };
 
@@ -85,7 +86,7 @@ class NHOST_API TLayoutPageEngine : public TPageEngine {
   bool FPageOpen = false;
   bool FPageEndPending = false;
   int FBandsOnPage = 0;
-  double FCursor = 0;  // top of the next band, from the top of the page
+  double FCursor = 0;                   // top of the next band, from the top of the page
   const TnrwReport* FReport = nullptr;  // the report of the last band placed
 
   // Records: the one being printed and the sheet of it that is open (1: the sheet it opened).
@@ -100,11 +101,11 @@ class NHOST_API TLayoutPageEngine : public TPageEngine {
     bool Repeat = false;  // a heading placed again at the top of the sheet
   };
   std::vector<TMark> FMarks;
-  int FGroupStart = -1;     // index in FMarks of the first band of the open group
-  int FHeading = 0;         // the heading whose details are being placed (0: none)
-  TPlaced FHeadingPlaced;   // its texts as they were when it was placed
-  TPlaced FScratch;         // reused for every band
-  TPlaced FFixed;           // page header and footer
+  int FGroupStart = -1;    // index in FMarks of the first band of the open group
+  int FHeading = 0;        // the heading whose details are being placed (0: none)
+  TPlaced FHeadingPlaced;  // its texts as they were when it was placed
+  TPlaced FScratch;        // reused for every band
+  TPlaced FFixed;          // page header and footer
   struct TEdge {
     double At, By;  // a growing row's bottom edge and how far it moves down
   };

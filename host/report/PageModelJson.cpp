@@ -20,19 +20,28 @@ void TPageModelJson::BeginPage(int ANumber, double AWidth, double AHeight) {
 }
 
 void TPageModelJson::BeginBand(const char* AKind, int ASection, double AY, double AHeight) {
-  json Band = {{"kind", AKind}, {"y", R(AY)}, {"height", R(AHeight)},
-               {"texts", json::array()}, {"lines", json::array()}, {"boxes", json::array()}};
+  json Band = {{"kind", AKind},          {"y", R(AY)},
+               {"height", R(AHeight)},   {"texts", json::array()},
+               {"lines", json::array()}, {"boxes", json::array()}};
   if (ASection != 0) Band["section"] = ASection;
   FPage["bands"].push_back(std::move(Band));
 }
 
 json& TPageModelJson::CurrentBand() { return FPage["bands"].back(); }
 
-void TPageModelJson::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+void TPageModelJson::Text(const std::string& AObject, const TTextRequest& ARequest,
+                          const std::vector<TFittedLine>& ALines) {
   for (std::size_t I = 0; I < ALines.size(); ++I) {
     const TFittedLine& L = ALines[I];
-    json T = {{"text", L.Text}, {"line", I}, {"x", R(L.X)}, {"y", R(L.Y)}, {"w", R(L.W)}, {"h", R(L.H)},
-              {"cut", L.Cut}, {"size", ARequest.Font.Size}, {"bold", ARequest.Font.Bold},
+    json T = {{"text", L.Text},
+              {"line", I},
+              {"x", R(L.X)},
+              {"y", R(L.Y)},
+              {"w", R(L.W)},
+              {"h", R(L.H)},
+              {"cut", L.Cut},
+              {"size", ARequest.Font.Size},
+              {"bold", ARequest.Font.Bold},
               {"field", {{"x", R(ARequest.X)}, {"y", R(ARequest.Y)}, {"w", R(ARequest.W)}, {"h", R(ARequest.H)}}}};
     if (!AObject.empty()) T["object"] = AObject;
     CurrentBand()["texts"].push_back(std::move(T));

@@ -149,7 +149,7 @@ namespace {
 // cairo cannot take an exception through its callback; the output keeps the error for Commit.
 cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigned int ALength) {
   return static_cast<TOutputFile*>(AClosure)->WriteNoThrow(AData, ALength) ? CAIRO_STATUS_SUCCESS
-                                                                                   : CAIRO_STATUS_WRITE_ERROR;
+                                                                           : CAIRO_STATUS_WRITE_ERROR;
 }
 }  // namespace
 

@@ -23,7 +23,7 @@ class NHOST_API TnFraControle : public TObject {
 
 struct NHOST_API TParamDef {
   std::string Name;
-  std::string Type = "text";    // "text", "integer", "list" (codes separated by ";"), "boolean"
+  std::string Type = "text";  // "text", "integer", "list" (codes separated by ";"), "boolean"
   std::string Default;
   std::string Caption;          // label on the form
   std::string Editor = "edit";  // "edit", "check", "checklist", "combo"
@@ -60,10 +60,10 @@ class NHOST_API TnpqPowerParam : public TObject {
   // Sets the value; ENotFound naming the parameter when the report does not define it (a write
   // that no field can show is a fault of the report definition, not something to drop silently).
   void SetValues(std::string_view AName, std::string AValue);
-  TnpqParamItem& Param(std::string_view AName);            // ENotFound when absent
-  TnpqParamItem* ParamUnCheck(std::string_view AName);      // nullptr when absent, no error
+  TnpqParamItem& Param(std::string_view AName);         // ENotFound when absent
+  TnpqParamItem* ParamUnCheck(std::string_view AName);  // nullptr when absent, no error
   const TnpqParamItem* ParamUnCheck(std::string_view AName) const;
-  TnFraControle* EdFindFieldControl(std::string_view AName);  // nullptr when absent
+  TnFraControle* EdFindFieldControl(std::string_view AName);   // nullptr when absent
   void EdEnabledField(std::string_view AName, bool AEnabled);  // ENotFound when absent
 
  private:

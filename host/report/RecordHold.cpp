@@ -41,14 +41,16 @@ void TRecordHold::Hold(const std::string& AObject, const TFontDef& AFont, const 
   AOp.Text = ARequest.Text;
 }
 
-void TRecordHold::PlacedText(const TLayoutElement& AElement, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
+void TRecordHold::PlacedText(const TLayoutElement& AElement, const TTextRequest& ARequest,
+                             std::vector<TFittedLine>&& ALines) {
   TOp& Op = Open().Ops.emplace_back();
   Op.Kind = TOpKind::Text;
   Hold(AElement.Name, AElement.Font, ARequest, Op);
   Op.Lines = std::move(ALines);
 }
 
-void TRecordHold::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+void TRecordHold::Text(const std::string& AObject, const TTextRequest& ARequest,
+                       const std::vector<TFittedLine>& ALines) {
   // From outside the engine nothing says how long the name and the font live: keep copies.
   FOwned.push_back(std::make_unique<std::pair<std::string, TFontDef>>(AObject, ARequest.Font));
   TOp& Op = Open().Ops.emplace_back();
@@ -106,7 +108,10 @@ void TRecordHold::PutBack(std::vector<TOp>&& AOps, double ADy) {
         Op.B += ADy;
         for (TFittedLine& L : Op.Lines) L.Y += ADy;
         break;
-      case TOpKind::Line: Op.B += ADy; Op.D += ADy; break;
+      case TOpKind::Line:
+        Op.B += ADy;
+        Op.D += ADy;
+        break;
       case TOpKind::Box: Op.B += ADy; break;
     }
     Ops.push_back(std::move(Op));

@@ -70,8 +70,7 @@ void TnrwReport::SetCSLIsPageEnd(bool AValue) {
 
 bool TnrwReport::CSLShowProgress(int ADone, int ATotal) {
   const bool Stop = OnProgress ? OnProgress(ADone, ATotal) : false;
-  if (FTrace != nullptr)
-    FTrace->Emit({{"ev", "progress"}, {"done", ADone}, {"total", ATotal}, {"answer", Stop}});
+  if (FTrace != nullptr) FTrace->Emit({{"ev", "progress"}, {"done", ADone}, {"total", ATotal}, {"answer", Stop}});
   return Stop;
 }
 

@@ -18,8 +18,8 @@ int ToPango(double AMm) { return static_cast<int>(std::floor(AMm / MmPerPoint * 
 
 std::string RightTrimmed(std::string_view AText) {
   std::size_t End = AText.size();
-  while (End > 0 && (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' ||
-                     AText[End - 1] == '\t')) {
+  while (End > 0 &&
+         (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' || AText[End - 1] == '\t')) {
     --End;
   }
   return std::string(AText.substr(0, End));
@@ -208,8 +208,8 @@ struct TTextFitter::TImpl {
       for (int I = 0; I < Count && I < AMaxLines; ++I) {
         PangoLayoutLine* Line = pango_layout_get_line_readonly(L, I);
         std::size_t Start = static_cast<std::size_t>(Line->start_index);
-        std::size_t Length = I + 1 == AMaxLines && Count > AMaxLines ? std::string::npos
-                                                                     : static_cast<std::size_t>(Line->length);
+        std::size_t Length =
+            I + 1 == AMaxLines && Count > AMaxLines ? std::string::npos : static_cast<std::size_t>(Line->length);
         Pieces.push_back(OneLine(RightTrimmed(std::string_view(AText).substr(Start, Length))));
       }
       More = Count > AMaxLines;

@@ -73,12 +73,12 @@ std::string Pad(int AValue, int AWidth) {
 }
 
 const char* const ShortDayNames[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-const char* const LongDayNames[7] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
-                                     "quinta-feira", "sexta-feira", "sábado"};
+const char* const LongDayNames[7] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                     "quinta-feira", "sexta-feira",   "sábado"};
 const char* const ShortMonthNames[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
                                          "jul", "ago", "set", "out", "nov", "dez"};
-const char* const LongMonthNames[12] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                                        "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const LongMonthNames[12] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 
 char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
 
@@ -185,7 +185,7 @@ void AppendFormatted(std::string& Out, std::string_view F, TDateTime ADate, int 
   const int H = static_cast<int>(Ms / 3600000), Mi = static_cast<int>(Ms / 60000 % 60),
             S = static_cast<int>(Ms / 1000 % 60), Z = static_cast<int>(Ms % 1000);
   const int Dow = static_cast<int>(((Days % 7) + 7 + 6) % 7);  // 0 is Sunday
-  bool AfterHour = false;  // "m" right after an hour means minutes
+  bool AfterHour = false;                                      // "m" right after an hour means minutes
   std::size_t I = 0;
   while (I < F.size()) {
     const char C = F[I];
@@ -224,21 +224,11 @@ void AppendFormatted(std::string& Out, std::string_view F, TDateTime ADate, int 
           Out += LongMonthNames[Mo - 1];
         }
         break;
-      case 'y':
-        Out += N <= 2 ? Pad(Y % 100, 2) : Pad(Y, 4);
-        break;
-      case 'h':
-        Out += N == 1 ? std::to_string(H) : Pad(H, 2);
-        break;
-      case 'n':
-        Out += N == 1 ? std::to_string(Mi) : Pad(Mi, 2);
-        break;
-      case 's':
-        Out += N == 1 ? std::to_string(S) : Pad(S, 2);
-        break;
-      case 'z':
-        Out += N >= 3 ? Pad(Z, 3) : std::to_string(Z);
-        break;
+      case 'y': Out += N <= 2 ? Pad(Y % 100, 2) : Pad(Y, 4); break;
+      case 'h': Out += N == 1 ? std::to_string(H) : Pad(H, 2); break;
+      case 'n': Out += N == 1 ? std::to_string(Mi) : Pad(Mi, 2); break;
+      case 's': Out += N == 1 ? std::to_string(S) : Pad(S, 2); break;
+      case 'z': Out += N >= 3 ? Pad(Z, 3) : std::to_string(Z); break;
       case 'c':
         if (ADepth == 0) {
           AppendFormatted(Out, FS.ShortDateFormat, ADate, 1);
@@ -248,15 +238,9 @@ void AppendFormatted(std::string& Out, std::string_view F, TDateTime ADate, int 
           }
         }
         break;
-      case '/':
-        Out.append(N, FS.DateSeparator);
-        break;
-      case ':':
-        Out.append(N, FS.TimeSeparator);
-        break;
-      default:
-        Out.append(F.substr(I, N));
-        break;
+      case '/': Out.append(N, FS.DateSeparator); break;
+      case ':': Out.append(N, FS.TimeSeparator); break;
+      default: Out.append(F.substr(I, N)); break;
     }
     if (L == 'h')
       AfterHour = true;

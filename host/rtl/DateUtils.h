@@ -18,7 +18,7 @@ NHOST_API TDateTime StartOfTheMonth(TDateTime ADate);
 NHOST_API TDateTime IncMonth(TDateTime ADate, int AMonths = 1);
 NHOST_API int DayOfWeek(TDateTime ADate);  // 1 is Sunday, 7 is Saturday
 NHOST_API TDateTime DateOf(TDateTime ADate);
-NHOST_API TDateTime Date();                // today, local time
+NHOST_API TDateTime Date();  // today, local time
 NHOST_API TDateTime Now();
 
 // Patterns: d dd m mm yy yyyy h hh n nn s ss, case-insensitive ("MM/YYYY" as "mm/yyyy");

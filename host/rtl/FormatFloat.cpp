@@ -101,9 +101,7 @@ TLayout ScanSection(const std::string& S) {
     }
     switch (C) {
       case '"':
-      case '\'':
-        Quote = C;
-        break;
+      case '\'': Quote = C; break;
       case '0':
       case '#':
         L.HasPlaceholder = true;
@@ -116,14 +114,11 @@ TLayout ScanSection(const std::string& S) {
           if (SeenIntZero) ++L.MinIntDigits;
         }
         break;
-      case '.':
-        AfterPoint = true;
-        break;
+      case '.': AfterPoint = true; break;
       case ',':
         if (!AfterPoint) L.Grouping = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return L;
@@ -165,9 +160,7 @@ std::string Render(const std::string& ASection, const TLayout& L, const TDecimal
     }
     switch (C) {
       case '"':
-      case '\'':
-        Quote = C;
-        break;
+      case '\'': Quote = C; break;
       case '0':
       case '#':
         if (AfterPoint) {
@@ -192,11 +185,8 @@ std::string Render(const std::string& ASection, const TLayout& L, const TDecimal
           if (!Frac.empty()) Out += FS.DecimalSeparator;
         }
         break;
-      case ',':
-        break;
-      default:
-        Out += C;
-        break;
+      case ',': break;
+      default: Out += C; break;
     }
   }
   return Out;

@@ -54,7 +54,9 @@ void Unregister(const std::string& APath) {
 #ifdef _WIN32
 // Names are UTF-8; the narrow calls would read them in the ANSI code page.
 std::wstring Largo(const std::string& P) { return PathFromUtf8(P).wstring(); }
-int OpenExclusive(const std::string& P) { return _wopen(Largo(P).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666); }
+int OpenExclusive(const std::string& P) {
+  return _wopen(Largo(P).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
+}
 int OpenDirect(const std::string& P) { return _wopen(Largo(P).c_str(), _O_WRONLY | _O_BINARY); }
 int Remover(const std::string& P) { return _wunlink(Largo(P).c_str()); }
 int Write(int AFd, const char* P, std::size_t N) { return _write(AFd, P, static_cast<unsigned>(N)); }

@@ -10,7 +10,9 @@
 #include "SysUtils.h"
 
 // A file error: the message names the file and the system's reason.
-class NHOST_API EInOutError : public Exception { using Exception::Exception; };
+class NHOST_API EInOutError : public Exception {
+  using Exception::Exception;
+};
 
 // The system's reason for an errno value, in the program's language for the ones a user meets
 // ("disco cheio" for ENOSPC).
@@ -20,7 +22,7 @@ class NHOST_API TOutputFile {
  public:
   enum class TMode {
     Stream,    // the program writes the bytes through Gravar/Fluxo
-    NameOnly,   // another library (SQLite) writes the temporary file itself; only its name is used
+    NameOnly,  // another library (SQLite) writes the temporary file itself; only its name is used
   };
   // Creates the temporary file (or opens the FIFO/device); EInOutError naming ATarget and why.
   explicit TOutputFile(const std::string& ATarget, TMode AMode = TMode::Stream);

@@ -3,16 +3,16 @@
 #include "SysUtils.h"
 
 #if defined(_WIN32)
-#  ifndef WIN32_LEAN_AND_MEAN
-#    define WIN32_LEAN_AND_MEAN
-#  endif
-#  include <windows.h>
-#  include <shellapi.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
 #else
-#  include <dlfcn.h>
-#  include <cerrno>
-#  include <cstdio>
-#  include <cstring>
+#include <dlfcn.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #endif
 
 #if defined(_WIN32)
@@ -26,15 +26,17 @@ std::wstring Wide(std::string_view AUtf8) {
 }
 std::string Narrow(std::wstring_view AWide) {
   if (AWide.empty()) return {};
-  const int N = WideCharToMultiByte(CP_UTF8, 0, AWide.data(), static_cast<int>(AWide.size()), nullptr, 0, nullptr, nullptr);
+  const int N =
+      WideCharToMultiByte(CP_UTF8, 0, AWide.data(), static_cast<int>(AWide.size()), nullptr, 0, nullptr, nullptr);
   std::string S(static_cast<std::size_t>(N), '\0');
   WideCharToMultiByte(CP_UTF8, 0, AWide.data(), static_cast<int>(AWide.size()), S.data(), N, nullptr, nullptr);
   return S;
 }
 std::string LastErrorText(DWORD ACode) {
   wchar_t* Buffer = nullptr;
-  const DWORD N = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, ACode, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  const DWORD N =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, ACode, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
   std::string Text = N > 0 ? Narrow(std::wstring_view(Buffer, N)) : std::string();
   if (Buffer != nullptr) LocalFree(Buffer);
   while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ' || Text.back() == '.'))

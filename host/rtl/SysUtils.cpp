@@ -31,15 +31,15 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int AIndex) const {
-  if (AIndex < 0 || AIndex >= ComponentCount()) throw Exception("Components: índice fora da lista: " + std::to_string(AIndex));
+  if (AIndex < 0 || AIndex >= ComponentCount())
+    throw Exception("Components: índice fora da lista: " + std::to_string(AIndex));
   return FComponents[static_cast<std::size_t>(AIndex)];
 }
 
 std::string TObject::ClassName() const {
   const char* Mangled = typeid(*this).name();
   int Status = 0;
-  std::unique_ptr<char, void (*)(void*)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
   std::string Name = (Status == 0 && Demangled) ? Demangled.get() : Mangled;
   // Namespaces go, template arguments stay: cut at the last "::" before any '<'.
   std::size_t Limit = Name.find('<');
@@ -195,14 +195,19 @@ std::string Escape(std::string_view S, std::size_t AMax, bool AQuotes) {
       break;
     }
     ++Characters;
-    if (C == '\n') R += "\\n";
-    else if (C == '\r') R += "\\r";
-    else if (C == '\t') R += "\\t";
-    else if (AQuotes && (C == '"' || C == '\\')) (R += '\\') += S[I];
+    if (C == '\n')
+      R += "\\n";
+    else if (C == '\r')
+      R += "\\r";
+    else if (C == '\t')
+      R += "\\t";
+    else if (AQuotes && (C == '"' || C == '\\'))
+      (R += '\\') += S[I];
     else if (C < 0x20 || C == 0x7F) {
       static const char Hex[] = "0123456789ABCDEF";
       ((R += "\\x") += Hex[C >> 4]) += Hex[C & 15];
-    } else R += S[I];
+    } else
+      R += S[I];
   }
   return R;
 }

@@ -47,10 +47,16 @@ class NHOST_API Exception : public std::exception {
   std::string FMessage;
 };
 
-class NHOST_API EConvertError : public Exception { using Exception::Exception; };
-class NHOST_API EDatabaseError : public Exception { using Exception::Exception; };
+class NHOST_API EConvertError : public Exception {
+  using Exception::Exception;
+};
+class NHOST_API EDatabaseError : public Exception {
+  using Exception::Exception;
+};
 // A report parameter, field or script that was asked for by name and does not exist.
-class NHOST_API ENotFound : public Exception { using Exception::Exception; };
+class NHOST_API ENotFound : public Exception {
+  using Exception::Exception;
+};
 
 struct NHOST_API TFormatSettings {
   char DecimalSeparator = ',';
@@ -82,7 +88,7 @@ NHOST_API std::string SingleLine(std::string_view S, std::size_t AMax = 400);
 NHOST_API std::string IntToStr(std::int64_t AValue);
 // Upper-case hexadecimal, zero-padded on the left to at least ADigits digits.
 NHOST_API std::string IntToHex(std::uint64_t AValue, int ADigits);
-NHOST_API std::int64_t StrToInt(std::string_view S);                  // EConvertError when not an integer
+NHOST_API std::int64_t StrToInt(std::string_view S);  // EConvertError when not an integer
 NHOST_API std::int64_t StrToIntDef(std::string_view S, std::int64_t ADefault);
 NHOST_API bool TryStrToInt(std::string_view S, std::int64_t& AValue);
 // Accepts the locale's decimal separator and also "."; EConvertError when not a number.

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"1-3;5-6;4", " AND (CodigoEmpresa BETWEEN 1 AND 6)"},
         FilterCase{"1-2;4-5", " AND (CodigoEmpresa BETWEEN 1 AND 2 OR CodigoEmpresa BETWEEN 4 AND 5)"},
         FilterCase{"   ", ""}, FilterCase{";;", ""}, FilterCase{" ; ", ""}),
-                         [](const auto& I) { return CaseName(I, I.param.List); });
+    [](const auto& I) { return CaseName(I, I.param.List); });
 
 TEST(FilterInterval, NoAndQualifiedFieldAndUnionTypes) {
   EXPECT_EQ(FilterInterval({"CodigoEmpresa"}, "1", {1}, false, 0), "(CodigoEmpresa IN (1))");
@@ -71,16 +71,15 @@ INSTANTIATE_TEST_SUITE_P(Table, BadLists,
                                            BadCase{"1;2;0 OR 1=1", "0 OR 1=1"}, BadCase{"1'", "1'"},
                                            BadCase{"9-5", "9-5"}, BadCase{"1; 9 - 5 ;2", "9 - 5"},
                                            BadCase{"2147483648", "2147483648"},
-                                           BadCase{"99999999999999999999", "99999999999999999999"},
-                                           BadCase{"-1", "-1"}, BadCase{"+3", "+3"}, BadCase{"1.5", "1.5"},
-                                           BadCase{"1,2", "1,2"}, BadCase{"abc", "abc"}, BadCase{"5-", "5-"},
-                                           BadCase{"1-2-3", "1-2-3"}, BadCase{"1 2", "1 2"},
-                                           BadCase{"0x10", "0x10"}),
+                                           BadCase{"99999999999999999999", "99999999999999999999"}, BadCase{"-1", "-1"},
+                                           BadCase{"+3", "+3"}, BadCase{"1.5", "1.5"}, BadCase{"1,2", "1,2"},
+                                           BadCase{"abc", "abc"}, BadCase{"5-", "5-"}, BadCase{"1-2-3", "1-2-3"},
+                                           BadCase{"1 2", "1 2"}, BadCase{"0x10", "0x10"}),
                          [](const auto& I) { return CaseName(I, I.param.List); });
 
 TEST(FilterInterval, FieldThatIsNotAnIdentifierRaises) {
-  for (const char* Campo : {"", "Codigo Empresa", "1=1", "CodigoEmpresa;", "GC.", ".X", "a..b", "1abc", "A.1b",
-                            "CodigoEmpresa--", "C(1)"})
+  for (const char* Campo :
+       {"", "Codigo Empresa", "1=1", "CodigoEmpresa;", "GC.", ".X", "a..b", "1abc", "A.1b", "CodigoEmpresa--", "C(1)"})
     EXPECT_THROW(Filter("1", Campo), EConvertError) << "campo \"" << Campo << "\"";
   EXPECT_EQ(Filter("1", "_a1.B_2"), " AND (_a1.B_2 IN (1))");
   EXPECT_THROW(FilterInterval({}, "1", {1}, true, 0), EConvertError);
@@ -107,16 +106,17 @@ TEST_P(Bits, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Bits,
                          ::testing::Values(BitCase{"1;2;9", 9, true}, BitCase{"1;2;10", 1, true},
-                                           BitCase{"10", 1, false}, BitCase{"1;2;3", 4, false},
-                                           BitCase{"5-9", 5, true}, BitCase{"5-9", 7, true},
-                                           BitCase{"5-9", 9, true}, BitCase{"5-9", 10, false},
+                                           BitCase{"10", 1, false}, BitCase{"1;2;3", 4, false}, BitCase{"5-9", 5, true},
+                                           BitCase{"5-9", 7, true}, BitCase{"5-9", 9, true}, BitCase{"5-9", 10, false},
                                            BitCase{" 9 ", 9, true}, BitCase{"abc;9", 9, true},
                                            BitCase{"1;2) or 1=1 --;3", 3, true}, BitCase{"1;2) or 1=1 --", 2, false},
                                            BitCase{"abc", 0, false}, BitCase{"", 0, false}, BitCase{";;", 0, false},
-                                           BitCase{"9-5", 7, false}, BitCase{"x-9", 9, false},
-                                           BitCase{"0", 0, true}, BitCase{"1;2", -1, false},
-                                           BitCase{"2147483647", 2147483647, true}, BitCase{"009", 9, true}),
-                         [](const auto& I) { return CaseName(I, std::string(I.param.List) + "_codigo" + std::to_string(I.param.Code)); });
+                                           BitCase{"9-5", 7, false}, BitCase{"x-9", 9, false}, BitCase{"0", 0, true},
+                                           BitCase{"1;2", -1, false}, BitCase{"2147483647", 2147483647, true},
+                                           BitCase{"009", 9, true}),
+                         [](const auto& I) {
+                           return CaseName(I, std::string(I.param.List) + "_codigo" + std::to_string(I.param.Code));
+                         });
 
 // The conditions run for real: a table of codes 0..20, each list selects exactly the codes
 // BitLigado chooses from it, and the injection attempt never reaches the database.

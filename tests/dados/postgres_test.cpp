@@ -17,9 +17,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
-#define REQUIRE_SERVER()                                                                        \
-  if (!TestingPostgres()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: sem servidor PostgreSQL " \
-                                           "(o estágio tools/stages.d/50-postgresql.sh o inicia)"
+#define REQUIRE_SERVER()                                                   \
+  if (!TestingPostgres())                                                  \
+  GTEST_SKIP() << "NHOST_TESTE_PG não definido: sem servidor PostgreSQL " \
+                  "(o estágio tools/stages.d/50-postgresql.sh o inicia)"
 
 // A build without libpq (the Windows cross-build) still tells connection texts apart and refuses
 // them in one line, without the password; what libpq itself would say cannot be asked there.
@@ -148,18 +149,21 @@ TEST_F(PostgresTest, MarkersBecomeBoundParametersOutsideStringsCommentsAndCasts)
 }
 
 TEST_F(PostgresTest, ColumnNamesKeepTheCaseOfTheTextAndValuesTheirTypes) {
-  std::unique_ptr<TDataSet> L(ExecutarSQL(
-      "select F.Codigo fcCodigo, F.DataAdm fcDataAdm, F.Valor fcValor, F.Nome, count(*) over () Total,"
-      " F.Valor * 2 Dobro, max(F.DataAdm) over () UltimaData from Func F order by 1",
-      Variant()));
+  std::unique_ptr<TDataSet> L(
+      ExecutarSQL("select F.Codigo fcCodigo, F.DataAdm fcDataAdm, F.Valor fcValor, F.Nome, count(*) over () Total,"
+                  " F.Valor * 2 Dobro, max(F.DataAdm) over () UltimaData from Func F order by 1",
+                  Variant()));
   const struct {
     const char* Nome;
     TFieldType Tipo;
     const char* Text;
   } KCases[] = {
-      {"fcCodigo", TFieldType::ftInteger, "1"},  {"fcDataAdm", TFieldType::ftDate, "01/03/2020"},
-      {"fcValor", TFieldType::ftFloat, "1500"},  {"Nome", TFieldType::ftString, "Ana"},
-      {"Total", TFieldType::ftInteger, "2"},     {"Dobro", TFieldType::ftFloat, "3000"},
+      {"fcCodigo", TFieldType::ftInteger, "1"},
+      {"fcDataAdm", TFieldType::ftDate, "01/03/2020"},
+      {"fcValor", TFieldType::ftFloat, "1500"},
+      {"Nome", TFieldType::ftString, "Ana"},
+      {"Total", TFieldType::ftInteger, "2"},
+      {"Dobro", TFieldType::ftFloat, "3000"},
       // A date out of an expression stays ISO text, as SQLite gives it.
       {"UltimaData", TFieldType::ftString, "2020-03-01"},
   };
@@ -184,7 +188,7 @@ TEST_F(PostgresTest, APrintReadsOneSnapshotWhateverCommitsMeanwhile) {
     auto LOtherOne = OpenPostgresBackend(TestPgConnection());
     std::unique_ptr<TDataSet> LSchema(ExecutarSQL("select current_schema() S", Variant()));
     LOtherOne->ExecuteScript("INSERT INTO " + LSchema->FieldByName("S").AsString() +
-                          ".Func VALUES (3, 'Carla', '2021-01-01', 10, NULL)");
+                             ".Func VALUES (3, 'Carla', '2021-01-01', 10, NULL)");
   }
   RefreshSQL(L.get(), Variant());
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 2);
@@ -325,12 +329,10 @@ TEST(PostgresDemo, TheDemoCopiedIntoTheServerHoldsTheSameRows) {
     }
     EXPECT_EQ(Lines(*A), Lines(*B)) << T;
   }
-  std::unique_ptr<TDataSet> LWage(
-      ExecutarSQL("select sum(ValorSal) S, min(DataInicial) D from FuncSalario", Variant(), true, true, -1, "",
-                  LDestination.get()));
-  std::unique_ptr<TDataSet> LSalSource(
-      ExecutarSQL("select sum(ValorSal) S, min(DataInicial) D from FuncSalario", Variant(), true, true, -1, "",
-                  &LOrigin.Connection()));
+  std::unique_ptr<TDataSet> LWage(ExecutarSQL("select sum(ValorSal) S, min(DataInicial) D from FuncSalario", Variant(),
+                                              true, true, -1, "", LDestination.get()));
+  std::unique_ptr<TDataSet> LSalSource(ExecutarSQL("select sum(ValorSal) S, min(DataInicial) D from FuncSalario",
+                                                   Variant(), true, true, -1, "", &LOrigin.Connection()));
   EXPECT_NEAR(LWage->FieldByName("S").AsFloat(), LSalSource->FieldByName("S").AsFloat(), 0.001);
   EXPECT_EQ(LWage->FieldByName("D").AsString(), LSalSource->FieldByName("D").AsString());
 }

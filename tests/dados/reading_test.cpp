@@ -59,11 +59,13 @@ TEST(Reading, ABadDateReadsAsEmptyWithAWarning) {
   TDataSet* D = ExecutarSQL("SELECT Codigo, Contrato, DataAviso FROM Aviso ORDER BY Contrato", Variant(), true, false);
   SetDataWarning(nullptr);
   std::vector<std::string> DateTexts;
-  for (; !D->Eof(); D->Next()) DateTexts.push_back(D->FieldByName("DataAviso").IsNull() ? "-" : D->FieldByName("DataAviso").AsString());
+  for (; !D->Eof(); D->Next())
+    DateTexts.push_back(D->FieldByName("DataAviso").IsNull() ? "-" : D->FieldByName("DataAviso").AsString());
   DestruirSQL(D);
   EXPECT_EQ(DateTexts, (std::vector<std::string>{"01/03/2021", "-", "-"}));
   ASSERT_EQ(Warnings.size(), 1u);
-  EXPECT_NE(Warnings[0].find("campo DataAviso, registro 2 (Codigo = 1, Contrato = 11): \"31/02/20x\\n1\""), std::string::npos)
+  EXPECT_NE(Warnings[0].find("campo DataAviso, registro 2 (Codigo = 1, Contrato = 11): \"31/02/20x\\n1\""),
+            std::string::npos)
       << Warnings[0];
 }
 

@@ -98,8 +98,8 @@ struct TCase {
   TMode Mode;
   // Each field with its type: D date, S timestamp, I integer, N number, T text.
   std::vector<std::pair<const char*, char>> Fields;
-  const char* OrderField;           // a field whose texts give the row order
-  std::vector<std::string> Order;   // its texts, row by row, for contract 10
+  const char* OrderField;          // a field whose texts give the row order
+  std::vector<std::string> Order;  // its texts, row by row, for contract 10
 };
 
 std::ostream& operator<<(std::ostream& AOut, const TCase& ACase) { return AOut << ACase.Script; }
@@ -140,20 +140,22 @@ std::vector<std::string> Column(TDataSet& AData, const char* AField) {
 }
 
 const std::vector<std::pair<const char*, char>> KSalary05{
-    {"fsValorSal", 'N'},      {"fsDataInicial", 'D'}, {"fsTipoSalario", 'I'},
-    {"fsCodigoMotivo", 'I'},  {"motDescrMotivo", 'T'}, {"fsCodigoEstrutSal", 'T'},
-    {"fsCodigoTabSal", 'T'},  {"FSDataEfeito", 'D'},   {"FSSEQ", 'I'}};
+    {"fsValorSal", 'N'},     {"fsDataInicial", 'D'},  {"fsTipoSalario", 'I'},
+    {"fsCodigoMotivo", 'I'}, {"motDescrMotivo", 'T'}, {"fsCodigoEstrutSal", 'T'},
+    {"fsCodigoTabSal", 'T'}, {"FSDataEfeito", 'D'},   {"FSSEQ", 'I'}};
 const std::vector<std::pair<const char*, char>> KLeave16{
     {"afDataAfast", 'D'}, {"afDataTermino", 'D'}, {"afCodigoSit", 'I'}, {"sitDescrSit", 'T'}};
-const std::vector<std::pair<const char*, char>> KRole06{
-    {"fcDataInicial", 'D'}, {"fcCodigoCargo", 'T'}, {"carDescrCargo", 'T'},
-    {"fcCodigoMotivo", 'I'}, {"motDescrMotivo", 'T'}, {"carCBO", 'T'}};
-const std::vector<std::pair<const char*, char>> KSchedule06{
-    {"feDataInicial", 'D'}, {"feCodigoEscala", 'I'}, {"esDescrEscala", 'T'},
-    {"esCargaHorMensal", 'N'}, {"esCargaHorDiaria", 'N'}};
-const std::vector<std::pair<const char*, char>> KLocal07{
-    {"flDataTransf", 'D'}, {"flCodigoEstab", 'I'}, {"esNomeFantasia", 'T'},
-    {"flClassifOrgan", 'T'}, {"organDescrOrgan", 'T'}, {"esInscrFederal", 'T'}};
+const std::vector<std::pair<const char*, char>> KRole06{{"fcDataInicial", 'D'},  {"fcCodigoCargo", 'T'},
+                                                        {"carDescrCargo", 'T'},  {"fcCodigoMotivo", 'I'},
+                                                        {"motDescrMotivo", 'T'}, {"carCBO", 'T'}};
+const std::vector<std::pair<const char*, char>> KSchedule06{{"feDataInicial", 'D'},
+                                                            {"feCodigoEscala", 'I'},
+                                                            {"esDescrEscala", 'T'},
+                                                            {"esCargaHorMensal", 'N'},
+                                                            {"esCargaHorDiaria", 'N'}};
+const std::vector<std::pair<const char*, char>> KLocal07{{"flDataTransf", 'D'},    {"flCodigoEstab", 'I'},
+                                                         {"esNomeFantasia", 'T'},  {"flClassifOrgan", 'T'},
+                                                         {"organDescrOrgan", 'T'}, {"esInscrFederal", 'T'}};
 const std::vector<std::pair<const char*, char>> KStability05{
     {"feDataInicial", 'D'}, {"feDataFinal", 'S'}, {"feCodigoEstabil", 'I'}, {"estDescrEstabil", 'T'}};
 const std::vector<std::pair<const char*, char>> KAnnotation02{
@@ -187,8 +189,14 @@ const std::vector<TCase> KCases{
     {"FuncAdicionalUltimosDoisHistoricos", TMode::Nomes, KAdditional03, "AgenteNocivo", {"0", "15"}},
     {"ReciboFerias08",
      TMode::Position,
-     {{"DataInicialFerias", 'D'}, {"DataFinalFerias", 'D'}, {"DiasAbono", 'I'}, {"DataAbono", 'D'},
-      {"DataFimAbono", 'D'}, {"DiasFerias", 'I'}, {"DataInicial", 'D'}, {"DataFinal", 'D'}},
+     {{"DataInicialFerias", 'D'},
+      {"DataFinalFerias", 'D'},
+      {"DiasAbono", 'I'},
+      {"DataAbono", 'D'},
+      {"DataFimAbono", 'D'},
+      {"DiasFerias", 'I'},
+      {"DataInicial", 'D'},
+      {"DataFinal", 'D'}},
      "DataInicialFerias",
      {"01/07/2020", "01/03/2021", "01/09/2021"}},
     {"ContribSind",
@@ -262,15 +270,26 @@ TEST_F(ScriptsDataTest, MarkersOfEveryScript) {
   const std::vector<std::string> LTwo{"CodigoEmpresa", "CodigoFuncContr"};
   const std::vector<std::string> LNone;
   const std::map<std::string, const std::vector<std::string>*> LExpected{
-      {"Escala02", &LNone},      {"FichaRegistro", &LNone},  {"FuncContratoProf", &LNone},
-      {"Rescisao14", &LTwo},      {"ReciboFerias08", &LTwo},   {"ContribSind", &LTwo},
-      {"FuncCargo11", &LTwo},     {"FuncSalario10", &LTwo},    {"Afastamento27", &LTwo}};
-  const std::vector<std::string> LHistories{
-      "FuncSalario05", "FuncSalarioUltimosDoisHistoricos", "Afastamento16", "AfastamentoUltimosDoisHistoricos",
-      "FuncCargo06", "FuncCargoUltimosDoisHistoricos", "FuncEscala06", "FuncEscalaUltimosDoisHistoricos",
-      "FuncLocal07", "FuncLocalUltimosDoisHistoricos", "FuncEstabil05", "FuncEstabilUltimosDoisHistoricos",
-      "FuncAnotacao02", "FuncAnotacaoUltimosDoisHistoricos", "FuncEscala07", "FuncAdicional03",
-      "FuncAdicionalUltimosDoisHistoricos"};
+      {"Escala02", &LNone},   {"FichaRegistro", &LNone}, {"FuncContratoProf", &LNone},
+      {"Rescisao14", &LTwo},  {"ReciboFerias08", &LTwo}, {"ContribSind", &LTwo},
+      {"FuncCargo11", &LTwo}, {"FuncSalario10", &LTwo},  {"Afastamento27", &LTwo}};
+  const std::vector<std::string> LHistories{"FuncSalario05",
+                                            "FuncSalarioUltimosDoisHistoricos",
+                                            "Afastamento16",
+                                            "AfastamentoUltimosDoisHistoricos",
+                                            "FuncCargo06",
+                                            "FuncCargoUltimosDoisHistoricos",
+                                            "FuncEscala06",
+                                            "FuncEscalaUltimosDoisHistoricos",
+                                            "FuncLocal07",
+                                            "FuncLocalUltimosDoisHistoricos",
+                                            "FuncEstabil05",
+                                            "FuncEstabilUltimosDoisHistoricos",
+                                            "FuncAnotacao02",
+                                            "FuncAnotacaoUltimosDoisHistoricos",
+                                            "FuncEscala07",
+                                            "FuncAdicional03",
+                                            "FuncAdicionalUltimosDoisHistoricos"};
   std::map<std::string, const std::vector<std::string>*> LAll = LExpected;
   for (const auto& L : LHistories) LAll[L] = &LTwo;
   for (const auto& [LName, LMarks] : LAll) {
@@ -328,37 +347,79 @@ TEST_F(ScriptsDataTest, EmployeeDatasetFilteredAndOrdered) {
 }
 
 TEST_F(ScriptsDataTest, EmployeeDatasetFieldsAndTypes) {
-  TDataSetPtr L(ExecutarSQL(PegarSQL("FichaRegistro") + " and F.CodigoFuncContr = 10",
-                            static_cast<const TParams*>(nullptr)));
+  TDataSetPtr L(
+      ExecutarSQL(PegarSQL("FichaRegistro") + " and F.CodigoFuncContr = 10", static_cast<const TParams*>(nullptr)));
   ASSERT_EQ(L->RecordCount(), 1);
-  const std::vector<std::pair<const char*, char>> LFields{
-      {"CodigoEmpresa", 'I'}, {"NomeEmpresa", 'T'}, {"CodigoEstab", 'I'}, {"NomeEstab", 'T'},
-      {"InscrFederalEstab", 'T'}, {"EnderecoEstab", 'T'}, {"CEPEstab", 'T'}, {"CodigoFuncContr", 'I'}, {"NomeFunc", 'T'},
-      {"Sexo", 'T'}, {"DataNasc", 'D'}, {"NomeMunicNasc", 'T'}, {"SiglaEstadoNasc", 'T'}, {"Nacionalidade", 'T'},
-      {"DescrGrauInstr", 'T'}, {"DescrEstadoCivil", 'T'}, {"DescrRacaCor", 'T'}, {"CPF", 'T'}, {"RG", 'T'},
-      {"NumeroCTPS", 'T'}, {"SerieCTPS", 'T'}, {"SiglaEstadoCTPS", 'T'}, {"PIS", 'T'}, {"TituloEleitor", 'T'},
-      {"DataAdm", 'D'}, {"DataResc", 'D'}, {"CodigoCargo", 'T'}, {"DescrCargo", 'T'}, {"CBO", 'T'}, {"ValorSal", 'N'},
-      {"DescrTipoSalario", 'T'}, {"CodigoEscala", 'I'}, {"DescrEscala", 'T'}, {"CodigoConselho", 'I'},
-      {"DescrTipoLograd_1", 'T'}, {"EnderEstab", 'T'}, {"Numero", 'T'}, {"ComplEnderEstab", 'T'}, {"Bairro", 'T'},
-      {"NomeMunicEstab", 'T'}, {"SiglaEstadoEstab", 'T'}, {"CEP", 'T'}};
+  const std::vector<std::pair<const char*, char>> LFields{{"CodigoEmpresa", 'I'},
+                                                          {"NomeEmpresa", 'T'},
+                                                          {"CodigoEstab", 'I'},
+                                                          {"NomeEstab", 'T'},
+                                                          {"InscrFederalEstab", 'T'},
+                                                          {"EnderecoEstab", 'T'},
+                                                          {"CEPEstab", 'T'},
+                                                          {"CodigoFuncContr", 'I'},
+                                                          {"NomeFunc", 'T'},
+                                                          {"Sexo", 'T'},
+                                                          {"DataNasc", 'D'},
+                                                          {"NomeMunicNasc", 'T'},
+                                                          {"SiglaEstadoNasc", 'T'},
+                                                          {"Nacionalidade", 'T'},
+                                                          {"DescrGrauInstr", 'T'},
+                                                          {"DescrEstadoCivil", 'T'},
+                                                          {"DescrRacaCor", 'T'},
+                                                          {"CPF", 'T'},
+                                                          {"RG", 'T'},
+                                                          {"NumeroCTPS", 'T'},
+                                                          {"SerieCTPS", 'T'},
+                                                          {"SiglaEstadoCTPS", 'T'},
+                                                          {"PIS", 'T'},
+                                                          {"TituloEleitor", 'T'},
+                                                          {"DataAdm", 'D'},
+                                                          {"DataResc", 'D'},
+                                                          {"CodigoCargo", 'T'},
+                                                          {"DescrCargo", 'T'},
+                                                          {"CBO", 'T'},
+                                                          {"ValorSal", 'N'},
+                                                          {"DescrTipoSalario", 'T'},
+                                                          {"CodigoEscala", 'I'},
+                                                          {"DescrEscala", 'T'},
+                                                          {"CodigoConselho", 'I'},
+                                                          {"DescrTipoLograd_1", 'T'},
+                                                          {"EnderEstab", 'T'},
+                                                          {"Numero", 'T'},
+                                                          {"ComplEnderEstab", 'T'},
+                                                          {"Bairro", 'T'},
+                                                          {"NomeMunicEstab", 'T'},
+                                                          {"SiglaEstadoEstab", 'T'},
+                                                          {"CEP", 'T'}};
   EXPECT_EQ(L->FieldCount(), static_cast<int>(LFields.size()));
   for (const auto& [LName, LType] : LFields) EXPECT_EQ(L->FieldByName(LName).DataType(), ExpectedType(LType)) << LName;
   const std::map<std::string, std::string> LValues{
-      {"NomeEmpresa", "Comercial Teste Ltda."}, {"NomeEstab", "Loja Centro"},
+      {"NomeEmpresa", "Comercial Teste Ltda."},
+      {"NomeEstab", "Loja Centro"},
       {"InscrFederalEstab", "11.222.333/0001-81"},
       {"EnderecoEstab", "Avenida Sete de Setembro, 100 Sala 2 - Centro - Curitiba - PR"},
-      {"Sexo", "Feminino"}, {"DataNasc", "15/04/1990"}, {"Nacionalidade", "Brasileira"},
-      {"DescrEstadoCivil", "Casado(a)"}, {"DescrRacaCor", ""}, {"DataAdm", "01/02/2019"},
-      {"DescrCargo", "Coordenador"}, {"CBO", "4101-05"}, {"DescrTipoSalario", "Mensal"},
-      {"DescrEscala", "Segunda a Sexta"}, {"CodigoConselho", "0"}, {"DescrTipoLograd_1", "Rua"},
-      {"EnderEstab", "das Flores"}, {"CEP", "80.000-000"}};
+      {"Sexo", "Feminino"},
+      {"DataNasc", "15/04/1990"},
+      {"Nacionalidade", "Brasileira"},
+      {"DescrEstadoCivil", "Casado(a)"},
+      {"DescrRacaCor", ""},
+      {"DataAdm", "01/02/2019"},
+      {"DescrCargo", "Coordenador"},
+      {"CBO", "4101-05"},
+      {"DescrTipoSalario", "Mensal"},
+      {"DescrEscala", "Segunda a Sexta"},
+      {"CodigoConselho", "0"},
+      {"DescrTipoLograd_1", "Rua"},
+      {"EnderEstab", "das Flores"},
+      {"CEP", "80.000-000"}};
   for (const auto& [LName, LText] : LValues) EXPECT_EQ(L->FieldByName(LName).AsString(), LText) << LName;
   EXPECT_DOUBLE_EQ(L->FieldByName("ValorSal").AsFloat(), 1500.5);
 }
 
 TEST_F(ScriptsDataTest, TeachingContractRows) {
-  const std::string LSql = PegarSQL("FuncContratoProf") + FilterInterval({"P.CodigoEmpresa"}, "1", {1}, true, 0) +
-                           " order by 1, 2, 3";
+  const std::string LSql =
+      PegarSQL("FuncContratoProf") + FilterInterval({"P.CodigoEmpresa"}, "1", {1}, true, 0) + " order by 1, 2, 3";
   TDataSetPtr L(ExecutarSQL(LSql, static_cast<const TParams*>(nullptr)));
   const std::vector<std::pair<const char*, char>> LFields{
       {"CodigoEmpresa", 'I'}, {"CodigoFuncContr", 'I'}, {"DataInicial", 'D'}, {"DescrProfTipoAula", 'T'},
@@ -398,7 +459,8 @@ TEST_F(ScriptsDataTest, ComposedTextsOfTheRecordRun) {
       "PC.CODIGOEMPRESA = GC.CODIGOEMPRESA AND PC.CODIGOPERCALCULO = GC.CODIGOPERCALCULO LEFT JOIN SINDICATO S ON "
       "GC.CODIGOSIND = S.CODIGOSIND WHERE GC.CODIGOEMPRESA = :CODIGOEMPRESA AND GC.CODIGOFUNCCONTR = "
       ":CODIGOFUNCCONTR " +
-      FilterInterval({"GC.TIPOGRCS"}, "1;2;4", {1}, true, 3) + "GROUP BY PC.COMPET, GC.TIPOGRCS, GC.CODIGOSIND, S.NOMESIND ORDER BY 1 ";
+      FilterInterval({"GC.TIPOGRCS"}, "1;2;4", {1}, true, 3) +
+      "GROUP BY PC.COMPET, GC.TIPOGRCS, GC.CODIGOSIND, S.NOMESIND ORDER BY 1 ";
   const auto LParams = ParamsFuncionario(1, 10);
   TDataSetPtr LContributions(ExecutarSQL(LAllOnes, LParams.get()));
   EXPECT_EQ(Column(*LContributions, "PCCOMPET"),
@@ -410,20 +472,22 @@ TEST_F(ScriptsDataTest, ComposedTextsOfTheRecordRun) {
 
 // Every table with a contract column has an index that leads with (CodigoEmpresa, CodigoFuncContr).
 TEST_F(ScriptsDataTest, PerEmployeeTablesIndexedByEmployee) {
-  if (TestingPostgres()) GTEST_SKIP() << "lê o catálogo do SQLite; o PostgreSQL recebe as mesmas chaves do mesmo schema";
-  TDataSetPtr LTables(ExecutarSQL(
-      "select m.name tabela from sqlite_master m where m.type = 'table' and exists "
-      "(select 1 from pragma_table_info(m.name) c where upper(c.name) = 'CODIGOFUNCCONTR') order by 1",
-      static_cast<const TParams*>(nullptr)));
+  if (TestingPostgres())
+    GTEST_SKIP() << "lê o catálogo do SQLite; o PostgreSQL recebe as mesmas chaves do mesmo schema";
+  TDataSetPtr LTables(
+      ExecutarSQL("select m.name tabela from sqlite_master m where m.type = 'table' and exists "
+                  "(select 1 from pragma_table_info(m.name) c where upper(c.name) = 'CODIGOFUNCCONTR') order by 1",
+                  static_cast<const TParams*>(nullptr)));
   const std::vector<std::string> LNames = Column(*LTables, "tabela");
   EXPECT_GE(LNames.size(), 15u);
   for (const std::string& LTable : LNames) {
-    TDataSetPtr LIndices(ExecutarSQL(
-        "select i.name indice, "
-        "(select upper(x.name) from pragma_index_info(i.name) x where x.seqno = 0) c0, "
-        "(select upper(x.name) from pragma_index_info(i.name) x where x.seqno = 1) c1 "
-        "from pragma_index_list('" + LTable + "') i",
-        static_cast<const TParams*>(nullptr)));
+    TDataSetPtr LIndices(
+        ExecutarSQL("select i.name indice, "
+                    "(select upper(x.name) from pragma_index_info(i.name) x where x.seqno = 0) c0, "
+                    "(select upper(x.name) from pragma_index_info(i.name) x where x.seqno = 1) c1 "
+                    "from pragma_index_list('" +
+                        LTable + "') i",
+                    static_cast<const TParams*>(nullptr)));
     bool LHas = false;
     for (LIndices->First(); !LIndices->Eof(); LIndices->Next())
       LHas = LHas || (LIndices->FieldByName("c0").AsString() == "CODIGOEMPRESA" &&

@@ -54,9 +54,9 @@ TEST_F(SqlTest, FieldTypesFollowDeclaredTypesAndValuesOfExpressions) {
     TFieldType Tipo;
   };
   const TCase KCases[] = {
-      {"Codigo", TFieldType::ftInteger},   {"Nome", TFieldType::ftString},     {"DataAdm", TFieldType::ftDate},
-      {"Registro", TFieldType::ftDateTime}, {"Salario", TFieldType::ftFloat},   {"Soma", TFieldType::ftInteger},
-      {"Dobro", TFieldType::ftFloat},      {"DataAlias", TFieldType::ftDate},  {"DataTexto", TFieldType::ftString},
+      {"Codigo", TFieldType::ftInteger},    {"Nome", TFieldType::ftString},    {"DataAdm", TFieldType::ftDate},
+      {"Registro", TFieldType::ftDateTime}, {"Salario", TFieldType::ftFloat},  {"Soma", TFieldType::ftInteger},
+      {"Dobro", TFieldType::ftFloat},       {"DataAlias", TFieldType::ftDate}, {"DataTexto", TFieldType::ftString},
       {"Nada", TFieldType::ftString},
   };
   for (const auto& C : KCases) EXPECT_EQ(L->FieldByName(C.Campo).DataType(), C.Tipo) << C.Campo;
@@ -83,9 +83,10 @@ TEST_F(SqlTest, NamedBindingIgnoresCaseAndPositionalFollowsFirstAppearance) {
   TParams LParams;
   LParams.CreateParam(TFieldType::ftInteger, "codigomin").SetAsInteger(2);
   LParams.CreateParam(TFieldType::ftString, "Sobra").SetAsString("não usado");
-  TDataSet* L = ExecutarSQL("SELECT Nome FROM Func WHERE Codigo >= :CodigoMin OR Codigo = :CODIGOMIN - 5"
-                            " ORDER BY Codigo",
-                            &LParams);
+  TDataSet* L = ExecutarSQL(
+      "SELECT Nome FROM Func WHERE Codigo >= :CodigoMin OR Codigo = :CODIGOMIN - 5"
+      " ORDER BY Codigo",
+      &LParams);
   EXPECT_THAT(Nomes(L), ::testing::ElementsAre("Bruno", "Carla"));
   DestruirSQL(L);
 
@@ -116,7 +117,8 @@ TEST_F(SqlTest, BoundValuesCompareWithStoredValues) {
     EXPECT_THAT(Nomes(L), ::testing::ElementsAre(C.Expected)) << C.Sql;
     DestruirSQL(L);
   }
-  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :V", VarArrayOf({Variant()}));
+  TDataSet* L =
+      ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :V", VarArrayOf({Variant()}));
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 1);
   DestruirSQL(L);
 }
@@ -178,12 +180,17 @@ TEST_F(SqlTest, RejectedQueryNamesTheScriptOrTheStartOfTheSql) {
     std::vector<const char*> Pieces;
   };
   const TCase KCases[] = {
-      {"Quebrado01", "", {"Quebrado01", Engine("no such column: Inexistente", "column \"inexistente\" does not exist")}},
-      {"SELECT Nome,\n       Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND Nome <> 'x' AND Codigo < 99999", "",
+      {"Quebrado01",
+       "",
+       {"Quebrado01", Engine("no such column: Inexistente", "column \"inexistente\" does not exist")}},
+      {"SELECT Nome,\n       Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND Nome <> 'x' AND Codigo < 99999",
+       "",
        {"SQL \"SELECT Nome, Coluna_Que_Falta FROM Func WHERE Codigo > 0 AND...\"",
         Engine("no such column: Coluna_Que_Falta", "column \"coluna_que_falta\" does not exist")}},
-      {"SELECT * FROM TabelaQueFalta", "histórico de cargos",
-       {"histórico de cargos", Engine("no such table: TabelaQueFalta", "tabela inexistente: relation \"tabelaquefalta\"")}},
+      {"SELECT * FROM TabelaQueFalta",
+       "histórico de cargos",
+       {"histórico de cargos",
+        Engine("no such table: TabelaQueFalta", "tabela inexistente: relation \"tabelaquefalta\"")}},
       {"SELECT 1; SELECT 2", "", {"SELECT 1; SELECT 2", "mais de um comando"}},
   };
   for (const auto& C : KCases) {
@@ -218,8 +225,8 @@ TEST_F(SqlTest, MissingParameterIsNamedUnlessNullIsAllowed) {
   EXPECT_THROW(ExecutarSQL("SELECT Nome FROM Func WHERE Codigo IN (:A, :B)", VarArrayOf({1})), EDatabaseError);
   EXPECT_THROW(ExecutarSQL("SELECT Nome FROM Func WHERE Codigo = :A", nullptr), EDatabaseError);
 
-  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :A", VarArrayOf({}), true, true, -1,
-                            "", nullptr, false);
+  TDataSet* L = ExecutarSQL("SELECT COUNT(*) AS N FROM Func WHERE DataAdm IS NOT DISTINCT FROM :A", VarArrayOf({}),
+                            true, true, -1, "", nullptr, false);
   EXPECT_EQ(L->FieldByName("N").AsInteger(), 1);
   DestruirSQL(L);
 }
@@ -351,7 +358,9 @@ namespace {
 // ExecutarSQL(sql, 0) would otherwise bind the literal as a null TParams* and mean "no parameters";
 // a pointer would otherwise become a Boolean Variant.
 template <class T>
-concept TAcceptsAsValues = requires(T AValue) { ExecutarSQL(std::string(), AValue); };
+concept TAcceptsAsValues = requires(T AValue) {
+  ExecutarSQL(std::string(), AValue);
+};
 static_assert(!TAcceptsAsValues<int>);
 static_assert(TAcceptsAsValues<Variant>);
 static_assert(TAcceptsAsValues<const TParams*>);

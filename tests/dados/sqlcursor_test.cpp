@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 #include <functional>
 
 #include "host/dados/SQL.h"
@@ -31,7 +30,8 @@ class SqlCursorTest : public ::testing::Test {
       std::string LLine = std::to_string(ADataSet.RecNo()) + ":";
       for (int C = 0; C < ADataSet.FieldCount(); ++C) {
         const TField& F = ADataSet.Fields(C);
-        LLine += F.IsNull() ? "<null>" : std::to_string(static_cast<int>(F.Value().Kind())) + "=" + F.Value().AsString();
+        LLine +=
+            F.IsNull() ? "<null>" : std::to_string(static_cast<int>(F.Value().Kind())) + "=" + F.Value().AsString();
         LLine += '|';
       }
       L.push_back(LLine);
@@ -102,8 +102,8 @@ TEST_F(SqlCursorTest, MovesForwardAndStartsOverOnFirst) {
   EXPECT_EQ(L.RecNo(), 1);
   EXPECT_FALSE(L.Eof());
   EXPECT_EQ(L.FieldByName("Nome").AsString(), "Bruno");
-  for (const auto& LOperation : std::vector<std::function<void()>>{
-           [&] { L.Edit(); }, [&] { L.Append(); }, [&] { L.Delete(); }, [&] { L.Post(); }}) {
+  for (const auto& LOperation : std::vector<std::function<void()>>{[&] { L.Edit(); }, [&] { L.Append(); },
+                                                                   [&] { L.Delete(); }, [&] { L.Post(); }}) {
     try {
       LOperation();
       ADD_FAILURE() << "a read-only dataset accepted a change";

@@ -72,8 +72,8 @@ TEST_F(TimetableTest, SummaryTexts) {
   };
   TnHorarioResumido LSummary;
   for (const auto& C : KCases) {
-    const std::string L = C.Uteis ? LSummary.DiasUteis(C.Escala, C.Abbreviate)
-                                  : LSummary.Escalas(C.Escala, C.MaxGroups, C.Abbreviate);
+    const std::string L =
+        C.Uteis ? LSummary.DiasUteis(C.Escala, C.Abbreviate) : LSummary.Escalas(C.Escala, C.MaxGroups, C.Abbreviate);
     EXPECT_EQ(L, C.Text) << "escala " << C.Escala << (C.Uteis ? " DiasUteis" : " Escalas");
   }
 }

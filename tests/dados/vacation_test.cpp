@@ -75,17 +75,19 @@ TEST_F(VacationTest, ListsEveryEntryEarliestFirstWithTheDeclaredFields) {
   ASSERT_EQ(L->FieldCount(), static_cast<int>(KFields.size()));
   for (int I = 0; I < L->FieldCount(); ++I) {
     EXPECT_EQ(L->Fields(I).FieldName(), KFields[I]);
-    EXPECT_EQ(L->Fields(I).DataType(), I < 4 ? TFieldType::ftDateTime : I == 6 ? TFieldType::ftString : TFieldType::ftInteger)
+    EXPECT_EQ(L->Fields(I).DataType(), I < 4    ? TFieldType::ftDateTime
+                                       : I == 6 ? TFieldType::ftString
+                                                : TFieldType::ftInteger)
         << KFields[I];
   }
   EXPECT_EQ(L->RecNo(), 1);
   // The current period (2022) has no receipt yet: listed with empty vacation fields.
-  EXPECT_THAT(Lines(L), ::testing::ElementsAre(
-                             "01/02/2019|31/01/2020|01/07/2020|30/07/2020|30|0|Individual|3|0|0|0|0",
-                             "01/02/2020|31/01/2021|01/07/2021|20/07/2021|10|10|Individual|0|12|2|0|0",
-                             "01/02/2020|31/01/2021|01/12/2021|10/12/2021|10|0|Coletiva|0|12|2|0|0",
-                             "01/02/2021|31/01/2022|01/03/2022|30/03/2022|30|0|Individual|0|0|0|0|0",
-                             "01/02/2022|31/01/2023||||||0|0|0|120|0"));
+  EXPECT_THAT(Lines(L),
+              ::testing::ElementsAre("01/02/2019|31/01/2020|01/07/2020|30/07/2020|30|0|Individual|3|0|0|0|0",
+                                     "01/02/2020|31/01/2021|01/07/2021|20/07/2021|10|10|Individual|0|12|2|0|0",
+                                     "01/02/2020|31/01/2021|01/12/2021|10/12/2021|10|0|Coletiva|0|12|2|0|0",
+                                     "01/02/2021|31/01/2022|01/03/2022|30/03/2022|30|0|Individual|0|0|0|0|0",
+                                     "01/02/2022|31/01/2023||||||0|0|0|120|0"));
   L->First();
   EXPECT_DOUBLE_EQ(L->FieldByName("DataInicialFerias").AsDateTime(), EncodeDate(2020, 7, 1));
   L->Last();
@@ -111,7 +113,7 @@ TEST_F(VacationTest, LastTwoKeepsTheLatestInTheirOrder) {
     for (L->First(); !L->Eof(); L->Next()) {
       const TField& F = L->FieldByName("DataInicialFerias");
       LStart.push_back(DateToStr(L->FieldByName("DataInicial").AsDateTime()) + "|" +
-                        (F.IsNull() ? "" : DateToStr(F.AsDateTime())));
+                       (F.IsNull() ? "" : DateToStr(F.AsDateTime())));
     }
     EXPECT_EQ(LStart, C.Start) << C.Contrato;
     EXPECT_TRUE(L->Active());

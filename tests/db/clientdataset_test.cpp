@@ -70,11 +70,10 @@ TEST_F(ClientDataSetTest, FindKeyFindsTheFirstRowOfTheKey) {
     int Seq;  // current row afterwards
   };
   const Case Cases[] = {
-      {{1, 2}, true, 3}, {{2, 1}, true, 1}, {{3}, true, 6}, {{1}, true, 3},
-      {{2.0, 1.0}, true, 1},  // numbers compare by value
-      {{1, 3}, false, 1},     // not found: the cursor stays
-      {{0}, false, 1},        {{4}, false, 1},
-      {{VarArrayOf({3, 0})}, true, 6},
+      {{1, 2}, true, 3},  {{2, 1}, true, 1},     {{3}, true, 6},
+      {{1}, true, 3},     {{2.0, 1.0}, true, 1},  // numbers compare by value
+      {{1, 3}, false, 1},                         // not found: the cursor stays
+      {{0}, false, 1},    {{4}, false, 1},       {{VarArrayOf({3, 0})}, true, 6},
   };
   for (const Case& C : Cases) {
     Cds.FindKey({2, 1});

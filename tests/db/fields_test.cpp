@@ -83,9 +83,9 @@ TEST_F(FieldsTest, TextByDeclaredType) {
     const char* Field;
     const char* Text;
   };
-  for (const Case& C : {Case{"Nome", "José"}, Case{"Codigo", "42"}, Case{"Valor", "1234,5"},
-                        Case{"DataInicial", "05/03/2021"}, Case{"Momento", "05/03/2021 14:30:00"},
-                        Case{"Ativo", "True"}})
+  for (const Case& C :
+       {Case{"Nome", "José"}, Case{"Codigo", "42"}, Case{"Valor", "1234,5"}, Case{"DataInicial", "05/03/2021"},
+        Case{"Momento", "05/03/2021 14:30:00"}, Case{"Ativo", "True"}})
     EXPECT_EQ(D.FieldByName(C.Field).AsString(), C.Text) << C.Field;
   EXPECT_EQ(D.FieldByName("DataInicial").EditText(), "05/03/2021");
   EXPECT_EQ(D.FieldByName("Valor").AsInteger(), 1235);

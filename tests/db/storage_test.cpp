@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Text(int I) { return I % 3 == 0 ? "c" + std::to_string(I) : "um nome bem mais comprido " + std::to_string(I); }
+std::string Text(int I) {
+  return I % 3 == 0 ? "c" + std::to_string(I) : "um nome bem mais comprido " + std::to_string(I);
+}
 
 TEST(VariantStorage, TextsAndListsSurviveCopiesMovesAndReassignment) {
   const std::string KCases[] = {"", "curto", "exatamente 14b", "exatamente 15by", std::string(300, 'x')};
@@ -80,12 +82,26 @@ TEST(RowStorage, RowsOverManyBlocksKeepTheirValues) {
 
 // Rows are kept packed; each kind of value, at its edges, must come back with the same kind and value.
 TEST(RowStorage, EveryKindOfValueComesBackAsItWent) {
-  const std::vector<Variant> KValues = {
-      Variant(), Variant(0), Variant(-1), Variant(std::int64_t{INT64_MIN}), Variant(std::int64_t{INT64_MAX}),
-      Variant(0.5), Variant(-3.0), Variant(-0.0), Variant(1e300), Variant(9.5e15),
-      Variant::FromDateTime(45000), Variant::FromDateTime(45000.25), Variant::FromDateTime(-2),
-      Variant(true), Variant(false), Variant(""), Variant("curto"), Variant(std::string("a\0b", 3)),
-      Variant(std::string(300, 'x')), VarArrayOf({1, "dois", VarArrayOf({3.5})})};
+  const std::vector<Variant> KValues = {Variant(),
+                                        Variant(0),
+                                        Variant(-1),
+                                        Variant(std::int64_t{INT64_MIN}),
+                                        Variant(std::int64_t{INT64_MAX}),
+                                        Variant(0.5),
+                                        Variant(-3.0),
+                                        Variant(-0.0),
+                                        Variant(1e300),
+                                        Variant(9.5e15),
+                                        Variant::FromDateTime(45000),
+                                        Variant::FromDateTime(45000.25),
+                                        Variant::FromDateTime(-2),
+                                        Variant(true),
+                                        Variant(false),
+                                        Variant(""),
+                                        Variant("curto"),
+                                        Variant(std::string("a\0b", 3)),
+                                        Variant(std::string(300, 'x')),
+                                        VarArrayOf({1, "dois", VarArrayOf({3.5})})};
   TnClientDataSet D;
   D.FieldDefs().Add("Valor", TFieldType::ftString);
   D.FieldDefs().Add("Ordem", TFieldType::ftInteger);

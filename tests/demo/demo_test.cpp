@@ -179,8 +179,8 @@ TEST_F(DemoTest, LongCareersExceedTheCompactColumns) {
 
 TEST_F(DemoTest, EveryHistoryKindHasRows) {
   for (const char* LTable : {"FuncSalario", "FuncCargo", "FuncEscala", "FuncLocal", "FuncEstabil", "Afastamento",
-                              "PeriodoFerias", "ReciboFerias", "GRCS", "FUNCADICIONAL", "FuncAnotacao", "Rescisao",
-                              "FuncContratoProf", "EscalaDia", "EscalaData"})
+                             "PeriodoFerias", "ReciboFerias", "GRCS", "FUNCADICIONAL", "FuncAnotacao", "Rescisao",
+                             "FuncContratoProf", "EscalaDia", "EscalaData"})
     EXPECT_GT(Integer(std::string("select count(*) from ") + LTable), 0) << LTable;
   EXPECT_EQ(Textos("select distinct TipoHorario from EscalaData order by 1"),
             (std::vector<std::string>{"1", "2", "3", "4", "5"}));
@@ -231,14 +231,25 @@ TEST_F(DemoTest, CurrentValuesMatchTheLatestHistoryRows) {
 TEST_F(DemoTest, EveryScriptRunsForEveryEmployee) {
   TDataSetPtr LFuncs = RunQuery(PegarSQL("FichaRegistro") + " order by F.CodigoEmpresa, F.CodigoFuncContr");
   ASSERT_EQ(LFuncs->RecordCount(), KEmployees);
-  const std::vector<std::string> LNamed{
-      "FuncSalario05", "FuncSalarioUltimosDoisHistoricos", "Afastamento16", "AfastamentoUltimosDoisHistoricos",
-      "FuncCargo06", "FuncCargoUltimosDoisHistoricos", "FuncEscala06", "FuncEscalaUltimosDoisHistoricos",
-      "FuncLocal07", "FuncLocalUltimosDoisHistoricos", "FuncEstabil05", "FuncEstabilUltimosDoisHistoricos",
-      "FuncAnotacao02", "FuncAnotacaoUltimosDoisHistoricos", "FuncEscala07", "FuncAdicional03",
-      "FuncAdicionalUltimosDoisHistoricos"};
-  const std::vector<std::string> LPositional{"Rescisao14", "ReciboFerias08", "ContribSind", "FuncCargo11",
-                                              "FuncSalario10", "Afastamento27"};
+  const std::vector<std::string> LNamed{"FuncSalario05",
+                                        "FuncSalarioUltimosDoisHistoricos",
+                                        "Afastamento16",
+                                        "AfastamentoUltimosDoisHistoricos",
+                                        "FuncCargo06",
+                                        "FuncCargoUltimosDoisHistoricos",
+                                        "FuncEscala06",
+                                        "FuncEscalaUltimosDoisHistoricos",
+                                        "FuncLocal07",
+                                        "FuncLocalUltimosDoisHistoricos",
+                                        "FuncEstabil05",
+                                        "FuncEstabilUltimosDoisHistoricos",
+                                        "FuncAnotacao02",
+                                        "FuncAnotacaoUltimosDoisHistoricos",
+                                        "FuncEscala07",
+                                        "FuncAdicional03",
+                                        "FuncAdicionalUltimosDoisHistoricos"};
+  const std::vector<std::string> LPositional{"Rescisao14",  "ReciboFerias08", "ContribSind",
+                                             "FuncCargo11", "FuncSalario10",  "Afastamento27"};
   TParams LParams;
   TParam& LCompany = LParams.CreateParam(TFieldType::ftInteger, "CodigoEmpresa");
   TParam& LContract = LParams.CreateParam(TFieldType::ftInteger, "CodigoFuncContr");

@@ -85,8 +85,9 @@ bool CnpjValid(const std::string& A) {
 // Voter registration: the state code in digits 9-10 and two check digits, SP (01) and MG (02)
 // writing 1 for a remainder of 0.
 std::string VoterCardUf(const std::string& A) {
-  static const std::vector<std::string> K{"SP", "MG", "RJ", "RS", "BA", "PR", "CE", "PE", "SC", "GO", "MA", "PB", "PA", "ES",
-                                          "PI", "RN", "AL", "MT", "MS", "DF", "SE", "AM", "RO", "AC", "AP", "RR", "TO"};
+  static const std::vector<std::string> K{"SP", "MG", "RJ", "RS", "BA", "PR", "CE", "PE", "SC",
+                                          "GO", "MA", "PB", "PA", "ES", "PI", "RN", "AL", "MT",
+                                          "MS", "DF", "SE", "AM", "RO", "AC", "AP", "RR", "TO"};
   const std::string D = DigitsOnly(A);
   if (D.size() != 12) return "";
   const int LUf = (D[8] - '0') * 10 + (D[9] - '0');
@@ -128,18 +129,30 @@ TEST(DemoFacts, MinimumWageAndHolidays) {
     int Year, Month, Dia;
     std::int64_t Cents;
   };
-  for (const TCase& C : std::vector<TCase>{{1999, 1, 15, 13000}, {2000, 4, 3, 15100}, {2011, 2, 28, 54000},
-                                           {2011, 3, 1, 54500},   {2012, 6, 1, 62200}, {2020, 1, 31, 103900},
-                                           {2023, 4, 30, 130200}, {2023, 5, 1, 132000}, {2024, 12, 31, 141200}})
+  for (const TCase& C : std::vector<TCase>{{1999, 1, 15, 13000},
+                                           {2000, 4, 3, 15100},
+                                           {2011, 2, 28, 54000},
+                                           {2011, 3, 1, 54500},
+                                           {2012, 6, 1, 62200},
+                                           {2020, 1, 31, 103900},
+                                           {2023, 4, 30, 130200},
+                                           {2023, 5, 1, 132000},
+                                           {2024, 12, 31, 141200}})
     EXPECT_EQ(demo::MinimumWage(demo::DayOf(C.Year, C.Month, C.Dia)), C.Cents) << C.Year << "-" << C.Month;
   struct TDay {
     int Year, Month, Dia;
     bool Util;
   };
-  for (const TDay& D : std::vector<TDay>{{2024, 3, 29, false}, {2024, 3, 28, true},  {2024, 11, 20, false},
-                                         {2023, 11, 20, true}, {2024, 12, 25, false}, {2024, 12, 28, false},
-                                         {2019, 4, 19, false}, {2024, 10, 14, true}})
-    EXPECT_EQ(demo::WorkingDay(demo::DayOf(D.Year, D.Month, D.Dia)), D.Util) << D.Year << "-" << D.Month << "-" << D.Dia;
+  for (const TDay& D : std::vector<TDay>{{2024, 3, 29, false},
+                                         {2024, 3, 28, true},
+                                         {2024, 11, 20, false},
+                                         {2023, 11, 20, true},
+                                         {2024, 12, 25, false},
+                                         {2024, 12, 28, false},
+                                         {2019, 4, 19, false},
+                                         {2024, 10, 14, true}})
+    EXPECT_EQ(demo::WorkingDay(demo::DayOf(D.Year, D.Month, D.Dia)), D.Util)
+        << D.Year << "-" << D.Month << "-" << D.Dia;
 }
 
 TEST_F(DemoRules, DocumentsCarryValidCheckDigits) {
@@ -147,7 +160,7 @@ TEST_F(DemoRules, DocumentsCarryValidCheckDigits) {
     EXPECT_TRUE(CnpjValid(L[0])) << L[0];
   int LTitles = 0;
   for (const TLine& L : Lines("select CPF, PIS, TituloEleitor, SiglaEstado, SiglaEstadoNasc, CodigoNacionalidade "
-                                "from FuncContrato")) {
+                              "from FuncContrato")) {
     EXPECT_TRUE(CpfValid(L[0])) << L[0];
     EXPECT_TRUE(PisValid(L[1])) << L[1];
     if (L[2].empty()) continue;
@@ -188,12 +201,13 @@ TEST_F(DemoRules, NoSalaryBelowTheMinimumWageOfItsDay) {
 // Salary kinds fit the job: commission only in sales, class or hour pay only for teachers.
 TEST_F(DemoRules, SalaryKindFitsThePosition) {
   std::set<std::string> LTypes;
-  for (const TLine& L : Lines("select F.CodigoEmpresa, C.CodigoCargo, S.TipoSalario from FuncSalario S join FuncContrato F "
-                                "on F.CodigoEmpresa = S.CodigoEmpresa and F.CodigoFuncContr = S.CodigoFuncContr join "
-                                "FuncCargo C on C.CodigoEmpresa = S.CodigoEmpresa and C.CodigoFuncContr = "
-                                "S.CodigoFuncContr and C.DataInicial = (select max(X.DataInicial) from FuncCargo X where "
-                                "X.CodigoEmpresa = S.CodigoEmpresa and X.CodigoFuncContr = S.CodigoFuncContr and "
-                                "X.DataInicial <= S.DataInicial)")) {
+  for (const TLine& L :
+       Lines("select F.CodigoEmpresa, C.CodigoCargo, S.TipoSalario from FuncSalario S join FuncContrato F "
+             "on F.CodigoEmpresa = S.CodigoEmpresa and F.CodigoFuncContr = S.CodigoFuncContr join "
+             "FuncCargo C on C.CodigoEmpresa = S.CodigoEmpresa and C.CodigoFuncContr = "
+             "S.CodigoFuncContr and C.DataInicial = (select max(X.DataInicial) from FuncCargo X where "
+             "X.CodigoEmpresa = S.CodigoEmpresa and X.CodigoFuncContr = S.CodigoFuncContr and "
+             "X.DataInicial <= S.DataInicial)")) {
     const demo::TDemoRole* C = Cargo(std::stoi(L[0]), L[1]);
     ASSERT_NE(C, nullptr) << L[1];
     LTypes.insert(L[2]);
@@ -208,17 +222,18 @@ TEST_F(DemoRules, SalaryKindFitsThePosition) {
 TEST_F(DemoRules, PositionAndSalaryHistoriesAgree) {
   std::map<std::string, std::vector<TLine>> LRoles, LPromotions;
   for (const TLine& L : Lines("select CodigoEmpresa, CodigoFuncContr, DataInicial, CodigoCargo, CodigoMotivo from "
-                                "FuncCargo order by 1, 2, 3"))
+                              "FuncCargo order by 1, 2, 3"))
     LRoles[L[0] + "/" + L[1]].push_back(L);
   for (const TLine& L : Lines("select CodigoEmpresa, CodigoFuncContr, DataInicial, ValorSal, "
-                                "(select P.ValorSal from FuncSalario P where P.CodigoEmpresa = S.CodigoEmpresa and "
-                                "P.CodigoFuncContr = S.CodigoFuncContr and (P.DataInicial < S.DataInicial or "
-                                "(P.DataInicial = S.DataInicial and P.Seq < S.Seq)) order by P.DataInicial desc, P.Seq "
-                                "desc limit 1) from FuncSalario S where CodigoMotivo = 2 order by 1, 2, 3"))
+                              "(select P.ValorSal from FuncSalario P where P.CodigoEmpresa = S.CodigoEmpresa and "
+                              "P.CodigoFuncContr = S.CodigoFuncContr and (P.DataInicial < S.DataInicial or "
+                              "(P.DataInicial = S.DataInicial and P.Seq < S.Seq)) order by P.DataInicial desc, P.Seq "
+                              "desc limit 1) from FuncSalario S where CodigoMotivo = 2 order by 1, 2, 3"))
     LPromotions[L[0] + "/" + L[1]].push_back(L);
-  const std::vector<TLine> LHired = Lines("select F.CodigoEmpresa, F.CodigoFuncContr, F.DataAdm, (select min(DataInicial) "
-                                          "from FuncSalario S where S.CodigoEmpresa = F.CodigoEmpresa and "
-                                          "S.CodigoFuncContr = F.CodigoFuncContr and S.CodigoMotivo = 1) from FuncContrato F");
+  const std::vector<TLine> LHired = Lines(
+      "select F.CodigoEmpresa, F.CodigoFuncContr, F.DataAdm, (select min(DataInicial) "
+      "from FuncSalario S where S.CodigoEmpresa = F.CodigoEmpresa and "
+      "S.CodigoFuncContr = F.CodigoFuncContr and S.CodigoMotivo = 1) from FuncContrato F");
   int LPromoted = 0;
   for (const TLine& A : LHired) {
     const std::string K = A[0] + "/" + A[1];
@@ -246,16 +261,16 @@ TEST_F(DemoRules, PositionAndSalaryHistoriesAgree) {
   EXPECT_GT(LPromoted, KEmployees / 10);
   // Dissídio raises near inflation: between 0% and the INPC plus 2 points, never more.
   for (const TLine& L : Lines("select S.DataInicial, S.ValorSal, (select P.ValorSal from FuncSalario P where "
-                                "P.CodigoEmpresa = S.CodigoEmpresa and P.CodigoFuncContr = S.CodigoFuncContr and "
-                                "(P.DataInicial < S.DataInicial or (P.DataInicial = S.DataInicial and P.Seq < S.Seq)) "
-                                "order by P.DataInicial desc, P.Seq desc limit 1) from FuncSalario S where "
-                                "CodigoMotivo = 4")) {
+                              "P.CodigoEmpresa = S.CodigoEmpresa and P.CodigoFuncContr = S.CodigoFuncContr and "
+                              "(P.DataInicial < S.DataInicial or (P.DataInicial = S.DataInicial and P.Seq < S.Seq)) "
+                              "order by P.DataInicial desc, P.Seq desc limit 1) from FuncSalario S where "
+                              "CodigoMotivo = 4")) {
     const double LRaise = Num(L[1]) / Num(L[2]) - 1.0;
     const int LYear = demo::Civil(Dia(L[0])).Year;
     EXPECT_GT(LRaise, 0.0) << L[0];
     // The raise may lift a salary to its band's floor when the minimum wage rose more than prices.
     EXPECT_LE(LRaise, std::max(demo::Inpc(LYear - 1) / 10000.0 + 0.02,
-                                 double(demo::MinimumWage(Dia(L[0]))) / demo::MinimumWage(Dia(L[0]) - 366) - 1 + 0.02))
+                               double(demo::MinimumWage(Dia(L[0]))) / demo::MinimumWage(Dia(L[0]) - 366) - 1 + 0.02))
         << L[0] << " " << L[2] << " -> " << L[1];
   }
 }
@@ -265,10 +280,11 @@ TEST_F(DemoRules, PositionAndSalaryHistoriesAgree) {
 // abono at most a third; never overlapping a leave; never starting on a Friday or Saturday.
 TEST_F(DemoRules, VacationPartsWithinTheLaw) {
   std::map<std::string, std::vector<TLine>> LParts;
-  for (const TLine& L : Lines("select R.CodigoEmpresa, R.CodigoFuncContr, R.DataInicial, P.DataFinal, "
-                                "R.DataInicialFerias, R.DataFinalFerias, R.DiasFerias, R.DiasAbono, P.DiasFaltas from "
-                                "ReciboFerias R join PeriodoFerias P on P.CodigoEmpresa = R.CodigoEmpresa and "
-                                "P.CodigoFuncContr = R.CodigoFuncContr and P.DataInicial = R.DataInicial order by 1, 2, 3, R.Seq"))
+  for (const TLine& L :
+       Lines("select R.CodigoEmpresa, R.CodigoFuncContr, R.DataInicial, P.DataFinal, "
+             "R.DataInicialFerias, R.DataFinalFerias, R.DiasFerias, R.DiasAbono, P.DiasFaltas from "
+             "ReciboFerias R join PeriodoFerias P on P.CodigoEmpresa = R.CodigoEmpresa and "
+             "P.CodigoFuncContr = R.CodigoFuncContr and P.DataInicial = R.DataInicial order by 1, 2, 3, R.Seq"))
     LParts[L[0] + "/" + L[1] + "/" + L[2]].push_back(L);
   ASSERT_GT(LParts.size(), 100u);
   const int LReform = demo::DayOf(2017, 11, 11);
@@ -277,7 +293,11 @@ TEST_F(DemoRules, VacationPartsWithinTheLaw) {
     const int LPeriodEnd = Dia(P.front()[3]);
     const bool LNewOne = LPeriodEnd + 1 >= LReform;
     const int LAbsences = std::stoi(P.front()[8]);
-    const int LEntitlement = LAbsences <= 5 ? 30 : LAbsences <= 14 ? 24 : LAbsences <= 23 ? 18 : LAbsences <= 32 ? 12 : 0;
+    const int LEntitlement = LAbsences <= 5    ? 30
+                             : LAbsences <= 14 ? 24
+                             : LAbsences <= 23 ? 18
+                             : LAbsences <= 32 ? 12
+                                               : 0;
     EXPECT_LE(P.size(), LNewOne ? 3u : 2u) << K;
     LThree += P.size() == 3;
     int LLarger = 0, LTotal = 0, LAbono = 0;
@@ -303,8 +323,9 @@ TEST_F(DemoRules, VacationPartsWithinTheLaw) {
   EXPECT_GT(LThree, 0);
   EXPECT_GT(LAbonos, 0);
   EXPECT_EQ(Lines("select 1 from ReciboFerias R join Afastamento A on A.CodigoEmpresa = R.CodigoEmpresa and "
-                   "A.CodigoFuncContr = R.CodigoFuncContr and A.DataAfast <= R.DataFinalFerias and "
-                   "coalesce(A.DataTermino, '2024-12-31') >= R.DataInicialFerias").size(),
+                  "A.CodigoFuncContr = R.CodigoFuncContr and A.DataAfast <= R.DataFinalFerias and "
+                  "coalesce(A.DataTermino, '2024-12-31') >= R.DataInicialFerias")
+                .size(),
             0u);
 }
 
@@ -337,8 +358,8 @@ TEST_F(DemoRules, LeavesWithinTheirRules) {
   for (const char* K : {"1", "2", "4"}) EXPECT_TRUE(LKinds.count(K)) << K;
   // The INSS benefit follows the employer's fifteen days without a gap.
   for (const TLine& L : Lines("select B.DataAfast, (select max(A.DataTermino) from Afastamento A where A.CodigoEmpresa "
-                                "= B.CodigoEmpresa and A.CodigoFuncContr = B.CodigoFuncContr and A.DataAfast < "
-                                "B.DataAfast and A.CodigoSit = 1) from Afastamento B where B.CodigoSit = 2"))
+                              "= B.CodigoEmpresa and A.CodigoFuncContr = B.CodigoFuncContr and A.DataAfast < "
+                              "B.DataAfast and A.CodigoSit = 1) from Afastamento B where B.CodigoSit = 2"))
     EXPECT_EQ(Dia(L[0]) - 1, Dia(L[1])) << L[0];
   // Annotations of the name change are about a name, and only such annotations are.
   for (const TLine& L : Lines("select CodigoAnot, Observ from FuncAnotacao")) {
@@ -374,13 +395,15 @@ TEST_F(DemoRules, NamesAddressesAndEducation) {
   };
   for (const TLine& L : Lines("select NomeFunc from FuncContrato union all select NomeDepend from Dependente"))
     EXPECT_FALSE(LRepeats(L[0])) << L[0];
-  for (const TLine& L : Lines("select NomeMunic, Bairro, CEP, CodigoEmpresa, CodigoCargo, CodigoGrauInstr from FuncContrato")) {
+  for (const TLine& L :
+       Lines("select NomeMunic, Bairro, CEP, CodigoEmpresa, CodigoCargo, CodigoGrauInstr from FuncContrato")) {
     const demo::TCity* C = nullptr;
     for (const demo::TCity& X : demo::Cities())
       if (L[0] == X.Nome) C = &X;
     ASSERT_NE(C, nullptr) << L[0];
     if (!L[1].empty()) {
-      EXPECT_NE(std::find_if(C->Districts.begin(), C->Districts.end(), [&](const char* B) { return L[1] == B; }), C->Districts.end())
+      EXPECT_NE(std::find_if(C->Districts.begin(), C->Districts.end(), [&](const char* B) { return L[1] == B; }),
+                C->Districts.end())
           << L[1] << " is not in " << L[0];
     }
     if (L[2] != " .   -   ") {
@@ -397,8 +420,9 @@ TEST_F(DemoRules, NamesAddressesAndEducation) {
 // worked here came with her maternity leave.
 TEST_F(DemoRules, FamilyFitsTheCivilStatus) {
   EXPECT_EQ(Lines("select 1 from Dependente D join FuncContrato F using (CodigoEmpresa, CodigoFuncContr) where "
-                   "(D.Parentesco = '02' and F.CodigoEstadoCivil <> 2) or (D.Parentesco = '16' and "
-                   "F.CodigoEstadoCivil <> 5)").size(),
+                  "(D.Parentesco = '02' and F.CodigoEstadoCivil <> 2) or (D.Parentesco = '16' and "
+                  "F.CodigoEstadoCivil <> 5)")
+                .size(),
             0u);
   const std::vector<TLine> LBorn = Lines(
       "select D.CodigoEmpresa, D.CodigoFuncContr, D.DataNasc, (select count(*) from Afastamento A where "

@@ -16,7 +16,7 @@ extern "C" {
 static long long g_written = 0;
 
 static int is_target(int fd) {
-  const char *pattern = getenv("FALHA_ESCRITA_PADRAO");
+  const char* pattern = getenv("FALHA_ESCRITA_PADRAO");
   if (pattern == NULL || *pattern == '\0') return 0;
   char link[64], caminho[4096];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -29,7 +29,7 @@ static int is_target(int fd) {
 /* How many of the n bytes may go through; -1 with errno set when none may. */
 static ssize_t allow(int fd, size_t n) {
   if (!is_target(fd)) return (ssize_t)n;
-  const char *pause = getenv("FALHA_ESCRITA_PAUSA");
+  const char* pause = getenv("FALHA_ESCRITA_PAUSA");
   static int paused = 0;
   if (pause != NULL && *pause != '\0' && !paused) {
     paused = 1;
@@ -37,7 +37,7 @@ static ssize_t allow(int fd, size_t n) {
     if (m >= 0) close(m);
     sleep(60);
   }
-  const char *apos = getenv("FALHA_ESCRITA_APOS");
+  const char* apos = getenv("FALHA_ESCRITA_APOS");
   if (apos == NULL || *apos == '\0') return (ssize_t)n;
   long long limit = atoll(apos);
   if (g_written >= limit) {
@@ -48,9 +48,9 @@ static ssize_t allow(int fd, size_t n) {
   return (ssize_t)((long long)n < left ? (long long)n : left);
 }
 
-ssize_t write(int fd, const void *buf, size_t n) {
-  static ssize_t (*real)(int, const void *, size_t);
-  if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(dlsym(RTLD_NEXT, "write"));
+ssize_t write(int fd, const void* buf, size_t n) {
+  static ssize_t (*real)(int, const void*, size_t);
+  if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
   ssize_t k = allow(fd, n);
   if (k < 0) return -1;
   ssize_t r = real(fd, buf, (size_t)k);
@@ -58,9 +58,9 @@ ssize_t write(int fd, const void *buf, size_t n) {
   return r;
 }
 
-ssize_t pwrite(int fd, const void *buf, size_t n, off_t off) {
-  static ssize_t (*real)(int, const void *, size_t, off_t);
-  if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(dlsym(RTLD_NEXT, "pwrite"));
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
+  static ssize_t (*real)(int, const void*, size_t, off_t);
+  if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pwrite"));
   ssize_t k = allow(fd, n);
   if (k < 0) return -1;
   ssize_t r = real(fd, buf, (size_t)k, off);
@@ -68,9 +68,10 @@ ssize_t pwrite(int fd, const void *buf, size_t n, off_t off) {
   return r;
 }
 
-ssize_t pwrite64(int fd, const void *buf, size_t n, off64_t off) {
-  static ssize_t (*real)(int, const void *, size_t, off64_t);
-  if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(dlsym(RTLD_NEXT, "pwrite64"));
+ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t off) {
+  static ssize_t (*real)(int, const void*, size_t, off64_t);
+  if (real == NULL)
+    real = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(dlsym(RTLD_NEXT, "pwrite64"));
   ssize_t k = allow(fd, n);
   if (k < 0) return -1;
   ssize_t r = real(fd, buf, (size_t)k, off);

@@ -45,8 +45,8 @@ int Code(int AStatus) {
 
 // The shim is not built with the sanitizers; the program's runtime must accept it preloaded.
 std::string WithShim(const std::string& AVariables) {
-  return "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=" + std::string(FICHA_FALHA_ESCRITA) + " " +
-         AVariables + " ";
+  return "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=" + std::string(FICHA_FALHA_ESCRITA) +
+         " " + AVariables + " ";
 }
 
 class TFailures : public ::testing::Test {
@@ -157,12 +157,15 @@ TEST_F(TFailures, FifoPipeAndDevicesAreWrittenDirectly) {
   EXPECT_TRUE(fs::is_fifo(Fifo));
   EXPECT_TRUE(ValidPdf(ReadBack));
   // Standard output through a pipe (qpdf needs a seekable file, so the pipe ends in one).
-  EXPECT_EQ(System("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Database) + " -o - | cat > " + Q(Channel) + " )"), 0);
+  EXPECT_EQ(System("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Database) + " -o - | cat > " + Q(Channel) + " )"),
+            0);
   EXPECT_TRUE(ValidPdf(Channel));
   EXPECT_EQ(Pages(Channel), Pages(ReadBack));
   // /dev/stdout names the stream it stands for, a file here: the link in /dev is not replaced.
   const fs::path Redirected = Dir / "redirecionado.pdf";
-  EXPECT_EQ(System("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Database) + " -o /dev/stdout > " + Q(Redirected) + " )"), 0);
+  EXPECT_EQ(
+      System("( " + std::string(FICHA_EXE_PATH) + " --db " + Q(Database) + " -o /dev/stdout > " + Q(Redirected) + " )"),
+      0);
   EXPECT_TRUE(ValidPdf(Redirected));
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
   // A device stays a device; /dev/full tells its disk is full.
@@ -198,9 +201,10 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
     fs::path Output;
   } Cases[] = {
       {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "sinal.pdf"), ".sinal.pdf.", Dir / "sinal.pdf"},
-      {SIGHUP, "--db " + Q(Database) + " --format json -o " + Q(Dir / "sinal.json"), ".sinal.json.", Dir / "sinal.json"},
-      {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "s.pdf") + " --trace " + Q(Dir / "sinal.jsonl"), ".sinal.jsonl.",
-       Dir / "sinal.jsonl"},
+      {SIGHUP, "--db " + Q(Database) + " --format json -o " + Q(Dir / "sinal.json"), ".sinal.json.",
+       Dir / "sinal.json"},
+      {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "s.pdf") + " --trace " + Q(Dir / "sinal.jsonl"),
+       ".sinal.jsonl.", Dir / "sinal.jsonl"},
       {SIGINT, "demo --funcionarios 50 -o " + Q(Dir / "sinal.db"), ".sinal.db.", Dir / "sinal.db"},
   };
   for (const TCase& C : Cases) {
@@ -211,7 +215,8 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
     const pid_t Filho = ::fork();
     ASSERT_GE(Filho, 0);
     if (Filho == 0) {
-      const std::string Cmd = "exec env " + WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
+      const std::string Cmd = "exec env " +
+                              WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
                               FICHA_EXE_PATH + " " + C.Args + " >/dev/null 2>/dev/null";
       ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -244,7 +249,8 @@ TEST_F(TFailures, InterruptInTheMiddleKeepsAValidPartialDocument) {
   const pid_t Filho = ::fork();
   ASSERT_GE(Filho, 0);
   if (Filho == 0) {
-    const std::string Cmd = "exec env " + WithShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
+    const std::string Cmd = "exec env " +
+                            WithShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
                             FICHA_EXE_PATH + " --processos 1 --db " + Q(Database) + " -o " + Q(Pdf) + " --trace " +
                             Q(Trace) + " >/dev/null 2>" + Q(Err);
     ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
@@ -283,21 +289,22 @@ TEST_F(TFailures, AFullDiskIsReportedAndLeavesNothing) {
       {Db + "-o " + Q(Pdf), ".cheio.pdf.", Size - 300, Pdf},
       {Db + "--format json -o " + Q(Json), ".cheio.json.", 5000, Json},
       {Db + "-o " + Q(Dir / "c.pdf") + " --trace " + Q(Trace), ".cheio.jsonl.", 20000, Trace},
-      {Db + "-o " + Q(Dir / "c2.pdf") + " --trace " + Q(Dir / "c2.jsonl"), ".c2.pdf.", Size - 300,
-       Dir / "c2.pdf"},
+      {Db + "-o " + Q(Dir / "c2.pdf") + " --trace " + Q(Dir / "c2.jsonl"), ".c2.pdf.", Size - 300, Dir / "c2.pdf"},
       {"demo --funcionarios 30 -o " + Q(Demo), ".cheio.db.", 0, Demo},
       {"demo --funcionarios 30 -o " + Q(Demo), ".cheio.db.", 150000, Demo},
   };
   for (const TCase& C : Cases) {
-    const TOutput S = RunProgram(C.Args, WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_APOS=" +
-                                           std::to_string(C.AfterIt)));
+    const TOutput S = RunProgram(C.Args, WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue +
+                                                  " FALHA_ESCRITA_APOS=" + std::to_string(C.AfterIt)));
     EXPECT_EQ(S.Code, 1) << C.Args << " after " << C.AfterIt << "\n" << S.Err;
     EXPECT_NE(S.Err.find("disco cheio"), std::string::npos) << C.Args << " after " << C.AfterIt << "\n" << S.Err;
     EXPECT_NE(S.Err.find(C.Output.filename().string()), std::string::npos) << S.Err;
     EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
     EXPECT_EQ(Temporaries(), 0) << C.Args;
-    if (C.Output == Pdf) EXPECT_EQ(Ler(Pdf), "anterior");
-    else EXPECT_FALSE(fs::exists(C.Output)) << C.Args;
+    if (C.Output == Pdf)
+      EXPECT_EQ(Ler(Pdf), "anterior");
+    else
+      EXPECT_FALSE(fs::exists(C.Output)) << C.Args;
   }
   EXPECT_FALSE(fs::exists(Dir / "c.pdf")) << "a failed run keeps none of its outputs";
   EXPECT_FALSE(fs::exists(Dir / "c2.jsonl")) << "a failed run keeps none of its outputs";
@@ -341,14 +348,14 @@ TEST_F(TFailures, TheDatabaseIsOnlyRead) {
   fs::create_directories(ReadOnlyAccess);
   fs::create_directories(Saidas);
   fs::copy_file(Wal, ReadOnlyAccess / "wal.db", fs::copy_options::overwrite_existing);
-  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   fs::permissions(ReadOnlyAccess / "wal.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(ReadOnlyAccess, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(Saidas, fs::perms::all);
   const TOutput N = RunProgram("--db " + Q(ReadOnlyAccess / "wal.db") + " -o " + Q(Saidas / "wal.pdf"),
-                         "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+                               "setpriv --reuid=65534 --regid=65534 --clear-groups ");
   EXPECT_EQ(N.Code, 0) << N.Err;
   EXPECT_TRUE(ValidPdf(Saidas / "wal.pdf"));
   fs::permissions(ReadOnlyAccess, fs::perms::owner_all);
@@ -364,10 +371,10 @@ TEST_F(TFailures, AFolderWeMayNotWriteToGivesTheSystemsReason) {
   }
   const fs::path Closed = Dir / "fechada";
   fs::create_directories(Closed);
-  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   fs::permissions(Closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   for (const std::string Format : {"pdf", "json"}) {
     const TOutput S = RunProgram("--db " + Q(Database) + " --format " + Format + " -o " + Q(Closed / "x"), RunAs);
     EXPECT_EQ(S.Code, 1) << Format << "\n" << S.Err;

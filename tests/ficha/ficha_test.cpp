@@ -85,7 +85,8 @@ class TRecordProgram : public ::testing::Test {
 
 TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   const fs::path Pdf = Dir / "fichas.pdf", Trace = Dir / "rastro.jsonl";
-  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " -o " + ShellQuote(Pdf.string()) + " --trace " + ShellQuote(Trace.string()));
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " -o " + ShellQuote(Pdf.string()) + " --trace " +
+                               ShellQuote(Trace.string()));
   ASSERT_EQ(S.Code, 0) << S.Err;
   EXPECT_NE(S.Err.find("6 fichas"), std::string::npos) << S.Err;
   EXPECT_EQ(System("qpdf --check " + ShellQuote(Pdf.string())), 0);
@@ -99,7 +100,8 @@ TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   EXPECT_EQ(Progress, 6);
   EXPECT_GT(Sql, 0);
   // The text of the PDF carries the record's title with its accents.
-  ASSERT_EQ(System("pdftotext -layout " + ShellQuote(Pdf.string()) + " " + ShellQuote((Dir / "fichas.txt").string())), 0);
+  ASSERT_EQ(System("pdftotext -layout " + ShellQuote(Pdf.string()) + " " + ShellQuote((Dir / "fichas.txt").string())),
+            0);
   EXPECT_NE(Ler(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
@@ -108,7 +110,7 @@ TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {
   if (DatabaseArg == Database.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
   const fs::path TFile = Dir / "arquivo.jsonl", TServer = Dir / "servidor.jsonl";
   const std::string Common = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" --processos 1 -o " +
-                            ShellQuote((Dir / "igual.pdf").string()) + " --trace ";
+                             ShellQuote((Dir / "igual.pdf").string()) + " --trace ";
   ASSERT_EQ(RunProgram("--db " + ShellQuote(Database.string()) + Common + ShellQuote(TFile.string())).Code, 0);
   const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + Common + ShellQuote(TServer.string()));
   ASSERT_EQ(S.Code, 0) << S.Err;
@@ -118,7 +120,8 @@ TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {
 
 TEST_F(TRecordProgram, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
   const fs::path Json = Dir / "fichas.jsonl";
-  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " --format json -o " + ShellQuote(Json.string()) + " --empresas 1-99");
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " --format json -o " + ShellQuote(Json.string()) +
+                               " --empresas 1-99");
   ASSERT_EQ(S.Code, 0) << S.Err;
   std::ifstream File(Json);
   TPageModelReader PageReader(File);
@@ -134,7 +137,7 @@ TEST_F(TRecordProgram, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
 TEST_F(TRecordProgram, StopKeepsTheRecordsBeforeItAndSaysPartial) {
   const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl";
   const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " -o " + ShellQuote(Pdf.string()) + " --trace " +
-                         ShellQuote(Trace.string()) + " --parar-apos 2 --processos 1");
+                               ShellQuote(Trace.string()) + " --parar-apos 2 --processos 1");
   EXPECT_EQ(S.Code, 130) << S.Err;
   EXPECT_NE(S.Err.find("2 de 6"), std::string::npos) << S.Err;
   EXPECT_NE(S.Err.find("parcial"), std::string::npos) << S.Err;
@@ -166,8 +169,9 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + ShellQuote(DatabaseArg) + " --modelo xyz", 2, "xyz"},
       {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "txt"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin /etc/hostname", 1, "plug-in"},
-      {"--db " + ShellQuote(DatabaseArg) + " --plugin " + ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()), 1,
-       "Imprimir"},
+      {"--db " + ShellQuote(DatabaseArg) + " --plugin " +
+           ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()),
+       1, "Imprimir"},
   };
   for (const TCase& C : Cases) {
     const TOutput S = RunProgram(C.Args + Output);
@@ -232,8 +236,8 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
   for (const char* Modelo : {"nenhum", "normal", "mte", "normal-hist", "mte-hist"}) {
     SCOPED_TRACE(Modelo);
     const fs::path Json = Dir / (std::string("estresse-") + Modelo + ".jsonl");
-    const TOutput S = RunProgram("--db " + ShellQuote(StressDatabase.string()) + " --modelo " + Modelo + " --format json -o " +
-                           ShellQuote(Json.string()));
+    const TOutput S = RunProgram("--db " + ShellQuote(StressDatabase.string()) + " --modelo " + Modelo +
+                                 " --format json -o " + ShellQuote(Json.string()));
     ASSERT_EQ(S.Code, 0) << S.Err;
     std::ifstream File(Json);
     TPageModelReader PageReader(File);
@@ -245,7 +249,8 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
       EXPECT_GE(P["sheet"].get<int>(), 1);
       EXPECT_LE(P["sheet"].get<int>(), P["sheets"].get<int>());
       Sheets1 = P["record"] == 1 ? P["sheets"].get<int>() : Sheets1;
-      const std::string Expected = "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
+      const std::string Expected =
+          "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
       bool Sheet = false, Nome = false;
       for (const auto& B : P["bands"]) {
         EXPECT_LE(B["y"].get<double>() + B["height"].get<double>(), P["height"].get<double>() - 8 + 0.01);
@@ -276,7 +281,8 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
     const auto& Contribs = Textos[17];
     auto C = TConnection::OpenSQLite(StressDatabase.string(), false);
     TActiveConnection Active(*C);
-    TDataSet* Types = ExecutarSQL("select DESCRTIPOGRCS from TIPOGRCS order by TIPOGRCS", static_cast<const TParams*>(nullptr));
+    TDataSet* Types =
+        ExecutarSQL("select DESCRTIPOGRCS from TIPOGRCS order by TIPOGRCS", static_cast<const TParams*>(nullptr));
     int N = 0;
     for (Types->First(); !Types->Eof(); Types->Next(), ++N) EXPECT_TRUE(Has(Contribs, Types->Fields(0).AsString()));
     DestruirSQL(Types);

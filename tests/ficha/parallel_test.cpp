@@ -86,8 +86,12 @@ class TParallelRecords : public ::testing::Test {
     pclose(P);
     return R;
   }
-  static int Pages(const fs::path& APdf) { return std::atoi(Command("qpdf --show-npages " + ShellQuote(APdf.string())).c_str()); }
-  static std::string Text(const fs::path& APdf) { return Command("pdftotext -layout " + ShellQuote(APdf.string()) + " -"); }
+  static int Pages(const fs::path& APdf) {
+    return std::atoi(Command("qpdf --show-npages " + ShellQuote(APdf.string())).c_str());
+  }
+  static std::string Text(const fs::path& APdf) {
+    return Command("pdftotext -layout " + ShellQuote(APdf.string()) + " -");
+  }
   static int Fonts(const fs::path& APdf) { return Objects(APdf, "/Type /FontDescriptor"); }
   static int FormPages(const fs::path& APdf) { return Objects(APdf, "/Subtype /Form"); }
   static int Objects(const fs::path& APdf, const std::string& AKey) {
@@ -130,7 +134,8 @@ json NoContinuousSheet(json AModel) {
     for (json& Band : Page["bands"]) {
       json Textos = json::array();
       for (const json& T : Band["texts"])
-        if (!std::regex_match(T["text"].get<std::string>(), std::regex("Página [0-9]+ do documento"))) Textos.push_back(T);
+        if (!std::regex_match(T["text"].get<std::string>(), std::regex("Página [0-9]+ do documento")))
+          Textos.push_back(T);
       Band["texts"] = Textos;
     }
   return AModel;
@@ -147,9 +152,12 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     const std::string Base = "--db " + ShellQuote(Database.string()) + " " + C.Options;
     const fs::path One = Dir / "um.pdf", Three = Dir / "tres.pdf";
     const fs::path TraceOne = Dir / "um.jsonl", TraceThree = Dir / "tres.jsonl";
-    ASSERT_EQ(RunProgram(Base + " --processos 1 -o " + ShellQuote(One.string()) + " --trace " + ShellQuote(TraceOne.string())).Code, 0);
+    ASSERT_EQ(
+        RunProgram(Base + " --processos 1 -o " + ShellQuote(One.string()) + " --trace " + ShellQuote(TraceOne.string()))
+            .Code,
+        0);
     const TOutput S = RunProgram(Base + " --processos 3 --estatisticas -o " + ShellQuote(Three.string()) + " --trace " +
-                           ShellQuote(TraceThree.string()));
+                                 ShellQuote(TraceThree.string()));
     ASSERT_EQ(S.Code, 0) << S.Err;
     EXPECT_NE(S.Err.find("processos=3"), std::string::npos) << S.Err;
     EXPECT_NE(S.Err.find("9 fichas"), std::string::npos) << S.Err;
@@ -235,8 +243,8 @@ TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
     ReadBack.append(B, static_cast<std::size_t>(N));
     int DoneCount = 0, Total = 0;
     const auto Linha = ReadBack.rfind("progress ", ReadBack.size() - 1);
-    if (!Sent && Linha != std::string::npos && std::sscanf(ReadBack.c_str() + Linha, "progress %d %d", &DoneCount, &Total) == 2 &&
-        DoneCount >= 3) {
+    if (!Sent && Linha != std::string::npos &&
+        std::sscanf(ReadBack.c_str() + Linha, "progress %d %d", &DoneCount, &Total) == 2 && DoneCount >= 3) {
       kill(Pid, SIGINT);
       Sent = true;
     }
@@ -313,8 +321,8 @@ TEST_F(TParallelRecords, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
         "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
   }
   const fs::path Pdf = Dir / "nao_deve_existir.pdf", Trace = Dir / "nao_deve_existir.jsonl";
-  const TOutput S = RunProgram("--db " + ShellQuote(Broken.string()) + " --processos 3 -o " + ShellQuote(Pdf.string()) + " --trace " +
-                         ShellQuote(Trace.string()));
+  const TOutput S = RunProgram("--db " + ShellQuote(Broken.string()) + " --processos 3 -o " + ShellQuote(Pdf.string()) +
+                               " --trace " + ShellQuote(Trace.string()));
   EXPECT_EQ(S.Code, 1);
   EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   EXPECT_EQ(S.Err.rfind("ficha: erro: ", 0), 0u) << S.Err;

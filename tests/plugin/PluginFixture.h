@@ -57,8 +57,8 @@ class TRecordTest : public ::testing::Test {
   // (weekly), address "Rua" (CodigoTipoLograd 1) das Flores 100, Centro, Curitiba, PR, 80.000-000.
   void InsertEmployee(int ACompany, int AContract, const TValues& AColumns = {});
   // A dependent; ABirthDate an ISO date or empty for none.
-  void InsertDependent(int ACompany, int AContract, int ACode, const std::string& AName,
-                         const std::string& AKinship, int ASex, const std::string& ABirthDate = "2010-03-04");
+  void InsertDependent(int ACompany, int AContract, int ACode, const std::string& AName, const std::string& AKinship,
+                       int ASex, const std::string& ABirthDate = "2010-03-04");
   TConnection& Connection() { return *FConnection; }
 
   // ---- Report ----------------------------------------------------------------------------
@@ -120,7 +120,7 @@ class TRecordTest : public ::testing::Test {
   std::unique_ptr<TTrace> FTrace;
   std::unique_ptr<TnrwReport> FReport;
   TSimplePageEngine FPages;
-  std::set<std::string> FRemoved;  // upper-case names
+  std::set<std::string> FRemoved;              // upper-case names
   std::map<std::string, std::string> FValues;  // set by DefineParam, in case the report is rebuilt
   std::set<int> FCompanies;
   TnrwBaseDllClass* FClass = nullptr;
@@ -128,6 +128,6 @@ class TRecordTest : public ::testing::Test {
   int FStopAt = 0;
   int FProgressCalls = 0;
   std::function<void(int)> FOnProgress;
-  std::map<int, int> FDoesNotFit;             // heading -> occurrence (0 = always)
-  std::map<int, int> FOccurrencesFit;     // heading -> occurrences so far
+  std::map<int, int> FDoesNotFit;      // heading -> occurrence (0 = always)
+  std::map<int, int> FOccurrencesFit;  // heading -> occurrences so far
 };

@@ -16,7 +16,9 @@ const std::vector<std::string> ScriptsColumns = {"ReciboFerias08", "ContribSind"
                                                  "Afastamento27"};
 
 // "2024-07-01" as the closing section shows a date: "01/07/2024".
-std::string Br(const std::string& AIso) { return AIso.substr(8, 2) + "/" + AIso.substr(5, 2) + "/" + AIso.substr(0, 4); }
+std::string Br(const std::string& AIso) {
+  return AIso.substr(8, 2) + "/" + AIso.substr(5, 2) + "/" + AIso.substr(0, 4);
+}
 std::string Iso(int AYear, int AMonth, int ADay) {
   char B[11];
   std::snprintf(B, sizeof B, "%04d-%02d-%02d", AYear, AMonth, ADay);
@@ -35,27 +37,41 @@ class TColumns : public TRecordTest {
  protected:
   void SetUp() override {
     TRecordTest::SetUp();
-    Exec("insert into TipoFerias values (1, 'Individual') on conflict do nothing;"
-         "insert into SINDICATO values (1, 'Sindicato dos Comerciários');"
-         "insert into Situacao values (1, 'Doença'), (2, 'Acidente de trabalho');");
+    Exec(
+        "insert into TipoFerias values (1, 'Individual') on conflict do nothing;"
+        "insert into SINDICATO values (1, 'Sindicato dos Comerciários');"
+        "insert into Situacao values (1, 'Doença'), (2, 'Acidente de trabalho');");
     DefineParam("pTipoCons", " ");  // no detailed history: the record ends with the closing section
   }
 
   void Payslip(int AContract, const TPayslip& R) {
     if (FPeriods.insert({AContract, R.PeriodStart}).second)
-      Insert("PeriodoFerias", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract},
-                                {"DataInicial", R.PeriodStart}, {"DataFinal", R.PeriodEnd}});
+      Insert("PeriodoFerias", {{"CodigoEmpresa", 1},
+                               {"CodigoFuncContr", AContract},
+                               {"DataInicial", R.PeriodStart},
+                               {"DataFinal", R.PeriodEnd}});
     auto Data = [](const std::string& S) { return S.empty() ? Variant() : Variant(S); };
-    Insert("ReciboFerias", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", R.PeriodStart},
-                             {"Seq", R.Seq}, {"DataInicialFerias", R.Start}, {"DataFinalFerias", R.End},
-                             {"DiasFerias", R.DiasFerias}, {"DiasAbono", R.DiasAbono}, {"DataAbono", Data(R.Abono)},
-                             {"DataFimAbono", Data(R.AbonoEnd)}, {"TipoFerias", 1}});
+    Insert("ReciboFerias", {{"CodigoEmpresa", 1},
+                            {"CodigoFuncContr", AContract},
+                            {"DataInicial", R.PeriodStart},
+                            {"Seq", R.Seq},
+                            {"DataInicialFerias", R.Start},
+                            {"DataFinalFerias", R.End},
+                            {"DiasFerias", R.DiasFerias},
+                            {"DiasAbono", R.DiasAbono},
+                            {"DataAbono", Data(R.Abono)},
+                            {"DataFimAbono", Data(R.AbonoEnd)},
+                            {"TipoFerias", 1}});
   }
   void Contribution(int AContract, const std::string& ACompetence, double AValue) {
     ++FCalculationPeriod;
     Insert("PERIODOCALCULO", {{"CODIGOEMPRESA", 1}, {"CODIGOPERCALCULO", FCalculationPeriod}, {"COMPET", ACompetence}});
-    Insert("GRCS", {{"CODIGOEMPRESA", 1}, {"CODIGOFUNCCONTR", AContract}, {"CODIGOPERCALCULO", FCalculationPeriod},
-                     {"CODIGOSIND", 1}, {"TIPOGRCS", 1}, {"VALORCONTRIB", AValue}});
+    Insert("GRCS", {{"CODIGOEMPRESA", 1},
+                    {"CODIGOFUNCCONTR", AContract},
+                    {"CODIGOPERCALCULO", FCalculationPeriod},
+                    {"CODIGOSIND", 1},
+                    {"TIPOGRCS", 1},
+                    {"VALORCONTRIB", AValue}});
   }
   int Reason(const std::string& AText) {
     Insert("Motivo", {{"CodigoMotivo", ++FReasons}, {"DescrMotivo", AText}});
@@ -65,17 +81,28 @@ class TColumns : public TRecordTest {
              const std::string& AReason) {
     const std::string Code = "C" + std::to_string(++FRoles);
     Insert("Cargo", {{"CodigoEmpresa", 1}, {"CodigoCargo", Code}, {"DescrCargo", ADescription}, {"CBO", ACbo}});
-    Insert("FuncCargo", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData},
-                          {"CodigoCargo", Code}, {"CodigoMotivo", Reason(AReason)}});
+    Insert("FuncCargo", {{"CodigoEmpresa", 1},
+                         {"CodigoFuncContr", AContract},
+                         {"DataInicial", AData},
+                         {"CodigoCargo", Code},
+                         {"CodigoMotivo", Reason(AReason)}});
   }
   void Salario(int AContract, const std::string& AData, double AValue, int AType, const std::string& AReason) {
-    Insert("FuncSalario", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData},
-                            {"ValorSal", AValue}, {"TipoSalario", AType}, {"CodigoMotivo", Reason(AReason)}});
+    Insert("FuncSalario", {{"CodigoEmpresa", 1},
+                           {"CodigoFuncContr", AContract},
+                           {"DataInicial", AData},
+                           {"ValorSal", AValue},
+                           {"TipoSalario", AType},
+                           {"CodigoMotivo", Reason(AReason)}});
   }
   void Afastamento(int AContract, const std::string& AStart, const std::string& AEnd, int ASit,
                    const std::string& ANote) {
-    Insert("Afastamento", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataAfast", AStart},
-                            {"DataTermino", AEnd}, {"CodigoSit", ASit}, {"Observ", ANote}});
+    Insert("Afastamento", {{"CodigoEmpresa", 1},
+                           {"CodigoFuncContr", AContract},
+                           {"DataAfast", AStart},
+                           {"DataTermino", AEnd},
+                           {"CodigoSit", ASit},
+                           {"Observ", ANote}});
   }
 
   // R0 to R230 as the k-th event of a section shows them; "<none>" for a field the report lacks.
@@ -138,11 +165,13 @@ TEST_F(TColumns, NormalArrangementPlacesEachColumnAtItsOwnFirstField) {
     const int Year = 2023 + (M - 1) / 12, Month = (M - 1) % 12 + 1;
     char Compet[8];
     std::snprintf(Compet, sizeof Compet, "%02d/%04d", Month, Year);
-    FillFrom(E, 60 + (M - 4) * 3, {Compet, "Sindicato dos Comerciários", "1.0" + std::to_string(M / 10) + std::to_string(M % 10) + ",50"});
+    FillFrom(E, 60 + (M - 4) * 3,
+             {Compet, "Sindicato dos Comerciários", "1.0" + std::to_string(M / 10) + std::to_string(M % 10) + ",50"});
   }
-  FillFrom(E, 151, {"01/01/2019", "Assistente", "2.000,00", "", "Admissão/Contrato",  //
-               "01/03/2020", "Analista", "3.000,00", "", "Promoção/Mérito",      //
-               "01/06/2021", "Analista", "3.500,00", "", "Reajuste"});
+  FillFrom(E, 151,
+           {"01/01/2019", "Assistente", "2.000,00", "", "Admissão/Contrato",  //
+            "01/03/2020", "Analista", "3.000,00", "", "Promoção/Mérito",      //
+            "01/06/2021", "Analista", "3.500,00", "", "Reajuste"});
   EXPECT_EQ(FieldsR(9), E);
   EXPECT_EQ(SqlsColumns(), (std::vector<std::string>{"ReciboFerias08", "ContribSind", "FuncCargo11", "FuncSalario10"}));
 }
@@ -169,16 +198,20 @@ TEST_F(TColumns, LabourMinistryArrangementWithLeavesAndTheLatestThirteenChanges)
   EXPECT_EQ(Sections(), (std::vector<int>{8, 10, 8, 10}));
   std::vector<std::string> E = EmptyOnes();
   FillFrom(E, 0, ValuesThreePayslips());
-  FillFrom(E, 72, {"01/2024", "Sindicato dos Comerciários", "45,90", "02/2024", "Sindicato dos Comerciários", "1.234,50"});
+  FillFrom(E, 72,
+           {"01/2024", "Sindicato dos Comerciários", "45,90", "02/2024", "Sindicato dos Comerciários", "1.234,50"});
   for (int M = 2; M <= 8; ++M)
-    FillFrom(E, 111 + (M - 2) * 5, {"Acidente de trabalho", Br(Iso(2023, M, 10)), Br(Iso(2023, M, 11)), "2", "obs " + std::to_string(M)});
+    FillFrom(E, 111 + (M - 2) * 5,
+             {"Acidente de trabalho", Br(Iso(2023, M, 10)), Br(Iso(2023, M, 11)), "2", "obs " + std::to_string(M)});
   FillFrom(E, 146, {"Doença", "01/03/2024", "15/03/2024", "15", "Atestado"});
   for (int I = 7; I < 20; ++I) {
     char Valor[16];
     std::snprintf(Valor, sizeof Valor, "%d.%03d,00", (1000 + 100 * I) / 1000, (1000 + 100 * I) % 1000);
     FillFrom(E, 151 + (I - 7) * 5,
-        {Br(Iso(2020 + I / 12, I % 12 + 1, 1)), "Cargo " + std::to_string(I), "CBO" + std::to_string(I), Valor,
-         I == 19 ? "" : I == 18 ? "Comissão" : "Mensal"});
+             {Br(Iso(2020 + I / 12, I % 12 + 1, 1)), "Cargo " + std::to_string(I), "CBO" + std::to_string(I), Valor,
+              I == 19   ? ""
+              : I == 18 ? "Comissão"
+                        : "Mensal"});
   }
   EXPECT_EQ(FieldsR(10, 0), E);
 
@@ -214,19 +247,55 @@ TEST_P(TVacationColumn, WritesThePeriodTheAbonoAndTheDaysTaken) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TVacationColumn,
     ::testing::Values(
-        TVacationCase{"AbonoOpensThePeriod", "2024-07-01", "2024-07-30", 20, 10, "2024-07-01", "2024-07-10",
-                    {"02/01/2023", "01/01/2024", "01/07/2024", "10/07/2024", "11/07/2024", "30/07/2024"}},
-        TVacationCase{"AbonoClosesThePeriod", "2024-07-01", "2024-07-30", 20, 10, "2024-07-21", "2024-07-30",
-                    {"02/01/2023", "01/01/2024", "21/07/2024", "30/07/2024", "01/07/2024", "20/07/2024"}},
-        TVacationCase{"EndComesFromTheDaysNotTheStoredEnd", "2024-07-01", "2024-08-15", 20, 10, "2024-07-21", "2024-07-30",
-                    {"02/01/2023", "01/01/2024", "21/07/2024", "30/07/2024", "01/07/2024", "20/07/2024"}},
-        TVacationCase{"WithoutAbonoAsStored", "2024-07-01", "2024-07-30", 30, 0, "", "",
-                    {"02/01/2023", "01/01/2024", "", "", "01/07/2024", "30/07/2024"}},
+        TVacationCase{"AbonoOpensThePeriod",
+                      "2024-07-01",
+                      "2024-07-30",
+                      20,
+                      10,
+                      "2024-07-01",
+                      "2024-07-10",
+                      {"02/01/2023", "01/01/2024", "01/07/2024", "10/07/2024", "11/07/2024", "30/07/2024"}},
+        TVacationCase{"AbonoClosesThePeriod",
+                      "2024-07-01",
+                      "2024-07-30",
+                      20,
+                      10,
+                      "2024-07-21",
+                      "2024-07-30",
+                      {"02/01/2023", "01/01/2024", "21/07/2024", "30/07/2024", "01/07/2024", "20/07/2024"}},
+        TVacationCase{"EndComesFromTheDaysNotTheStoredEnd",
+                      "2024-07-01",
+                      "2024-08-15",
+                      20,
+                      10,
+                      "2024-07-21",
+                      "2024-07-30",
+                      {"02/01/2023", "01/01/2024", "21/07/2024", "30/07/2024", "01/07/2024", "20/07/2024"}},
+        TVacationCase{"WithoutAbonoAsStored",
+                      "2024-07-01",
+                      "2024-07-30",
+                      30,
+                      0,
+                      "",
+                      "",
+                      {"02/01/2023", "01/01/2024", "", "", "01/07/2024", "30/07/2024"}},
         // Days near the limit of an int: no overflow, and no date past what a date can hold.
-        TVacationCase{"DaysNearTheLimitOfAnInt", "2024-07-01", "2024-07-30", 2147483647, 10, "2024-07-01", "2024-07-10",
-                    {"02/01/2023", "01/01/2024", "01/07/2024", "10/07/2024", "11/07/2024", ""}},
-        TVacationCase{"NoDaysTakenLeavesTheTakenPeriodEmpty", "2024-07-01", "2024-07-30", 0, 30, "2024-07-01", "2024-07-30",
-                    {"02/01/2023", "01/01/2024", "01/07/2024", "30/07/2024", "", ""}}),
+        TVacationCase{"DaysNearTheLimitOfAnInt",
+                      "2024-07-01",
+                      "2024-07-30",
+                      2147483647,
+                      10,
+                      "2024-07-01",
+                      "2024-07-10",
+                      {"02/01/2023", "01/01/2024", "01/07/2024", "10/07/2024", "11/07/2024", ""}},
+        TVacationCase{"NoDaysTakenLeavesTheTakenPeriodEmpty",
+                      "2024-07-01",
+                      "2024-07-30",
+                      0,
+                      30,
+                      "2024-07-01",
+                      "2024-07-30",
+                      {"02/01/2023", "01/01/2024", "01/07/2024", "30/07/2024", "", ""}}),
     [](const auto& I) { return std::string(I.param.Nome); });
 
 // Layouts without columns empty every R field after the main section and write none.
@@ -264,8 +333,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TWithoutColumns,
 TEST_F(TColumns, ALeaveStillOpenShowsNoEndAndNoDayCount) {
   InsertEmployee(1, 10);
   Afastamento(10, "2024-01-02", "2024-01-05", 2, "Fechado");
-  Insert("Afastamento", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 10}, {"DataAfast", "2024-03-01"},
-                          {"DataTermino", Variant()}, {"CodigoSit", 1}, {"Observ", "Em curso"}});
+  Insert("Afastamento", {{"CodigoEmpresa", 1},
+                         {"CodigoFuncContr", 10},
+                         {"DataAfast", "2024-03-01"},
+                         {"DataTermino", Variant()},
+                         {"CodigoSit", 1},
+                         {"Observ", "Em curso"}});
   DefineParam("pImprimirRodape", "4");
   RunProgram();
   std::vector<std::string> E = EmptyOnes();
@@ -312,8 +385,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TSalaryType,
                          ::testing::Values(TSalaryTypeCase{1, "Mensal"}, TSalaryTypeCase{2, "Comissão"},
                                            TSalaryTypeCase{3, "Aula"}, TSalaryTypeCase{4, "Diário"},
                                            TSalaryTypeCase{5, "Hora"}, TSalaryTypeCase{6, "Tarefa"},
-                                           TSalaryTypeCase{0, ""}, TSalaryTypeCase{7, ""},
-                                           TSalaryTypeCase{-1, ""}),
-                         [](const auto& I) { return CaseName(I, "codigo" + std::to_string(I.param.Code) + "_" + I.param.Text); });
+                                           TSalaryTypeCase{0, ""}, TSalaryTypeCase{7, ""}, TSalaryTypeCase{-1, ""}),
+                         [](const auto& I) {
+                           return CaseName(I, "codigo" + std::to_string(I.param.Code) + "_" + I.param.Text);
+                         });
 
 }  // namespace

@@ -118,10 +118,10 @@ struct TMergeCase {
 };
 
 const std::vector<TRole> BaseRoles = {{D(2020, 3, 1), "Analista", "2124-05", "Promoção"},
-                                        {D(2019, 1, 1), "Assistente", "4110-10", "Admissão"}};
+                                      {D(2019, 1, 1), "Assistente", "4110-10", "Admissão"}};
 const std::vector<TSalary> BaseSalaries = {{D(2021, 6, 1), 3500.0, 1, "Reajuste"},
-                                            {D(2020, 3, 1), 3000.0, 1, "Mérito"},
-                                            {D(2019, 1, 1), 2000.0, 1, "Contrato"}};
+                                           {D(2020, 3, 1), 3000.0, 1, "Mérito"},
+                                           {D(2019, 1, 1), 2000.0, 1, "Contrato"}};
 
 class TMergeCases : public TMergeColumns, public ::testing::WithParamInterface<TMergeCase> {};
 
@@ -133,43 +133,54 @@ TEST_P(TMergeCases, MergesFromTheLatestAndReadsEarliestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TMergeCases,
-    ::testing::Values(
-        TMergeCase{"TresLinhas", BaseRoles, BaseSalaries, 16,
-                   {{D(2019, 1, 1), "Assistente", "4110-10", 2000.0, 1, "Admissão/Contrato"},
-                    {D(2020, 3, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
-                    {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
-        TMergeCase{"StopsAtFLinhas", BaseRoles, BaseSalaries, 2,
-                   {{D(2020, 3, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
-                    {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
-        TMergeCase{"EmptyReasonsJoinToSlash",
-                   {{D(2022, 2, 1), "Técnico", "3132-05", ""}},
-                   {{D(2022, 2, 1), 1800.5, 5, ""}},
-                   16,
-                   {{D(2022, 2, 1), "Técnico", "3132-05", 1800.5, 5, "/"}}},
-        TMergeCase{"SalaryWithoutRows", BaseRoles, {}, 16,
-                   {{D(2019, 1, 1), "Assistente", "4110-10", 0.0, 0, "Admissão"},
-                    {D(2020, 3, 1), "Analista", "2124-05", 0.0, 0, "Promoção"}}},
-        TMergeCase{"PositionWithoutRows", {}, {{D(2021, 6, 1), 3500.0, 2, "Reajuste"}}, 16,
-                   {{D(2021, 6, 1), "", "", 3500.0, 2, "Reajuste"}}},
-        TMergeCase{"BothWithoutRows", {}, {}, 16, {}},
-        // The position history ends first: its last row goes on supplying position and date.
-        TMergeCase{"PositionEndsFirst",
-                   {{D(2020, 1, 1), "Analista", "2124-05", "Promoção"}},
-                   {{D(2021, 6, 1), 3500.0, 1, "Reajuste"},
-                    {D(2020, 1, 1), 3000.0, 1, "Mérito"},
-                    {D(2019, 1, 1), 2000.0, 4, "Contrato"}},
-                   16,
-                   {{D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
-                    {D(2020, 1, 1), "Analista", "2124-05", 2000.0, 4, "Promoção/Contrato"},
-                    {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
-        TMergeCase{"SalaryEndsFirst",
-                   {{D(2021, 6, 1), "Gerente", "1421-05", "Promoção"},
-                    {D(2019, 1, 1), "Analista", "2124-05", "Admissão"}},
-                   {{D(2020, 1, 1), 3000.0, 1, "Mérito"}},
-                   16,
-                   {{D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Mérito"},
-                    {D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Admissão/Mérito"},
-                    {D(2021, 6, 1), "Gerente", "1421-05", 3000.0, 1, "Promoção"}}}),
+    ::testing::Values(TMergeCase{"TresLinhas",
+                                 BaseRoles,
+                                 BaseSalaries,
+                                 16,
+                                 {{D(2019, 1, 1), "Assistente", "4110-10", 2000.0, 1, "Admissão/Contrato"},
+                                  {D(2020, 3, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
+                                  {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
+                      TMergeCase{"StopsAtFLinhas",
+                                 BaseRoles,
+                                 BaseSalaries,
+                                 2,
+                                 {{D(2020, 3, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
+                                  {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
+                      TMergeCase{"EmptyReasonsJoinToSlash",
+                                 {{D(2022, 2, 1), "Técnico", "3132-05", ""}},
+                                 {{D(2022, 2, 1), 1800.5, 5, ""}},
+                                 16,
+                                 {{D(2022, 2, 1), "Técnico", "3132-05", 1800.5, 5, "/"}}},
+                      TMergeCase{"SalaryWithoutRows",
+                                 BaseRoles,
+                                 {},
+                                 16,
+                                 {{D(2019, 1, 1), "Assistente", "4110-10", 0.0, 0, "Admissão"},
+                                  {D(2020, 3, 1), "Analista", "2124-05", 0.0, 0, "Promoção"}}},
+                      TMergeCase{"PositionWithoutRows",
+                                 {},
+                                 {{D(2021, 6, 1), 3500.0, 2, "Reajuste"}},
+                                 16,
+                                 {{D(2021, 6, 1), "", "", 3500.0, 2, "Reajuste"}}},
+                      TMergeCase{"BothWithoutRows", {}, {}, 16, {}},
+                      // The position history ends first: its last row goes on supplying position and date.
+                      TMergeCase{"PositionEndsFirst",
+                                 {{D(2020, 1, 1), "Analista", "2124-05", "Promoção"}},
+                                 {{D(2021, 6, 1), 3500.0, 1, "Reajuste"},
+                                  {D(2020, 1, 1), 3000.0, 1, "Mérito"},
+                                  {D(2019, 1, 1), 2000.0, 4, "Contrato"}},
+                                 16,
+                                 {{D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Promoção/Mérito"},
+                                  {D(2020, 1, 1), "Analista", "2124-05", 2000.0, 4, "Promoção/Contrato"},
+                                  {D(2021, 6, 1), "Analista", "2124-05", 3500.0, 1, "Reajuste"}}},
+                      TMergeCase{"SalaryEndsFirst",
+                                 {{D(2021, 6, 1), "Gerente", "1421-05", "Promoção"},
+                                  {D(2019, 1, 1), "Analista", "2124-05", "Admissão"}},
+                                 {{D(2020, 1, 1), 3000.0, 1, "Mérito"}},
+                                 16,
+                                 {{D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Mérito"},
+                                  {D(2020, 1, 1), "Analista", "2124-05", 3000.0, 1, "Admissão/Mérito"},
+                                  {D(2021, 6, 1), "Gerente", "1421-05", 3000.0, 1, "Promoção"}}}),
     [](const auto& I) { return std::string(I.param.Nome); });
 
 TEST_F(TMergeColumns, CopiesTheSourceDefinitionsWholeAndFreesOnlyTheReason) {
@@ -177,12 +188,13 @@ TEST_F(TMergeColumns, CopiesTheSourceDefinitionsWholeAndFreesOnlyTheReason) {
   Build(16);
   const TFieldDefs& defs = FRecord.curCargoSalario->FieldDefs();
   const std::vector<std::pair<const char*, TDataSet*>> Origin = {
-      {"DataInicial", FRole.get()}, {"DescrCargo", FRole.get()},     {"Cbo", FRole.get()},
+      {"DataInicial", FRole.get()}, {"DescrCargo", FRole.get()},    {"Cbo", FRole.get()},
       {"ValorSal", FSalary.get()},  {"TipoSalario", FSalary.get()}, {"DescrMotivo", FRole.get()}};
   ASSERT_EQ(defs.Count(), 6);
   for (int I = 0; I < 6; ++I) {
     const TFieldDef& Copy = defs[I];
-    const TFieldDef& Font = *Origin[static_cast<std::size_t>(I)].second->FieldDefs().Find(Origin[static_cast<std::size_t>(I)].first);
+    const TFieldDef& Font =
+        *Origin[static_cast<std::size_t>(I)].second->FieldDefs().Find(Origin[static_cast<std::size_t>(I)].first);
     SCOPED_TRACE(Font.Name);
     EXPECT_EQ(Copy.Name, Font.Name);
     EXPECT_EQ(Copy.DataType, Font.DataType);
@@ -250,6 +262,9 @@ TEST_P(TKeepLast, DropsTheOldestByKeyOrder) {
 INSTANTIATE_TEST_SUITE_P(Cases, TKeepLast,
                          ::testing::Values(TKeepCase{11, 15, 5}, TKeepCase{11, 7, 1}, TKeepCase{11, 11, 1},
                                            TKeepCase{1, 3, 3}, TKeepCase{0, 3, 4}, TKeepCase{5, 0, 1}),
-                         [](const auto& I) { return CaseName(I, "linhas" + std::to_string(I.param.Lines) + "_de" + std::to_string(I.param.Total)); });
+                         [](const auto& I) {
+                           return CaseName(
+                               I, "linhas" + std::to_string(I.param.Lines) + "_de" + std::to_string(I.param.Total));
+                         });
 
 }  // namespace

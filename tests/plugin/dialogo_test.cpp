@@ -63,7 +63,7 @@ struct TChangeCase {
   const char* Nome;
   const char* QueryTypeName;  // as the report defines the history choice
   const char* QueryTypeText;
-  const char* Changed;      // the parameter whose change is notified
+  const char* Changed;  // the parameter whose change is notified
   bool NoteBefore;
   bool NoteAfter;
 };
@@ -81,18 +81,18 @@ TEST_P(TChangeDialog, OnlyTheObservationsEditorFollowsCode9) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TChangeDialog,
-    ::testing::Values(
-        TChangeCase{"ListsNineEnables", "pTipoCons", "1;9;14", "pTipoCons", false, true},
-        TChangeCase{"OnlyNine", "pTipoCons", "9", "pTipoCons", false, true},
-        TChangeCase{"RangeCoveringNine", "pTipoCons", "8-10", "pTipoCons", false, true},
-        TChangeCase{"NoNineDisables", "pTipoCons", "1;2;3", "pTipoCons", true, false},
-        TChangeCase{"NineInsideOtherCodesIsNotNine", "pTipoCons", "19;90", "pTipoCons", true, false},
-        TChangeCase{"EmptyChoiceDisables", "pTipoCons", "", "pTipoCons", true, false},
-        TChangeCase{"UpperCaseName", "PTIPOCONS", "9", "PTIPOCONS", false, true},
-        TChangeCase{"LowerCaseName", "ptipocons", "1;2", "ptipocons", true, false},
-        TChangeCase{"OtherParameterKeepsDisabled", "pTipoCons", "9", "pListarHistorico", false, false},
-        TChangeCase{"OtherParameterKeepsEnabled", "pTipoCons", "1", "pListarHistorico", true, true},
-        TChangeCase{"ObservationsItselfChangesNothing", "pTipoCons", "9", "pImprimeObserv", false, false}),
+    ::testing::Values(TChangeCase{"ListsNineEnables", "pTipoCons", "1;9;14", "pTipoCons", false, true},
+                      TChangeCase{"OnlyNine", "pTipoCons", "9", "pTipoCons", false, true},
+                      TChangeCase{"RangeCoveringNine", "pTipoCons", "8-10", "pTipoCons", false, true},
+                      TChangeCase{"NoNineDisables", "pTipoCons", "1;2;3", "pTipoCons", true, false},
+                      TChangeCase{"NineInsideOtherCodesIsNotNine", "pTipoCons", "19;90", "pTipoCons", true, false},
+                      TChangeCase{"EmptyChoiceDisables", "pTipoCons", "", "pTipoCons", true, false},
+                      TChangeCase{"UpperCaseName", "PTIPOCONS", "9", "PTIPOCONS", false, true},
+                      TChangeCase{"LowerCaseName", "ptipocons", "1;2", "ptipocons", true, false},
+                      TChangeCase{"OtherParameterKeepsDisabled", "pTipoCons", "9", "pListarHistorico", false, false},
+                      TChangeCase{"OtherParameterKeepsEnabled", "pTipoCons", "1", "pListarHistorico", true, true},
+                      TChangeCase{"ObservationsItselfChangesNothing", "pTipoCons", "9", "pImprimeObserv", false,
+                                  false}),
     [](const auto& I) { return std::string(I.param.Nome); });
 
 TEST(TInputOutputDialog, EnteringOrLeavingAnyEditorChangesNothing) {

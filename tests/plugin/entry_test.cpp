@@ -2,8 +2,8 @@
 // the class reference.
 #include <gtest/gtest.h>
 #if defined(_WIN32)
-#  define WIN32_LEAN_AND_MEAN
-#  include <windows.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 #include <cstdio>
 #include <memory>

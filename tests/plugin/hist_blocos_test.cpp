@@ -20,15 +20,23 @@ class TBlocks : public TRecordTest {
     TRecordTest::SetUp();
     InsertCompany(1);
     DefineParam("pImprimirRodape", "0");
-    Exec("INSERT INTO Motivo VALUES (1, 'Admissão'); INSERT INTO Motivo VALUES (2, 'Promoção');"
-         "INSERT INTO ProfTipoAula VALUES (1, 'Regular'); INSERT INTO ProfTipoAula VALUES (2, 'Reforço');"
-         "INSERT INTO TipoFerias VALUES (1, 'Individual');");
+    Exec(
+        "INSERT INTO Motivo VALUES (1, 'Admissão'); INSERT INTO Motivo VALUES (2, 'Promoção');"
+        "INSERT INTO ProfTipoAula VALUES (1, 'Regular'); INSERT INTO ProfTipoAula VALUES (2, 'Reforço');"
+        "INSERT INTO TipoFerias VALUES (1, 'Individual');");
     InsertEmployee(1, 1);
   }
   void Salario(const std::string& AData, double AValue, int AType = 1, int ASeq = 1) {
-    Insert("FuncSalario", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", AData}, {"Seq", ASeq},
-                            {"ValorSal", AValue}, {"TipoSalario", AType}, {"CodigoMotivo", 2},
-                            {"CodigoEstrutSal", "E1"}, {"CodigoTabSal", "T1"}, {"DataEfeito", AData}});
+    Insert("FuncSalario", {{"CodigoEmpresa", 1},
+                           {"CodigoFuncContr", 1},
+                           {"DataInicial", AData},
+                           {"Seq", ASeq},
+                           {"ValorSal", AValue},
+                           {"TipoSalario", AType},
+                           {"CodigoMotivo", 2},
+                           {"CodigoEstrutSal", "E1"},
+                           {"CodigoTabSal", "T1"},
+                           {"DataEfeito", AData}});
   }
   std::vector<std::string> Column(int ASection, const std::string& AParam) const {
     std::vector<std::string> R;
@@ -54,7 +62,8 @@ TEST_F(TBlocks, SalaryChangeAgainstThePreviousLine) {
   DefineParam("pTipoCons", "1");
   RunProgram();
   EXPECT_EQ(Count(11), 1);
-  EXPECT_EQ(Column(12, "C3"), (std::vector<std::string>{PercentText(0), PercentText(10), PercentText(-10), PercentText(-100), PercentText(0)}));
+  EXPECT_EQ(Column(12, "C3"), (std::vector<std::string>{PercentText(0), PercentText(10), PercentText(-10),
+                                                        PercentText(-100), PercentText(0)}));
   EXPECT_EQ(Column(12, "C2")[1], nFormatStr(MascaraValor, Variant(1100.0)));
   const auto P = SectionParams(12, 0);
   EXPECT_EQ(P["C1"], "02/01/2020");
@@ -70,17 +79,20 @@ TEST_F(TBlocks, SalaryChangeAgainstThePreviousLine) {
 TEST_F(TBlocks, EveryEmployeeStartsTheChangeFromZero) {
   InsertEmployee(1, 2);
   Salario("2020-01-02", 1000);
-  Insert("FuncSalario", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataInicial", "2020-01-02"},
-                          {"ValorSal", 3000}, {"TipoSalario", 1}});
+  Insert("FuncSalario", {{"CodigoEmpresa", 1},
+                         {"CodigoFuncContr", 2},
+                         {"DataInicial", "2020-01-02"},
+                         {"ValorSal", 3000},
+                         {"TipoSalario", 1}});
   DefineParam("pTipoCons", "1");
   RunProgram();
   EXPECT_EQ(Column(12, "C3"), (std::vector<std::string>{PercentText(0), PercentText(0)}));
 }
 
 TEST_F(TBlocks, KindsOfSalary) {
-  const std::vector<std::pair<int, std::string>> Cases = {
-      {1, "Mensal"}, {2, "Comissão"}, {3, "Aula"}, {4, "Diário"}, {5, "Hora"}, {6, "Tarefa"}, {0, ""}, {1, "Mensal"},
-      {7, ""}};
+  const std::vector<std::pair<int, std::string>> Cases = {{1, "Mensal"}, {2, "Comissão"}, {3, "Aula"},
+                                                          {4, "Diário"}, {5, "Hora"},     {6, "Tarefa"},
+                                                          {0, ""},       {1, "Mensal"},   {7, ""}};
   int Seq = 1;
   for (const auto& [Tipo, Text] : Cases) Salario("2020-01-02", 1000, Tipo, Seq++);
   DefineParam("pTipoCons", "1");
@@ -91,11 +103,15 @@ TEST_F(TBlocks, KindsOfSalary) {
 }
 
 TEST_F(TBlocks, ClassPayOfAProfessorLeavesC4Alone) {
-  for (auto [Data, Valor, Tipo] : {std::tuple{"2020-01-02", 1234.5, 1}, std::tuple{"2021-03-01", 40.0, 2},
-                                   std::tuple{"2022-03-01", 0.5, 1}})
-    Insert("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", Data},
-                                 {"CodigoProfTipoAula", Tipo}, {"ValorAula", Valor}, {"CodigoMotivo", 2},
-                                 {"QtdeHoraDiaria", 600}});
+  for (auto [Data, Valor, Tipo] :
+       {std::tuple{"2020-01-02", 1234.5, 1}, std::tuple{"2021-03-01", 40.0, 2}, std::tuple{"2022-03-01", 0.5, 1}})
+    Insert("FuncContratoProf", {{"CodigoEmpresa", 1},
+                                {"CodigoFuncContr", 1},
+                                {"DataInicial", Data},
+                                {"CodigoProfTipoAula", Tipo},
+                                {"ValorAula", Valor},
+                                {"CodigoMotivo", 2},
+                                {"QtdeHoraDiaria", 600}});
   Salario("2020-01-02", 1000);
   DefineParam("C4", "antes");
   DefineParam("pTipoCons", "1");
@@ -111,8 +127,11 @@ TEST_F(TBlocks, ClassPayOfAProfessorLeavesC4Alone) {
 
 TEST_F(TBlocks, PositionHistory) {
   Exec("INSERT INTO Cargo VALUES (1, '7', 'Analista', '252105')");
-  Insert("FuncCargo", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2021-07-01"},
-                        {"CodigoCargo", "7"}, {"CodigoMotivo", 2}});
+  Insert("FuncCargo", {{"CodigoEmpresa", 1},
+                       {"CodigoFuncContr", 1},
+                       {"DataInicial", "2021-07-01"},
+                       {"CodigoCargo", "7"},
+                       {"CodigoMotivo", 2}});
   DefineParam("pTipoCons", "5");
   RunProgram();
   const auto P = SectionParams(20);
@@ -127,8 +146,11 @@ TEST_F(TBlocks, PositionHistory) {
 TEST_F(TBlocks, LeaveCaptionsOnlyWhenThereIsALine) {
   Exec("INSERT INTO Situacao VALUES (3, 'Doença')");
   InsertEmployee(1, 2);
-  Insert("Afastamento", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataAfast", "2022-04-10"},
-                          {"DataTermino", "2022-04-20"}, {"CodigoSit", 3}});
+  Insert("Afastamento", {{"CodigoEmpresa", 1},
+                         {"CodigoFuncContr", 2},
+                         {"DataAfast", "2022-04-10"},
+                         {"DataTermino", "2022-04-20"},
+                         {"CodigoSit", 3}});
   Insert("Afastamento", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataAfast", "2023-08-01"}, {"CodigoSit", 3}});
   for (const char* N : {"C1", "C2", "C3", "C4", "C5"}) DefineParam(N, "antes");
   DefineParam("pTipoCons", "2");
@@ -151,12 +173,23 @@ TEST_F(TBlocks, LeaveCaptionsOnlyWhenThereIsALine) {
 
 TEST_F(TBlocks, VacationListPerEmployeeThroughTheBaseClass) {
   InsertEmployee(1, 2);
-  Insert("PeriodoFerias", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataInicial", "2021-01-02"},
-                            {"DataFinal", "2022-01-01"}, {"DiasFaltas", 2}, {"DiasAfast", 3}, {"DiasLicRem", 4},
-                            {"DiasLicMatern", 5}, {"DiasServMilit", 6}});
-  Insert("ReciboFerias", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataInicial", "2021-01-02"},
-                           {"DataInicialFerias", "2022-02-01"}, {"DataFinalFerias", "2022-03-02"},
-                           {"DiasFerias", 20}, {"DiasAbono", 10}, {"TipoFerias", 1}});
+  Insert("PeriodoFerias", {{"CodigoEmpresa", 1},
+                           {"CodigoFuncContr", 2},
+                           {"DataInicial", "2021-01-02"},
+                           {"DataFinal", "2022-01-01"},
+                           {"DiasFaltas", 2},
+                           {"DiasAfast", 3},
+                           {"DiasLicRem", 4},
+                           {"DiasLicMatern", 5},
+                           {"DiasServMilit", 6}});
+  Insert("ReciboFerias", {{"CodigoEmpresa", 1},
+                          {"CodigoFuncContr", 2},
+                          {"DataInicial", "2021-01-02"},
+                          {"DataInicialFerias", "2022-02-01"},
+                          {"DataFinalFerias", "2022-03-02"},
+                          {"DiasFerias", 20},
+                          {"DiasAbono", 10},
+                          {"TipoFerias", 1}});
   DefineParam("pTipoCons", "3");
   RunProgram();
   EXPECT_EQ(Sections(), (std::vector<int>{8, 8, 15, 16}));
@@ -174,7 +207,7 @@ TEST_F(TBlocks, VacationListPerEmployeeThroughTheBaseClass) {
   const auto P = SectionParams(16);
   const std::vector<std::pair<const char*, const char*>> Expected = {
       {"C1", "02/01/2021"}, {"C2", "01/01/2022"}, {"C3", "01/02/2022"}, {"C4", "02/03/2022"},
-      {"C5", "20"},         {"C6", "10"},         {"C7", "Individual"},          {"C8", "2"},
+      {"C5", "20"},         {"C6", "10"},         {"C7", "Individual"}, {"C8", "2"},
       {"C9", "3"},          {"C10", "4"},         {"C11", "5"},         {"C12", "6"}};
   for (const auto& [N, V] : Expected) EXPECT_EQ(P[N], V) << N;
 }
@@ -182,11 +215,15 @@ TEST_F(TBlocks, VacationListPerEmployeeThroughTheBaseClass) {
 TEST_F(TBlocks, VacationLastTwoAndAPeriodNotYetTaken) {
   for (int Year : {2020, 2021, 2022}) {
     const std::string StartDate = std::to_string(Year) + "-01-02", End = std::to_string(Year + 1) + "-01-01";
-    Insert("PeriodoFerias", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", StartDate}, {"DataFinal", End}});
+    Insert("PeriodoFerias",
+           {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", StartDate}, {"DataFinal", End}});
     if (Year < 2022)
-      Insert("ReciboFerias", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", StartDate},
-                               {"DataInicialFerias", std::to_string(Year + 1) + "-02-01"},
-                               {"DataFinalFerias", std::to_string(Year + 1) + "-03-02"}, {"DiasFerias", 30}});
+      Insert("ReciboFerias", {{"CodigoEmpresa", 1},
+                              {"CodigoFuncContr", 1},
+                              {"DataInicial", StartDate},
+                              {"DataInicialFerias", std::to_string(Year + 1) + "-02-01"},
+                              {"DataFinalFerias", std::to_string(Year + 1) + "-03-02"},
+                              {"DiasFerias", 30}});
   }
   DefineParam("pTipoCons", "3");
   const std::vector<std::pair<const char*, std::vector<std::string>>> Cases = {
@@ -205,8 +242,11 @@ TEST_F(TBlocks, VacationLastTwoAndAPeriodNotYetTaken) {
 }
 
 TEST_F(TBlocks, ScheduleLineLeavesC6) {
-  Exec("INSERT INTO Escala (CodigoEscala, DescrEscala, CargaHorMensal, CargaHorDiaria) VALUES (9, 'Noturna', 220, 7.33)");
-  Insert("FuncEscala", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2021-05-03"}, {"CodigoEscala", 9}});
+  Exec(
+      "INSERT INTO Escala (CodigoEscala, DescrEscala, CargaHorMensal, CargaHorDiaria) VALUES (9, 'Noturna', 220, "
+      "7.33)");
+  Insert("FuncEscala",
+         {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2021-05-03"}, {"CodigoEscala", 9}});
   DefineParam("C6", "antes");
   DefineParam("pTipoCons", "6");
   RunProgram();
@@ -221,11 +261,15 @@ TEST_F(TBlocks, ScheduleLineLeavesC6) {
 }
 
 TEST_F(TBlocks, WorkplaceLine) {
-  Exec("INSERT INTO Estabelecimento (CodigoEmpresa, CodigoEstab, NomeFantasia, InscrFederal) "
-       "VALUES (1, 2, 'Filial Norte', '12.345.678/0002-71');"
-       "INSERT INTO Organograma VALUES (1, '01.02', 'Vendas')");
-  Insert("FuncLocal", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataTransf", "2022-09-15"},
-                        {"CodigoEstab", 2}, {"ClassifOrgan", "01.02"}});
+  Exec(
+      "INSERT INTO Estabelecimento (CodigoEmpresa, CodigoEstab, NomeFantasia, InscrFederal) "
+      "VALUES (1, 2, 'Filial Norte', '12.345.678/0002-71');"
+      "INSERT INTO Organograma VALUES (1, '01.02', 'Vendas')");
+  Insert("FuncLocal", {{"CodigoEmpresa", 1},
+                       {"CodigoFuncContr", 1},
+                       {"DataTransf", "2022-09-15"},
+                       {"CodigoEstab", 2},
+                       {"ClassifOrgan", "01.02"}});
   DefineParam("pTipoCons", "7");
   RunProgram();
   const auto P = SectionParams(24);
@@ -240,13 +284,19 @@ TEST_F(TBlocks, WorkplaceLine) {
 
 TEST_F(TBlocks, StabilityEndDateWholeStartDateCut) {
   Exec("INSERT INTO Estabilidade VALUES (4, 'Gestante')");
-  Insert("FuncEstabil", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2022-01-10"},
-                          {"DataFinal", "2022-12-31 00:00:00"}, {"CodigoEstabil", 4}});
+  Insert("FuncEstabil", {{"CodigoEmpresa", 1},
+                         {"CodigoFuncContr", 1},
+                         {"DataInicial", "2022-01-10"},
+                         {"DataFinal", "2022-12-31 00:00:00"},
+                         {"CodigoEstabil", 4}});
   DefineParam("pTipoCons", "8");
   RunProgram();
   const auto H = SectionParams(13);
-  const std::vector<std::pair<const char*, const char*>> Titulos = {
-      {"C1", "Estabilidades"}, {"C2", "Data Inicial"}, {"C3", "Data Final"}, {"C4", "Estabilidade"}, {"C5", "Descrição"}};
+  const std::vector<std::pair<const char*, const char*>> Titulos = {{"C1", "Estabilidades"},
+                                                                    {"C2", "Data Inicial"},
+                                                                    {"C3", "Data Final"},
+                                                                    {"C4", "Estabilidade"},
+                                                                    {"C5", "Descrição"}};
   for (const auto& [N, V] : Titulos) EXPECT_EQ(H[N], V) << N;
   const auto P = SectionParams(14);
   EXPECT_EQ(P["C1"], "10/01/2022");
@@ -257,19 +307,27 @@ TEST_F(TBlocks, StabilityEndDateWholeStartDateCut) {
 }
 
 TEST_F(TBlocks, ClassHoursOfAProfessor) {
-  Insert("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2020-01-02"},
-                               {"CodigoProfTipoAula", 1}, {"ValorAula", 40}, {"QtdeHoraDiaria", 630}});
-  Insert("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2020-01-02"},
-                               {"CodigoProfTipoAula", 2}, {"ValorAula", 40}, {"QtdeHoraDiaria", 45}});
+  Insert("FuncContratoProf", {{"CodigoEmpresa", 1},
+                              {"CodigoFuncContr", 1},
+                              {"DataInicial", "2020-01-02"},
+                              {"CodigoProfTipoAula", 1},
+                              {"ValorAula", 40},
+                              {"QtdeHoraDiaria", 630}});
+  Insert("FuncContratoProf", {{"CodigoEmpresa", 1},
+                              {"CodigoFuncContr", 1},
+                              {"DataInicial", "2020-01-02"},
+                              {"CodigoProfTipoAula", 2},
+                              {"ValorAula", 40},
+                              {"QtdeHoraDiaria", 45}});
   DefineParam("C4", "antes");
   DefineParam("pTipoCons", "6;10");
   RunProgram();
   EXPECT_EQ(Sections(), (std::vector<int>{8, 27, 28, 28}));
   const std::vector<std::pair<const char*, const char*>> Labels = {{"Etiqueta41", "Carga Horária por Tipo de Aula"},
-                                                                    {"Etiqueta45", "Data Inicial"},
-                                                                    {"Etiqueta43", "Tipo Aula"},
-                                                                    {"Etiqueta42", "Carga Hora Semanal"},
-                                                                    {"Etiqueta44", ""}};
+                                                                   {"Etiqueta45", "Data Inicial"},
+                                                                   {"Etiqueta43", "Tipo Aula"},
+                                                                   {"Etiqueta42", "Carga Hora Semanal"},
+                                                                   {"Etiqueta44", ""}};
   const std::vector<nlohmann::json> Cap = Events("caption");
   ASSERT_EQ(Cap.size(), Labels.size());
   for (std::size_t K = 0; K < Labels.size(); ++K) {
@@ -285,12 +343,24 @@ TEST_F(TBlocks, ClassHoursOfAProfessor) {
 TEST_F(TBlocks, ClassHoursNeverShowThePreviousAnnotationOrCentredCaptions) {
   Exec("INSERT INTO Anotacao VALUES (3, 'Elogio')");
   InsertEmployee(1, 2);  // not a professor: annotations and a weekly table come first
-  Insert("FuncAnotacao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataAnot", "2021-03-05 14:30:00"},
-                           {"CodigoAnot", 3}, {"Observ", "de outra pessoa"}});
-  Insert("EscalaData", {{"CodigoEscala", 1}, {"Data", "2024-01-08"}, {"Seq", 1}, {"TipoHorario", 1},
-                         {"HoraEntrada", 8}, {"HoraSaida", 12}, {"NumeroHoras", 4}});
-  Insert("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataInicial", "2020-01-02"},
-                               {"CodigoProfTipoAula", 1}, {"ValorAula", 40}, {"QtdeHoraDiaria", 630}});
+  Insert("FuncAnotacao", {{"CodigoEmpresa", 1},
+                          {"CodigoFuncContr", 1},
+                          {"DataAnot", "2021-03-05 14:30:00"},
+                          {"CodigoAnot", 3},
+                          {"Observ", "de outra pessoa"}});
+  Insert("EscalaData", {{"CodigoEscala", 1},
+                        {"Data", "2024-01-08"},
+                        {"Seq", 1},
+                        {"TipoHorario", 1},
+                        {"HoraEntrada", 8},
+                        {"HoraSaida", 12},
+                        {"NumeroHoras", 4}});
+  Insert("FuncContratoProf", {{"CodigoEmpresa", 1},
+                              {"CodigoFuncContr", 2},
+                              {"DataInicial", "2020-01-02"},
+                              {"CodigoProfTipoAula", 1},
+                              {"ValorAula", 40},
+                              {"QtdeHoraDiaria", 630}});
   DefineParam("pTipoCons", "9;10");
   RunProgram();
   EXPECT_EQ(Sections(), (std::vector<int>{8, 27, 28, 29, 30, 8, 27, 28}));

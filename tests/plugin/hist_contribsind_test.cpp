@@ -20,8 +20,9 @@ TEST(SQLContribSind, VariantByTheUnionOption) {
   for (int V : {0, 1, 2, 7, 255}) {
     F.FListarHistoricoSindical = static_cast<std::uint8_t>(V);
     const std::string S = F.MontarSQLContribSind("1;3");
-    const std::string E = V == 0 ? F.SQLContribSindUltima("1;3")
-                                 : V == 1 ? F.SQLContribSindUltimasDuas("1;3") : F.SQLContribSindTodas("1;3");
+    const std::string E = V == 0   ? F.SQLContribSindUltima("1;3")
+                          : V == 1 ? F.SQLContribSindUltimasDuas("1;3")
+                                   : F.SQLContribSindTodas("1;3");
     EXPECT_EQ(S, E) << V;
   }
   EXPECT_NE(F.SQLContribSindTodas("1"), F.SQLContribSindUltima("1"));
@@ -79,14 +80,19 @@ class TUnionContribution : public TRecordTest {
     InsertCompany(1);
     DefineParam("pImprimirRodape", "0");
     DefineParam("pTipoCons", "4");
-    Exec("INSERT INTO SINDICATO VALUES (12, 'Sindicato dos Comerciários'), (7, 'Sindicato B');"
-         "INSERT INTO PERIODOCALCULO (CODIGOEMPRESA, CODIGOPERCALCULO, COMPET) VALUES"
-         " (1, 1, '2024-01-01'), (1, 2, '2024-02-01'), (1, 3, '2024-03-01')");
+    Exec(
+        "INSERT INTO SINDICATO VALUES (12, 'Sindicato dos Comerciários'), (7, 'Sindicato B');"
+        "INSERT INTO PERIODOCALCULO (CODIGOEMPRESA, CODIGOPERCALCULO, COMPET) VALUES"
+        " (1, 1, '2024-01-01'), (1, 2, '2024-02-01'), (1, 3, '2024-03-01')");
   }
   void Contribs(int AContract, int APeriod, int AType, Variant AUnion, double AValue) {
     InsertEmployeeOnce(AContract);
-    Insert("GRCS", {{"CODIGOEMPRESA", 1}, {"CODIGOFUNCCONTR", AContract}, {"CODIGOPERCALCULO", APeriod},
-                     {"CODIGOSIND", AUnion}, {"TIPOGRCS", AType}, {"VALORCONTRIB", AValue}});
+    Insert("GRCS", {{"CODIGOEMPRESA", 1},
+                    {"CODIGOFUNCCONTR", AContract},
+                    {"CODIGOPERCALCULO", APeriod},
+                    {"CODIGOSIND", AUnion},
+                    {"TIPOGRCS", AType},
+                    {"VALORCONTRIB", AValue}});
   }
   void InsertEmployeeOnce(int AContract) {
     if (FContracts.insert(AContract).second) InsertEmployee(1, AContract);
@@ -110,8 +116,10 @@ class TUnionContribution : public TRecordTest {
 
 TEST_F(TUnionContribution, VariantsOnThreeCompetences) {
   for (int P : {1, 2, 3}) Contribs(1, P, 1, 12, 10.0 * P);
-  const std::vector<std::pair<const char*, std::vector<std::string>>> Cases = {
-      {"0", {Month(3)}}, {"1", {Month(2), Month(3)}}, {"2", {Month(1), Month(2), Month(3)}}, {"7", {Month(1), Month(2), Month(3)}}};
+  const std::vector<std::pair<const char*, std::vector<std::string>>> Cases = {{"0", {Month(3)}},
+                                                                               {"1", {Month(2), Month(3)}},
+                                                                               {"2", {Month(1), Month(2), Month(3)}},
+                                                                               {"7", {Month(1), Month(2), Month(3)}}};
   for (const auto& [VariantName, Months] : Cases) {
     SCOPED_TRACE(VariantName);
     RunContract(1, VariantName);
@@ -220,7 +228,8 @@ TEST_F(TUnionContribution, EveryLineStartsEmptyAndAnEmployeeWithoutRowsTouchesNo
   RunContract(8);
   EXPECT_TRUE(Column("C1").empty());
   for (int S : Sections()) EXPECT_NE(S, 17);
-  for (const char* N : {"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}) EXPECT_EQ(ReadParam(N), "antes") << N;
+  for (const char* N : {"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"})
+    EXPECT_EQ(ReadParam(N), "antes") << N;
 
   RunContract(6);
   ASSERT_EQ(Column("C1").size(), 2u);

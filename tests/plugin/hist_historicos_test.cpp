@@ -32,27 +32,41 @@ class THistories : public TRecordTest {
     return R;
   }
   void Salario(int AContract, const std::string& AData, double AValue, int AType = 1) {
-    Insert("FuncSalario", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData},
-                            {"ValorSal", AValue}, {"TipoSalario", AType}, {"CodigoMotivo", 1}});
+    Insert("FuncSalario", {{"CodigoEmpresa", 1},
+                           {"CodigoFuncContr", AContract},
+                           {"DataInicial", AData},
+                           {"ValorSal", AValue},
+                           {"TipoSalario", AType},
+                           {"CodigoMotivo", 1}});
   }
   void Cargo(int AContract, const std::string& AData) {
-    Insert("FuncCargo", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData},
-                          {"CodigoCargo", "1"}, {"CodigoMotivo", 1}});
+    Insert("FuncCargo", {{"CodigoEmpresa", 1},
+                         {"CodigoFuncContr", AContract},
+                         {"DataInicial", AData},
+                         {"CodigoCargo", "1"},
+                         {"CodigoMotivo", 1}});
   }
   void Termination(int AContract) {
-    Insert("Rescisao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataResc", "2023-05-31"},
-                         {"CodigoCausa", 5}, {"TipoAfastCaged", "31"}});
+    Insert("Rescisao", {{"CodigoEmpresa", 1},
+                        {"CodigoFuncContr", AContract},
+                        {"DataResc", "2023-05-31"},
+                        {"CodigoCausa", 5},
+                        {"TipoAfastCaged", "31"}});
   }
   void Escala(int AContract, const std::string& AData) {
-    Insert("FuncEscala", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData},
-                           {"CodigoEscala", 1}});
+    Insert("FuncEscala",
+           {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData}, {"CodigoEscala", 1}});
   }
   // A teaching contract makes the employee a professor while the report defines pRelatorioProfessor.
   void TeacherContract(int AContract, const std::string& AData, double AValue, int AMinutes) {
     Exec("INSERT INTO ProfTipoAula VALUES (1, 'Regular') ON CONFLICT DO NOTHING");
-    Insert("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", AContract}, {"DataInicial", AData},
-                                 {"CodigoProfTipoAula", 1}, {"ValorAula", AValue}, {"CodigoMotivo", 1},
-                                 {"QtdeHoraDiaria", AMinutes}});
+    Insert("FuncContratoProf", {{"CodigoEmpresa", 1},
+                                {"CodigoFuncContr", AContract},
+                                {"DataInicial", AData},
+                                {"CodigoProfTipoAula", 1},
+                                {"ValorAula", AValue},
+                                {"CodigoMotivo", 1},
+                                {"QtdeHoraDiaria", AMinutes}});
   }
   // One dated day of the employee's current schedule (schedule 1), for the weekly table.
   void ScheduleDay(const std::string& AData) {
@@ -116,9 +130,7 @@ TEST_F(THistories, PageEndComesBeforeTheHeadingThatDoesNotFit) {
   DoesNotFit(19);
   RunProgram();
   const auto& Ev = Events();
-  auto Pos = [&](auto APred) {
-    return std::find_if(Ev.begin(), Ev.end(), APred) - Ev.begin();
-  };
+  auto Pos = [&](auto APred) { return std::find_if(Ev.begin(), Ev.end(), APred) - Ev.begin(); };
   const auto LFit11 = Pos([](const nlohmann::json& E) { return E["ev"] == "fit" && E["sections"][0] == 11; });
   const auto LFit19 = Pos([](const nlohmann::json& E) { return E["ev"] == "fit" && E["sections"][0] == 19; });
   const auto LSec11 = Pos([](const nlohmann::json& E) { return E["ev"] == "section" && E["n"] == 11; });
@@ -134,8 +146,8 @@ TEST_F(THistories, PageEndComesBeforeTheHeadingThatDoesNotFit) {
   EXPECT_EQ(LSec19, LFit19 + 2);
   // The only page end inside the record is the one the heading asked for.
   const auto LSec20 = Pos([](const nlohmann::json& E) { return E["ev"] == "section" && E["n"] == 20; });
-  EXPECT_EQ(std::count_if(Ev.begin(), Ev.begin() + LSec20, [](const nlohmann::json& E) { return E["ev"] == "pageend"; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(Ev.begin(), Ev.begin() + LSec20, [](const nlohmann::json& E) { return E["ev"] == "pageend"; }), 1);
 }
 
 TEST_F(THistories, LastTwoScriptsFollowTheOption) {
@@ -147,8 +159,8 @@ TEST_F(THistories, LastTwoScriptsFollowTheOption) {
   DefineParam("pTipoCons", "1;5;10;14");
   RunProgram();
   const std::vector<std::string> S = Sqls();
-  for (const char* N : {"FuncSalarioUltimosDoisHistoricos", "FuncCargoUltimosDoisHistoricos", "FuncEscala07",
-                        "Rescisao14"})
+  for (const char* N :
+       {"FuncSalarioUltimosDoisHistoricos", "FuncCargoUltimosDoisHistoricos", "FuncEscala07", "Rescisao14"})
     EXPECT_NE(std::find(S.begin(), S.end(), N), S.end()) << N;
   for (const char* N : {"FuncSalario05", "FuncCargo06"}) EXPECT_EQ(std::find(S.begin(), S.end(), N), S.end()) << N;
   // The first of the two lines compares with nothing.
@@ -203,12 +215,9 @@ TEST_F(THistories, ProfessorTestAtCodes1_6And10) {
     std::vector<int> ExpectedOnes;
   };
   const TCase WithParameter[] = {
-      {"1", "6;10", {27, 28, 28}},
-      {"1", "6", {}},
-      {"1", "1", {37, 38, 38}},
-      {"1", "1;6;10", {37, 38, 38, 27, 28, 28}},
-      {"2", "10", {29, 30}},
-      {"2", "1;6;10", {11, 12, 21, 22, 29, 30}},
+      {"1", "6;10", {27, 28, 28}}, {"1", "6", {}},
+      {"1", "1", {37, 38, 38}},    {"1", "1;6;10", {37, 38, 38, 27, 28, 28}},
+      {"2", "10", {29, 30}},       {"2", "1;6;10", {11, 12, 21, 22, 29, 30}},
   };
   for (const TCase& K : WithParameter) {
     SCOPED_TRACE(std::string(K.Contrato) + " / " + K.List);

@@ -55,10 +55,16 @@ TEST_F(TOthers, HazardAdditions) {
   InsertEmployee(1, 2);
   int Dia = 1;
   for (const TLine& L : Lines)
-    Insert("FUNCADICIONAL", {{"CODIGOEMPRESA", 1}, {"CODIGOFUNCCONTR", 2}, {"DATAINICIAL", "2021-01-0" + std::to_string(Dia++)},
-                              {"PERCINSALUB", L.Insalub}, {"PERCPERICUL", L.Pericul}, {"PERCINNATURA", L.InNatura},
-                              {"PERCTRANSF", 3.25}, {"PERCESPEC", 0.004}, {"JAEXPOSTO", L.JaExposto},
-                              {"AGENTENOCIVO", L.Agente}});
+    Insert("FUNCADICIONAL", {{"CODIGOEMPRESA", 1},
+                             {"CODIGOFUNCCONTR", 2},
+                             {"DATAINICIAL", "2021-01-0" + std::to_string(Dia++)},
+                             {"PERCINSALUB", L.Insalub},
+                             {"PERCPERICUL", L.Pericul},
+                             {"PERCINNATURA", L.InNatura},
+                             {"PERCTRANSF", 3.25},
+                             {"PERCESPEC", 0.004},
+                             {"JAEXPOSTO", L.JaExposto},
+                             {"AGENTENOCIVO", L.Agente}});
   for (const char* N : {"C1", "C8"}) DefineParam(N, "antes");
   DefineParam("pTipoCons", "11");
   DoesNotFit(25);
@@ -93,8 +99,11 @@ class TAnnotations : public TOthers {
     Exec("INSERT INTO Anotacao VALUES (3, 'Elogio')");
     InsertEmployee(1, 1);
     InsertEmployee(1, 2);  // without annotations
-    Insert("FuncAnotacao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataAnot", "2021-03-05 14:30:00"},
-                             {"CodigoAnot", 3}, {"Observ", "Atendimento exemplar"}});
+    Insert("FuncAnotacao", {{"CodigoEmpresa", 1},
+                            {"CodigoFuncContr", 1},
+                            {"DataAnot", "2021-03-05 14:30:00"},
+                            {"CodigoAnot", 3},
+                            {"Observ", "Atendimento exemplar"}});
     DefineParam("pTipoCons", "9");
     DefineParam("C4", "antes");
   }
@@ -144,8 +153,13 @@ class TWorkload : public TOthers {
  protected:
   void Dia(int ASchedule, const std::string& AData, int ASeq, int AType, double AInput = 0, double AOutput = 0,
            double AHours = 0) {
-    Insert("EscalaData", {{"CodigoEscala", ASchedule}, {"Data", AData}, {"Seq", ASeq}, {"TipoHorario", AType},
-                           {"HoraEntrada", AInput}, {"HoraSaida", AOutput}, {"NumeroHoras", AHours}});
+    Insert("EscalaData", {{"CodigoEscala", ASchedule},
+                          {"Data", AData},
+                          {"Seq", ASeq},
+                          {"TipoHorario", AType},
+                          {"HoraEntrada", AInput},
+                          {"HoraSaida", AOutput},
+                          {"NumeroHoras", AHours}});
   }
   static std::string H(double V) { return nFormatStr(MascaraHoras, Variant(V)); }
 };
@@ -155,30 +169,30 @@ TEST_F(TWorkload, WeekdaysKindsCaptionsAndAlignments) {
   InsertEmployee(1, 1);
   InsertEmployee(1, 2, {{"CodigoEscala", 4}});
   InsertEmployee(1, 3, {{"CodigoEscala", 3}});  // no dated days
-  Dia(1, "2024-01-07", 1, 5);                 // Sunday, weekly rest
-  Dia(1, "2024-01-08", 1, 1, 8, 12, 4);       // Monday, split shift
+  Dia(1, "2024-01-07", 1, 5);                   // Sunday, weekly rest
+  Dia(1, "2024-01-08", 1, 1, 8, 12, 4);         // Monday, split shift
   Dia(1, "2024-01-08", 2, 1, 13, 17.5, 4.5);
-  Dia(1, "2024-01-15", 1, 1, 8, 12, 4);       // another Monday
-  Dia(1, "2024-01-16", 1, 2);                 // Tuesday off
-  Dia(1, "2024-01-22", 1, 3, 8, 12, 4);       // a holiday keeps its times out of the line
+  Dia(1, "2024-01-15", 1, 1, 8, 12, 4);  // another Monday
+  Dia(1, "2024-01-16", 1, 2);            // Tuesday off
+  Dia(1, "2024-01-22", 1, 3, 8, 12, 4);  // a holiday keeps its times out of the line
   Dia(1, "2024-01-23", 1, 4);
   Dia(1, "2024-01-24", 1, 1, 7, 11, 4);
-  Dia(1, "2024-01-25", 1, 9, 7, 11, 4);       // unknown kind after a working day
+  Dia(1, "2024-01-25", 1, 9, 7, 11, 4);  // unknown kind after a working day
   Dia(1, "2024-01-26", 1, 5);
-  Dia(1, "2024-01-27", 1, 4);                 // ends on a Saturday
-  Dia(4, "2024-02-03", 1, 1, 8, 12, 4);       // the next table starts on a Saturday too
+  Dia(1, "2024-01-27", 1, 4);            // ends on a Saturday
+  Dia(4, "2024-02-03", 1, 1, 8, 12, 4);  // the next table starts on a Saturday too
   DefineParam("pTipoCons", "10");
   RunProgram();
   EXPECT_EQ(HistSections(), (std::vector<int>{29, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 29, 30}));
   EXPECT_EQ(Column(30, "C1"),
-            (std::vector<std::string>{"Domingo", "Segunda-Feira", "", "", "Terça-Feira", "Segunda-Feira",
-                                      "Terça-Feira", "Quarta-Feira", "Quinta-Feira", "Sexta-Feira", "Sábado", "Sábado"}));
+            (std::vector<std::string>{"Domingo", "Segunda-Feira", "", "", "Terça-Feira", "Segunda-Feira", "Terça-Feira",
+                                      "Quarta-Feira", "Quinta-Feira", "Sexta-Feira", "Sábado", "Sábado"}));
   EXPECT_EQ(Column(30, "C2"), (std::vector<std::string>{"DSR", H(8), H(13), H(8), "Folga", "Feriado", "Compensado",
                                                         H(7), " ", "DSR", "Compensado", H(8)}));
-  EXPECT_EQ(Column(30, "C3"), (std::vector<std::string>{" ", H(12), H(17.5), H(12), " ", " ", " ", H(11), " ", " ",
-                                                        " ", H(12)}));
-  EXPECT_EQ(Column(30, "C4"), (std::vector<std::string>{" ", H(4), H(4.5), H(4), " ", " ", " ", H(4), " ", " ", " ",
-                                                        H(4)}));
+  EXPECT_EQ(Column(30, "C3"),
+            (std::vector<std::string>{" ", H(12), H(17.5), H(12), " ", " ", " ", H(11), " ", " ", " ", H(12)}));
+  EXPECT_EQ(Column(30, "C4"),
+            (std::vector<std::string>{" ", H(4), H(4.5), H(4), " ", " ", " ", H(4), " ", " ", " ", H(4)}));
 
   // Captions for every table, the third employee's included; alignments only where lines follow.
   const std::vector<std::string> Labels = {"Etiqueta41", "Etiqueta45", "Etiqueta43", "Etiqueta42", "Etiqueta44"};
@@ -207,9 +221,10 @@ TEST_F(TWorkload, WeekdaysKindsCaptionsAndAlignments) {
   const auto First = [&](const char* AEv) {
     return std::find_if(Ev.begin(), Ev.end(), [&](const nlohmann::json& E) { return E["ev"] == AEv; }) - Ev.begin();
   };
-  const auto Schedule07 = std::find_if(Ev.begin(), Ev.end(), [](const nlohmann::json& E) {
-                          return E["ev"] == "sql" && E["text"] == "FuncEscala07";
-                        }) - Ev.begin();
+  const auto Schedule07 =
+      std::find_if(Ev.begin(), Ev.end(),
+                   [](const nlohmann::json& E) { return E["ev"] == "sql" && E["text"] == "FuncEscala07"; }) -
+      Ev.begin();
   EXPECT_LT(First("caption"), Schedule07);
   EXPECT_GT(First("property"), Schedule07);
 }
@@ -217,8 +232,11 @@ TEST_F(TWorkload, WeekdaysKindsCaptionsAndAlignments) {
 TEST_F(TWorkload, ProfessorGetsNothingFromTheWeeklyTable) {
   Exec("INSERT INTO ProfTipoAula VALUES (1, 'Regular')");
   InsertEmployee(1, 1);
-  Insert("FuncContratoProf", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 1}, {"DataInicial", "2020-01-02"},
-                               {"CodigoProfTipoAula", 1}, {"QtdeHoraDiaria", 600}});
+  Insert("FuncContratoProf", {{"CodigoEmpresa", 1},
+                              {"CodigoFuncContr", 1},
+                              {"DataInicial", "2020-01-02"},
+                              {"CodigoProfTipoAula", 1},
+                              {"QtdeHoraDiaria", 600}});
   Dia(1, "2024-01-08", 1, 1, 8, 12, 4);
   DefineParam("pTipoCons", "10");
   RunProgram();
@@ -237,8 +255,11 @@ TEST_F(TWorkload, AnnotationsHeadingGetsItsOwnCaptionsBackAfterTheWeeklyTable) {
   Exec("INSERT INTO Anotacao VALUES (3, 'Elogio')");
   for (int F : {1, 2}) {
     InsertEmployee(1, F);
-    Insert("FuncAnotacao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", F}, {"DataAnot", "2021-03-05 14:30:00"},
-                             {"CodigoAnot", 3}, {"Observ", "x"}});
+    Insert("FuncAnotacao", {{"CodigoEmpresa", 1},
+                            {"CodigoFuncContr", F},
+                            {"DataAnot", "2021-03-05 14:30:00"},
+                            {"CodigoAnot", 3},
+                            {"Observ", "x"}});
   }
   Dia(1, "2024-01-08", 1, 1, 8, 12, 4);
   DefineParam("pTipoCons", "9;10");
@@ -295,10 +316,17 @@ TEST_F(TOthers, TerminationLines) {
   InsertEmployee(1, 2);
   int K = 0;
   for (const TLine& L : Lines)
-    Insert("Rescisao", {{"CodigoEmpresa", 1}, {"CodigoFuncContr", 2}, {"DataResc", "2021-04-1" + std::to_string(K++)},
-                         {"CodigoCausa", L.Cause}, {"TipoAfastCaged", L.Tipo}, {"AvisoPrevio", L.Warning},
-                         {"DataAvPrevio", L.NoticeDate}, {"DiasAvisoTrab", L.Work}, {"DiasAvInden", L.Indemn},
-                         {"DiasAvReav", L.Reav}, {"InicioContagem", L.Start}});
+    Insert("Rescisao", {{"CodigoEmpresa", 1},
+                        {"CodigoFuncContr", 2},
+                        {"DataResc", "2021-04-1" + std::to_string(K++)},
+                        {"CodigoCausa", L.Cause},
+                        {"TipoAfastCaged", L.Tipo},
+                        {"AvisoPrevio", L.Warning},
+                        {"DataAvPrevio", L.NoticeDate},
+                        {"DiasAvisoTrab", L.Work},
+                        {"DiasAvInden", L.Indemn},
+                        {"DiasAvReav", L.Reav},
+                        {"InicioContagem", L.Start}});
   for (const char* N : {"C1", "C6"}) DefineParam(N, "antes");
   DefineParam("pTipoCons", "14");
   RunProgram();

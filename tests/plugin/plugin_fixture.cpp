@@ -47,7 +47,7 @@ class TPeekedRecord : public TnfpaORFichaRegPaisagem {
     C.ListUnionHistory = FListarHistoricoSindical;
     C.Modelo = FModelo;
     C.AnyDataSetAlive = FCurEscala || curFuncCargo || curContribSind || curFuncSalario || curAfastamento ||
-                         curCargoSalario || curReciboFerias || FCurFuncContratoProf;
+                        curCargoSalario || curReciboFerias || FCurFuncContratoProf;
     C.HorarioResumidoAlive = FHorarioResumido != nullptr;
     C.UtilSQLAlive = FnUtilSQL != nullptr;
   }
@@ -152,50 +152,50 @@ void TRecordTest::InsertCompany(int ACompany) {
   if (!FCompanies.insert(ACompany).second) return;
   Insert("Empresa", {{"CodigoEmpresa", ACompany}, {"NomeEmpresa", "Empresa " + std::to_string(ACompany) + " Ltda"}});
   Insert("Estabelecimento", {{"CodigoEmpresa", ACompany},
-                              {"CodigoEstab", 1},
-                              {"NomeFantasia", "Matriz"},
-                              {"InscrFederal", "12.345.678/0001-90"},
-                              {"Endereco", "Rua Central"},
-                              {"NomeMunic", "Curitiba"},
-                              {"SiglaEstado", "PR"}});
+                             {"CodigoEstab", 1},
+                             {"NomeFantasia", "Matriz"},
+                             {"InscrFederal", "12.345.678/0001-90"},
+                             {"Endereco", "Rua Central"},
+                             {"NomeMunic", "Curitiba"},
+                             {"SiglaEstado", "PR"}});
   Insert("Cargo", {{"CodigoEmpresa", ACompany}, {"CodigoCargo", "1"}, {"DescrCargo", "Auxiliar"}, {"CBO", "411005"}});
 }
 
 void TRecordTest::InsertEmployee(int ACompany, int AContract, const TValues& AColumns) {
   InsertCompany(ACompany);
   TValues Linha = {{"CodigoEmpresa", ACompany},
-                    {"CodigoFuncContr", AContract},
-                    {"CodigoEstab", 1},
-                    {"NomeFunc", "Funcionario " + std::to_string(ACompany) + "-" + std::to_string(AContract)},
-                    {"Sexo", 1},
-                    {"DataNasc", "1990-05-10"},
-                    {"DataAdm", "2020-01-02"},
-                    {"CodigoCargo", "1"},
-                    {"ValorSal", 1500.0},
-                    {"TipoSalario", 1},
-                    {"CodigoEscala", 1},
-                    {"CodigoConselho", 0},
-                    {"CodigoTipoLograd", 1},
-                    {"Endereco", "das Flores"},
-                    {"Numero", "100"},
-                    {"Complemento", ""},
-                    {"Bairro", "Centro"},
-                    {"NomeMunic", "Curitiba"},
-                    {"SiglaEstado", "PR"},
-                    {"CEP", "80.000-000"}};
+                   {"CodigoFuncContr", AContract},
+                   {"CodigoEstab", 1},
+                   {"NomeFunc", "Funcionario " + std::to_string(ACompany) + "-" + std::to_string(AContract)},
+                   {"Sexo", 1},
+                   {"DataNasc", "1990-05-10"},
+                   {"DataAdm", "2020-01-02"},
+                   {"CodigoCargo", "1"},
+                   {"ValorSal", 1500.0},
+                   {"TipoSalario", 1},
+                   {"CodigoEscala", 1},
+                   {"CodigoConselho", 0},
+                   {"CodigoTipoLograd", 1},
+                   {"Endereco", "das Flores"},
+                   {"Numero", "100"},
+                   {"Complemento", ""},
+                   {"Bairro", "Centro"},
+                   {"NomeMunic", "Curitiba"},
+                   {"SiglaEstado", "PR"},
+                   {"CEP", "80.000-000"}};
   for (const auto& [Nome, Valor] : AColumns) Linha[Nome] = Valor;
   Insert("FuncContrato", Linha);
 }
 
 void TRecordTest::InsertDependent(int ACompany, int AContract, int ACode, const std::string& AName,
-                                    const std::string& AKinship, int ASex, const std::string& ABirthDate) {
+                                  const std::string& AKinship, int ASex, const std::string& ABirthDate) {
   Insert("Dependente", {{"CodigoEmpresa", ACompany},
-                         {"CodigoFuncContr", AContract},
-                         {"CodigoDepend", ACode},
-                         {"NomeDepend", AName},
-                         {"DataNasc", ABirthDate.empty() ? Variant() : Variant(ABirthDate)},
-                         {"Parentesco", AKinship},
-                         {"Sexo", ASex}});
+                        {"CodigoFuncContr", AContract},
+                        {"CodigoDepend", ACode},
+                        {"NomeDepend", AName},
+                        {"DataNasc", ABirthDate.empty() ? Variant() : Variant(ABirthDate)},
+                        {"Parentesco", AKinship},
+                        {"Sexo", ASex}});
 }
 
 void TRecordTest::DefineParam(const std::string& AName, const std::string& AValue) {

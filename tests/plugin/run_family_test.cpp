@@ -142,7 +142,7 @@ TEST_F(TFamily, OneQueryPerRunWithTheListsConditions) {
   DefineParam("pCodigoFuncContr", "1-3;7");
   RunProgram();
   const std::string ExpectedText = DependentsBase + FilterInterval({"CodigoEmpresa"}, "2", {1}, true, 0) + " " +
-                               FilterInterval({"CodigoFuncContr"}, "1-3;7", {1}, true, 0) + " " + " order by 1,2,3";
+                                   FilterInterval({"CodigoFuncContr"}, "1-3;7", {1}, true, 0) + " " + " order by 1,2,3";
   EXPECT_EQ(DependentQueries(), std::vector<std::string>({ExpectedText}));
   EXPECT_EQ(Linha(0, 1)[1], "Filho");
 }

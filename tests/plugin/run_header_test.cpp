@@ -18,12 +18,18 @@ struct TAddressCase {
 TEST_F(THeader, AddressPiecesForEveryCombinationThatMatters) {
   const std::vector<TAddressCase> Cases = {
       {{}, "Rua: das Flores, 100, Centro, Curitiba - PR - 80.000-000"},
-      {{{"CodigoTipoLograd", Variant()}, {"Endereco", ""}, {"Numero", ""}, {"Bairro", ""}, {"NomeMunic", ""},
-        {"SiglaEstado", ""}, {"CEP", " .   -   "}},
+      {{{"CodigoTipoLograd", Variant()},
+        {"Endereco", ""},
+        {"Numero", ""},
+        {"Bairro", ""},
+        {"NomeMunic", ""},
+        {"SiglaEstado", ""},
+        {"CEP", " .   -   "}},
        ""},
       {{{"Complemento", "Casa 2"}, {"Bairro", ""}}, "Rua: das Flores, 100, Casa 2, Curitiba - PR - 80.000-000"},
       {{{"Complemento", "Casa 2"}}, "Rua: das Flores, 100, Casa 2, Centro, Curitiba - PR - 80.000-000"},
-      {{{"Complemento", "Casa 2"}, {"Bairro", ""}, {"NomeMunic", ""}}, "Rua: das Flores, 100, Casa 2 - PR - 80.000-000"},
+      {{{"Complemento", "Casa 2"}, {"Bairro", ""}, {"NomeMunic", ""}},
+       "Rua: das Flores, 100, Casa 2 - PR - 80.000-000"},
       {{{"SiglaEstado", ""}}, "Rua: das Flores, 100, Centro, Curitiba - 80.000-000"},
       {{{"CEP", ""}}, "Rua: das Flores, 100, Centro, Curitiba - PR"},
       {{{"CEP", " .   -   "}, {"CodigoTipoLograd", 2}}, "Avenida: das Flores, 100, Centro, Curitiba - PR"},
@@ -56,7 +62,8 @@ TEST_F(THeader, HazardPercentagesComeFromTheLatestRowOnly) {
   struct {
     const char* Insalubrity;
     const char* HazardPay;
-  } const Expected[] = {{"20,00 %", ""}, {"", ""}, {"", "30,00 %"}, {"5,50 %", "1234,50 %"}, {"", ""}, {"10,00 %", "10,00 %"}};
+  } const Expected[] = {{"20,00 %", ""},         {"", ""}, {"", "30,00 %"},
+                        {"5,50 %", "1234,50 %"}, {"", ""}, {"10,00 %", "10,00 %"}};
   for (int I = 0; I < 6; ++I) {
     EXPECT_EQ(SectionParam(8, "pInsalubridade", I), Expected[I].Insalubrity) << I;
     EXPECT_EQ(SectionParam(8, "pPericulosidade", I), Expected[I].HazardPay) << I;
@@ -65,8 +72,8 @@ TEST_F(THeader, HazardPercentagesComeFromTheLatestRowOnly) {
   std::vector<std::string> Calls;
   for (const auto& E : Events("sql"))
     if (E["text"] == SQL) Calls.push_back(E["call"]);
-  EXPECT_EQ(Calls, std::vector<std::string>({"ExecutarSQL", "RefreshSQL", "RefreshSQL", "RefreshSQL",
-                                                "RefreshSQL", "RefreshSQL"}));
+  EXPECT_EQ(Calls, std::vector<std::string>(
+                       {"ExecutarSQL", "RefreshSQL", "RefreshSQL", "RefreshSQL", "RefreshSQL", "RefreshSQL"}));
 }
 
 TEST_F(THeader, AWeeklyScheduleShowsItsDayGroupsAndAnyOtherItsWorkingDays) {
@@ -89,7 +96,9 @@ TEST_F(THeader, AWeeklyScheduleShowsItsDayGroupsAndAnyOtherItsWorkingDays) {
 }
 
 TEST_F(THeader, TheScheduleTestFollowsTheCycleLengthNotTheCode) {
-  Exec("update Escala set TotalDias = 2 where CodigoEscala = 1; update Escala set TotalDias = 7 where CodigoEscala = 2;");
+  Exec(
+      "update Escala set TotalDias = 2 where CodigoEscala = 1; update Escala set TotalDias = 7 where CodigoEscala = "
+      "2;");
   InsertEmployee(1, 1, {{"CodigoEscala", 1}});
   InsertEmployee(1, 2, {{"CodigoEscala", 2}});
   DefineParam("pTipoCons", " ");
@@ -103,7 +112,7 @@ TEST_F(THeader, SalaryInWordsAndAgeAtAdmissionZeroPadded) {
   InsertEmployee(1, 1, {{"ValorSal", 1492.0}, {"DataNasc", "2015-01-02"}, {"DataAdm", "2020-01-02"}});
   InsertEmployee(1, 2, {{"ValorSal", 2500.5}, {"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-10"}});
   InsertEmployee(1, 3, {{"DataNasc", "2000-06-10"}, {"DataAdm", "2017-06-09"}});  // birthday not reached
-  InsertEmployee(1, 4, {{"DataNasc", Variant()}, {"DataAdm", "2017-06-09"}});      // no birth date
+  InsertEmployee(1, 4, {{"DataNasc", Variant()}, {"DataAdm", "2017-06-09"}});     // no birth date
   DefineParam("pTipoCons", " ");
   RunProgram();
   EXPECT_EQ(SectionParam(8, "pSalExtenso", 0), ValorPorExtenso(1492.0, "real", "reais"));

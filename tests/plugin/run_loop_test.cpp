@@ -28,8 +28,7 @@ TEST_P(TModelsLoop, OneEmployeePrintsTheLayoutsSections) {
   RunProgram();
   EXPECT_EQ(Sequence(), Case.Expected);
   // The main section goes through the record class's own call, the closing one through the report.
-  for (const auto& E : Events("section"))
-    EXPECT_EQ(E["via"], E["n"] == 8 ? "base" : "report") << E["n"];
+  for (const auto& E : Events("section")) EXPECT_EQ(E["via"], E["n"] == 8 ? "base" : "report") << E["n"];
   ASSERT_EQ(Progresses().size(), 1u);
   EXPECT_EQ(Progresses()[0].Done, 1);
   EXPECT_EQ(Progresses()[0].Total, 1);
@@ -44,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TModelCase{"4", " ", {"8", "10"}}, TModelCase{"4", "", {"8", "10", "pageend"}},
                       TModelCase{"7", " ", {"8"}}, TModelCase{"7", "", {"8", "pageend"}},
                       TModelCase{"-1", "", {"8", "pageend"}}, TModelCase{"300", "", {"8", "pageend"}}),
-                         [](const auto& I) { return CaseName(I, std::string("modelo") + I.param.Modelo + (*I.param.QueryType != 0 ? "_historicos_em_branco" : "_historicos_vazios")); });
+    [](const auto& I) {
+      return CaseName(I, std::string("modelo") + I.param.Modelo +
+                             (*I.param.QueryType != 0 ? "_historicos_em_branco" : "_historicos_vazios"));
+    });
 
 TEST_F(TLoop, ThreeEmployeesEachEndTheirPageAfterTheProgressCall) {
   InsertEmployee(1, 10);
@@ -57,8 +59,8 @@ TEST_F(TLoop, ThreeEmployeesEachEndTheirPageAfterTheProgressCall) {
   for (const auto& E : Events()) {
     const std::string T = E["ev"];
     if (T == "section") Types.push_back(std::to_string(E["n"].get<int>()));
-    if (T == "progress") Types.push_back("progress " + std::to_string(E["done"].get<int>()) + "/" +
-                                         std::to_string(E["total"].get<int>()));
+    if (T == "progress")
+      Types.push_back("progress " + std::to_string(E["done"].get<int>()) + "/" + std::to_string(E["total"].get<int>()));
     if (T == "pageend") Types.push_back("pageend");
   }
   EXPECT_EQ(Types, Seq({"8", "9", "progress 1/3", "pageend", "8", "9", "progress 2/3", "pageend", "8", "9",

@@ -44,8 +44,9 @@ TEST_F(TOptions, LastTwoOnlyWhenTheOptionIsExactlyOne) {
 }
 
 TEST_F(TOptions, TheLastTwoOptionChoosesTheHistoryScript) {
-  Exec("insert into FuncSalario (CodigoEmpresa, CodigoFuncContr, DataInicial, ValorSal, TipoSalario) values"
-       " (1, 1, '2020-01-02', 1500, 1)");
+  Exec(
+      "insert into FuncSalario (CodigoEmpresa, CodigoFuncContr, DataInicial, ValorSal, TipoSalario) values"
+      " (1, 1, '2020-01-02', 1500, 1)");
   DefineParam("pTipoCons", "1");
   DefineParam("pListarHistorico", "1");
   RunProgram();
@@ -59,14 +60,15 @@ TEST_F(TOptions, TheLastTwoOptionChoosesTheHistoryScript) {
 
 TEST_F(TOptions, UnionVariantIsTheNumberOrTwo) {
   const std::vector<std::pair<std::optional<std::string>, int>> Cases = {
-      {"", 2}, {"0", 0}, {"1", 1}, {"7", 7}, {"2", 2}, {"abc", 2}, {"1.5", 2}, {"256", 2}, {"-1", 2}, {std::nullopt, 2}};
+      {"", 2},    {"0", 0},   {"1", 1},   {"7", 7},  {"2", 2},
+      {"abc", 2}, {"1.5", 2}, {"256", 2}, {"-1", 2}, {std::nullopt, 2}};
   for (const auto& [Valor, Expected] : Cases)
-    EXPECT_EQ(RunWith("pListarHistoricoSindical", Valor).ListUnionHistory, Expected)
-        << Valor.value_or("<absent>");
+    EXPECT_EQ(RunWith("pListarHistoricoSindical", Valor).ListUnionHistory, Expected) << Valor.value_or("<absent>");
 }
 
 TEST_F(TOptions, LayoutIsTakenAsGivenWithinItsRange) {
-  const std::vector<std::pair<std::string, int>> Cases = {{"0", 0}, {"2", 2}, {"4", 4}, {" 3 ", 3}, {"7", 0}, {"-2", 0}};
+  const std::vector<std::pair<std::string, int>> Cases = {{"0", 0},   {"2", 2}, {"4", 4},
+                                                          {" 3 ", 3}, {"7", 0}, {"-2", 0}};
   for (const auto& [Valor, Expected] : Cases) EXPECT_EQ(RunWith("pImprimirRodape", Valor).Modelo, Expected) << Valor;
 }
 
@@ -89,8 +91,9 @@ TEST_F(TOptions, ABlankUnionTypeListMeansAllFiveTypes) {
 }
 
 TEST_F(TOptions, HistoryCodesAreMatchedWholeSoOneIsNotTen) {
-  Exec("insert into FuncSalario (CodigoEmpresa, CodigoFuncContr, DataInicial, ValorSal, TipoSalario) values"
-       " (1, 1, '2020-01-02', 1500, 1)");
+  Exec(
+      "insert into FuncSalario (CodigoEmpresa, CodigoFuncContr, DataInicial, ValorSal, TipoSalario) values"
+      " (1, 1, '2020-01-02', 1500, 1)");
   struct TCase {
     const char* QueryType;
     bool Salario, Workload;

@@ -21,8 +21,9 @@ class TRelease : public TRecordTest {
     InsertEmployee(1, 2);
     InsertEmployee(1, 3);
     InsertDependent(1, 1, 1, "Filho", "01", 1);
-    Exec("insert into FUNCADICIONAL (CODIGOEMPRESA, CODIGOFUNCCONTR, DATAINICIAL, PERCINSALUB) values"
-         " (1, 1, '2021-01-01', 20), (1, 2, '2021-01-01', 40)");
+    Exec(
+        "insert into FUNCADICIONAL (CODIGOEMPRESA, CODIGOFUNCCONTR, DATAINICIAL, PERCINSALUB) values"
+        " (1, 1, '2021-01-01', 20), (1, 2, '2021-01-01', 40)");
     PeekFields();  // default options: every history and the history layout, so every dataset opens
   }
   void ExpectNothingAlive() {

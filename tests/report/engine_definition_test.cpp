@@ -24,7 +24,8 @@ fs::path WriteDefinition(const std::string& AName, const std::string& AJson) {
 std::string Definition(const std::string& AOrderBy, const std::string& AField = "F.CodigoFuncContr") {
   return R"({"name": "Teste", "title": "Título", "author": "Autor", "layout": "teste.layout.json",
     "mainQuery": {"script": "Principal", "filters": [{"param": "pEmpresa", "field": "F.CodigoEmpresa"},
-                  {"param": "pContrato", "field": ")" + AField + R"("}], "orderBy": ")" + AOrderBy + R"("},
+                  {"param": "pContrato", "field": ")" +
+         AField + R"("}], "orderBy": ")" + AOrderBy + R"("},
     "parameters": [{"name": "pEmpresa", "type": "list", "default": "", "caption": "Empresas", "editor": "edit"},
                    {"name": "pContrato", "type": "list", "default": "", "caption": "Contratos", "editor": "edit"},
                    {"name": "pTipoCons", "type": "list", "default": "1;2;3", "caption": "Históricos", "editor": "checklist"}]})";
@@ -40,7 +41,8 @@ class EngineDefinition : public ::testing::Test {
                 static_cast<const TParams*>(nullptr), false, false, -1, "", Connection.get());
     Connection->Scripts().Add("Principal", "select F.CodigoFuncContr, F.NomeFunc from Func F where 0 = 0 ");
   }
-  std::vector<std::string> Names(const TReportDefinition& ADef, const std::string& ACompany, const std::string& AContract) {
+  std::vector<std::string> Names(const TReportDefinition& ADef, const std::string& ACompany,
+                                 const std::string& AContract) {
     TnpqPowerParam Params;
     CreateParameters(ADef, Params);
     Params.SetValues("pEmpresa", ACompany);
@@ -56,7 +58,8 @@ class EngineDefinition : public ::testing::Test {
 }  // namespace
 
 TEST_F(EngineDefinition, MainQueryFiltersByValidatedListsAndOrders) {
-  const auto Def = LoadDefinition(WriteDefinition("ok", Definition("F.CodigoEmpresa, F.CodigoFuncContr desc")).string());
+  const auto Def =
+      LoadDefinition(WriteDefinition("ok", Definition("F.CodigoEmpresa, F.CodigoFuncContr desc")).string());
   EXPECT_EQ(Def.Title, "Título");
   EXPECT_EQ(Def.Author, "Autor");
   EXPECT_EQ(fs::path(Def.LayoutFile).filename(), "teste.layout.json");
@@ -71,7 +74,8 @@ TEST_F(EngineDefinition, MainQueryFiltersByValidatedListsAndOrders) {
       {"1", "2-3;9", {"Éder", "Caio", "Bia"}},
       {"2", "", {"Davi"}},
   };
-  for (const auto& C : Cases) EXPECT_EQ(Names(Def, C.Empresa, C.Contrato), C.Expected) << C.Empresa << "|" << C.Contrato;
+  for (const auto& C : Cases)
+    EXPECT_EQ(Names(Def, C.Empresa, C.Contrato), C.Expected) << C.Empresa << "|" << C.Contrato;
   try {
     Names(Def, "1", "2;3 or 1=1");
     FAIL() << "accepted a list that is not codes";
@@ -81,7 +85,8 @@ TEST_F(EngineDefinition, MainQueryFiltersByValidatedListsAndOrders) {
 }
 
 TEST_F(EngineDefinition, SqlPiecesOfTheDefinitionMustBeColumns) {
-  for (const std::string& Order : {std::string("1; drop table Func"), std::string("F.Nome) --"), std::string("F.Nome up")}) {
+  for (const std::string& Order :
+       {std::string("1; drop table Func"), std::string("F.Nome) --"), std::string("F.Nome up")}) {
     EXPECT_THROW(LoadDefinition(WriteDefinition("ord", Definition(Order)).string()), EConvertError) << Order;
   }
   EXPECT_THROW(LoadDefinition(WriteDefinition("fld", Definition("F.Nome", "F.X or 1=1")).string()), EConvertError);

@@ -45,11 +45,16 @@ TEST(EngineFitter, ReusedFitsMatchFreshOnesWhateverTheFieldShape) {
   // The same texts in fields that differ in one thing each: a key that missed any of them would
   // hand one field the fit of another.
   const TCase Cases[] = {
-      {"Nome do Empregado", 60, 4, 1, false}, {"Nome do Empregado", 60, 4, 1, true},
-      {"Nome do Empregado", 18, 4, 1, false}, {"Nome do Empregado", 4, 4, 1, false},
-      {Long, 60, 4, 1, false},                {Long, 60, 12, 3, false},
-      {Long, 60, 7, 3, false},                {Long, 60, 12, 2, false},
-      {Long, 30, 12, 3, false},               {"Linha um\nLinha dois", 60, 4, 1, false},
+      {"Nome do Empregado", 60, 4, 1, false},
+      {"Nome do Empregado", 60, 4, 1, true},
+      {"Nome do Empregado", 18, 4, 1, false},
+      {"Nome do Empregado", 4, 4, 1, false},
+      {Long, 60, 4, 1, false},
+      {Long, 60, 12, 3, false},
+      {Long, 60, 7, 3, false},
+      {Long, 60, 12, 2, false},
+      {Long, 30, 12, 3, false},
+      {"Linha um\nLinha dois", 60, 4, 1, false},
       {"Linha um\nLinha dois", 60, 9, 2, false},
   };
   const TAlignment Alignments[] = {TAlignment::Left, TAlignment::Center, TAlignment::Right};

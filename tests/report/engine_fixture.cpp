@@ -19,7 +19,6 @@ int TemporariesBeside(const std::string& APath) {
   return N;
 }
 
-
 std::string LayoutPath() { return std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.layout.json"; }
 
 const TLayout& RecordLayout() {
@@ -47,38 +46,80 @@ std::unique_ptr<TnClientDataSet> Employees(int ACount) {
     const char* Name;
     TFieldType Type;
   };
-  static const TCol Cols[] = {
-      {"CodigoEmpresa", TFieldType::ftInteger}, {"NomeEmpresa", TFieldType::ftString},
-      {"CodigoEstab", TFieldType::ftInteger}, {"NomeEstab", TFieldType::ftString},
-      {"InscrFederalEstab", TFieldType::ftString}, {"EnderecoEstab", TFieldType::ftString},
-      {"CodigoFuncContr", TFieldType::ftInteger}, {"NomeFunc", TFieldType::ftString},
-      {"Sexo", TFieldType::ftString}, {"DataNasc", TFieldType::ftDate},
-      {"NomeMunicNasc", TFieldType::ftString}, {"SiglaEstadoNasc", TFieldType::ftString},
-      {"Nacionalidade", TFieldType::ftString}, {"DescrGrauInstr", TFieldType::ftString},
-      {"DescrEstadoCivil", TFieldType::ftString}, {"DescrRacaCor", TFieldType::ftString},
-      {"CPF", TFieldType::ftString}, {"RG", TFieldType::ftString}, {"NumeroCTPS", TFieldType::ftString},
-      {"SerieCTPS", TFieldType::ftString}, {"SiglaEstadoCTPS", TFieldType::ftString},
-      {"PIS", TFieldType::ftString}, {"TituloEleitor", TFieldType::ftString}, {"DataAdm", TFieldType::ftDate},
-      {"CodigoCargo", TFieldType::ftString}, {"DescrCargo", TFieldType::ftString}, {"CBO", TFieldType::ftString},
-      {"ValorSal", TFieldType::ftFloat}, {"DescrTipoSalario", TFieldType::ftString},
-      {"CodigoEscala", TFieldType::ftInteger}, {"DescrEscala", TFieldType::ftString},
-      {"CodigoConselho", TFieldType::ftInteger}, {"CEPEstab", TFieldType::ftString},
-      {"DataResc", TFieldType::ftDate}};
+  static const TCol Cols[] = {{"CodigoEmpresa", TFieldType::ftInteger},
+                              {"NomeEmpresa", TFieldType::ftString},
+                              {"CodigoEstab", TFieldType::ftInteger},
+                              {"NomeEstab", TFieldType::ftString},
+                              {"InscrFederalEstab", TFieldType::ftString},
+                              {"EnderecoEstab", TFieldType::ftString},
+                              {"CodigoFuncContr", TFieldType::ftInteger},
+                              {"NomeFunc", TFieldType::ftString},
+                              {"Sexo", TFieldType::ftString},
+                              {"DataNasc", TFieldType::ftDate},
+                              {"NomeMunicNasc", TFieldType::ftString},
+                              {"SiglaEstadoNasc", TFieldType::ftString},
+                              {"Nacionalidade", TFieldType::ftString},
+                              {"DescrGrauInstr", TFieldType::ftString},
+                              {"DescrEstadoCivil", TFieldType::ftString},
+                              {"DescrRacaCor", TFieldType::ftString},
+                              {"CPF", TFieldType::ftString},
+                              {"RG", TFieldType::ftString},
+                              {"NumeroCTPS", TFieldType::ftString},
+                              {"SerieCTPS", TFieldType::ftString},
+                              {"SiglaEstadoCTPS", TFieldType::ftString},
+                              {"PIS", TFieldType::ftString},
+                              {"TituloEleitor", TFieldType::ftString},
+                              {"DataAdm", TFieldType::ftDate},
+                              {"CodigoCargo", TFieldType::ftString},
+                              {"DescrCargo", TFieldType::ftString},
+                              {"CBO", TFieldType::ftString},
+                              {"ValorSal", TFieldType::ftFloat},
+                              {"DescrTipoSalario", TFieldType::ftString},
+                              {"CodigoEscala", TFieldType::ftInteger},
+                              {"DescrEscala", TFieldType::ftString},
+                              {"CodigoConselho", TFieldType::ftInteger},
+                              {"CEPEstab", TFieldType::ftString},
+                              {"DataResc", TFieldType::ftDate}};
   for (const TCol& C : Cols) D->FieldDefs().Add(C.Name, C.Type);
   D->CreateDataSet();
-  static const std::array<const char*, 3> Names = {"João da Conceição", "Maria Antônia Gonçalves", "José Estêvão Araújo"};
+  static const std::array<const char*, 3> Names = {"João da Conceição", "Maria Antônia Gonçalves",
+                                                   "José Estêvão Araújo"};
   for (int I = 0; I < ACount; ++I) {
-    std::string Name = I < static_cast<int>(Names.size()) ? Names[static_cast<std::size_t>(I)]
-                                                          : "Empregado " + std::to_string(I + 1);
-    D->LoadRow({Variant(1), Variant("Indústria Paranaense de Móveis Ltda."), Variant(1), Variant("Matriz Curitiba"),
-                Variant("12.345.678/0001-90"), Variant("Rua XV de Novembro, 1000 - Centro - Curitiba - PR"),
-                Variant(100 + I), Variant(Name), Variant(I % 2 == 0 ? "Masculino" : "Feminino"),
-                Variant::FromDateTime(EncodeDate(1985, 3, 14)), Variant("São José dos Pinhais"), Variant("PR"),
-                Variant("Brasileira"), Variant("Ensino Médio Completo"), Variant("Casado(a)"), Variant("Parda"),
-                Variant("123.456.789-09"), Variant("12.345.678-9"), Variant("1234567"), Variant("00123"),
-                Variant("PR"), Variant("123.45678.90-1"), Variant("0123 4567 0890"), Variant::FromDateTime(EncodeDate(2010, 2, 1)),
-                Variant("0042"), Variant("Auxiliar de Produção"), Variant("7842-05"), Variant(2345.6),
-                Variant("Mensal"), Variant(3), Variant("Comercial 44 horas"), Variant(0), Variant("80.020-000"),
+    std::string Name =
+        I < static_cast<int>(Names.size()) ? Names[static_cast<std::size_t>(I)] : "Empregado " + std::to_string(I + 1);
+    D->LoadRow({Variant(1),
+                Variant("Indústria Paranaense de Móveis Ltda."),
+                Variant(1),
+                Variant("Matriz Curitiba"),
+                Variant("12.345.678/0001-90"),
+                Variant("Rua XV de Novembro, 1000 - Centro - Curitiba - PR"),
+                Variant(100 + I),
+                Variant(Name),
+                Variant(I % 2 == 0 ? "Masculino" : "Feminino"),
+                Variant::FromDateTime(EncodeDate(1985, 3, 14)),
+                Variant("São José dos Pinhais"),
+                Variant("PR"),
+                Variant("Brasileira"),
+                Variant("Ensino Médio Completo"),
+                Variant("Casado(a)"),
+                Variant("Parda"),
+                Variant("123.456.789-09"),
+                Variant("12.345.678-9"),
+                Variant("1234567"),
+                Variant("00123"),
+                Variant("PR"),
+                Variant("123.45678.90-1"),
+                Variant("0123 4567 0890"),
+                Variant::FromDateTime(EncodeDate(2010, 2, 1)),
+                Variant("0042"),
+                Variant("Auxiliar de Produção"),
+                Variant("7842-05"),
+                Variant(2345.6),
+                Variant("Mensal"),
+                Variant(3),
+                Variant("Comercial 44 horas"),
+                Variant(0),
+                Variant("80.020-000"),
                 I == 1 ? Variant::FromDateTime(EncodeDate(2024, 6, 30)) : Variant()});
   }
   D->First();
@@ -176,9 +217,11 @@ void SampleRun(TnrwReport& AReport, TDataSet& AEmployees, bool AMte, int ADetail
     AReport.SetObjCaption("Etiqueta43", "Entrada");
     AReport.SetObjCaption("Etiqueta42", "Saída");
     AReport.SetObjCaption("Etiqueta44", "Horas");
-    for (const char* O : {"Etiqueta43", "Etiqueta42", "Etiqueta45"}) AReport.SetObjProperty(O, "Alignment", "npqaCenter");
+    for (const char* O : {"Etiqueta43", "Etiqueta42", "Etiqueta45"})
+      AReport.SetObjProperty(O, "Alignment", "npqaCenter");
     Heading(29);
-    static const char* Dias[] = {"Segunda-Feira", "Terça-Feira", "Quarta-Feira", "Quinta-Feira", "Sexta-Feira", "Sábado", "Domingo"};
+    static const char* Dias[] = {"Segunda-Feira", "Terça-Feira", "Quarta-Feira", "Quinta-Feira",
+                                 "Sexta-Feira",   "Sábado",      "Domingo"};
     for (int D = 0; D < 7; ++D) {
       for (const char* O : {"ECarDia", "ECarEntra", "ECarSai"}) AReport.SetObjProperty(O, "Alignment", "npqaCenter");
       Set("C1", Dias[D]);

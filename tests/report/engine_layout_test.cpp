@@ -93,18 +93,26 @@ TEST(EngineLayout, SectionsShowTheParametersAndObjectsTheRecordWrites) {
     int Section;
     std::set<std::string> Params;
   };
-  const TDetail Details[] = {
-      {12, Numbered("C", 1, 10)}, {14, Numbered("C", 1, 4)}, {16, Numbered("C", 1, 12)}, {18, Numbered("C", 1, 7)},
-      {20, Numbered("C", 1, 6)},  {22, Numbered("C", 1, 5)}, {24, Numbered("C", 1, 6)},  {26, Numbered("C", 1, 8)},
-      // C4 stays off the annotation lines: that block never writes it, so it would show whatever
-      // an earlier history left there.
-      {28, {"C1", "C2", "C3", "pObserv"}}, {30, Numbered("C", 1, 4)}, {32, Numbered("C", 1, 6)},
-      {38, {"C1", "C2", "C3", "C5", "C6"}}};
+  const TDetail Details[] = {{12, Numbered("C", 1, 10)},
+                             {14, Numbered("C", 1, 4)},
+                             {16, Numbered("C", 1, 12)},
+                             {18, Numbered("C", 1, 7)},
+                             {20, Numbered("C", 1, 6)},
+                             {22, Numbered("C", 1, 5)},
+                             {24, Numbered("C", 1, 6)},
+                             {26, Numbered("C", 1, 8)},
+                             // C4 stays off the annotation lines: that block never writes it, so it would show whatever
+                             // an earlier history left there.
+                             {28, {"C1", "C2", "C3", "pObserv"}},
+                             {30, Numbered("C", 1, 4)},
+                             {32, Numbered("C", 1, 6)},
+                             {38, {"C1", "C2", "C3", "C5", "C6"}}};
   for (const auto& D : Details) EXPECT_EQ(ParamsOf(*L.FindSection(D.Section)), D.Params) << D.Section;
   // Leaves and stability periods take title and captions from C1-C5.
   EXPECT_EQ(ParamsOf(*L.FindSection(13)), Numbered("C", 1, 5));
   EXPECT_TRUE(ParamsOf(*L.FindSection(27)).count("pDescrObserv"));
-  for (int S : {27, 29}) EXPECT_TRUE(Includes(NamesOf(*L.FindSection(S), TElementKind::Label), Numbered("Etiqueta", 41, 45))) << S;
+  for (int S : {27, 29})
+    EXPECT_TRUE(Includes(NamesOf(*L.FindSection(S), TElementKind::Label), Numbered("Etiqueta", 41, 45))) << S;
   EXPECT_TRUE(Includes(NamesOf(*L.FindSection(30), TElementKind::Field), {"ECarDia", "ECarEntra", "ECarSai"}));
 }
 
@@ -204,12 +212,15 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
       {R"({"sections": [{"section": 99999999999}]})", "número de seção"},
       {R"({"sections": [{"section": 1, "next": 1e300}]})", "next"},
       {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "repeat", "count": 2, "start": 1e19,
-          "elements": []}]}]})", "start"},
+          "elements": []}]}]})",
+       "start"},
       {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "field", "param": "p", "lines": 4e9}]}]})",
        "lines"},
       {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "repeat", "count": 2, "elements":
-          [{"type": "label", "name": "L{v+99999999999999999999}"}]}]}]})", "deslocamento fora do alcance"},
-      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "show": "sometimes"}]}]})", "sometimes"},
+          [{"type": "label", "name": "L{v+99999999999999999999}"}]}]}]})",
+       "deslocamento fora do alcance"},
+      {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "show": "sometimes"}]}]})",
+       "sometimes"},
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "label", "wrap": "yes"}]}]})", "wrap"},
       {R"({"sections": [{"section": 4, "height": 5, "elements": [{"type": "field", "system": "sheets"}]}]})", "sheets"},
       {R"({"recordSection": 9, "sections": [{"section": 4, "height": 5}]})", "recordSection"},
@@ -242,7 +253,9 @@ TEST(EngineLayout, OneTypeScaleAndBoxesOfARowEndingTogether) {
       EXPECT_EQ(E.Font.Family, "DejaVu Sans Condensed");
       const bool Value = E.Kind == TElementKind::Field && E.Source == TFieldSource::Param &&
                          (Details.count(B->Section) || E.SourceName[0] == 'R');
-      if (Value) EXPECT_GE(E.Font.Size, 7) << B->Section << " " << E.SourceName;
+      if (Value) {
+        EXPECT_GE(E.Font.Size, 7) << B->Section << " " << E.SourceName;
+      }
     }
   }
   // The frames of the closing sections' columns end at one height: every frame with none below it
@@ -260,7 +273,9 @@ TEST(EngineLayout, OneTypeScaleAndBoxesOfARowEndingTogether) {
       for (const auto* G : Frames) {
         Below = Below || (G->Y >= F->Y + F->H - 0.01 && G->X < F->X + F->W && F->X < G->X + G->W);
       }
-      if (!Below) EXPECT_NEAR(F->Y + F->H, Lowest, 0.01) << S << " x " << F->X;
+      if (!Below) {
+        EXPECT_NEAR(F->Y + F->H, Lowest, 0.01) << S << " x " << F->X;
+      }
     }
   }
 }

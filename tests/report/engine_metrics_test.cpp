@@ -36,13 +36,34 @@ std::set<std::string> LayoutFamilies() {
 std::vector<std::string> Corpus() {
   std::set<std::string> Texts = {
       "Sindicato dos Trabalhadores nas Indústrias de Construção e do Mobiliário de São José",
-      "MARIA APARECIDA DOS SANTOS OLIVEIRA", "José Ávila Gonçalves Júnior", "Rua Dr. Antônio Ferreira, 1.234 - apto 56",
+      "MARIA APARECIDA DOS SANTOS OLIVEIRA",
+      "José Ávila Gonçalves Júnior",
+      "Rua Dr. Antônio Ferreira, 1.234 - apto 56",
       "Segunda a Sexta-feira das 08:00 às 12:00 e das 13:00 às 17:48; Sábado das 08:00 às 12:00",
-      "Auxiliar Administrativo II", "AVENIDA BRIGADEIRO FARIA LIMA", "1.234.567,89", "31/12/2024", "123.456.789-09",
-      "Licença-maternidade prorrogada", "dois  brancos   e fim  ", "  começa com brancos", "a - b -- c / d /e", "Ré-\nvisão  \n\nfinal", "termina com brancos  ", "ab  \r\ncd  ", "Afastamento por acidente de trabalho (CAT nº 12345/2023)",
-      "W.A. Tavares & Filhos Ltda.", "Vila Yolanda", "AVTAR LTDA", "Toyota", "Folha 1 de 12", "Observação: “texto” — fim…",
-      "Primeira linha\nSegunda linha da anotação", "   ", "Rua\r\nNúmero\tcom tabulação",
-      "Contribuição 12-2023/01 e 2023/02", "ABC123DEF456GHI789JKL"};
+      "Auxiliar Administrativo II",
+      "AVENIDA BRIGADEIRO FARIA LIMA",
+      "1.234.567,89",
+      "31/12/2024",
+      "123.456.789-09",
+      "Licença-maternidade prorrogada",
+      "dois  brancos   e fim  ",
+      "  começa com brancos",
+      "a - b -- c / d /e",
+      "Ré-\nvisão  \n\nfinal",
+      "termina com brancos  ",
+      "ab  \r\ncd  ",
+      "Afastamento por acidente de trabalho (CAT nº 12345/2023)",
+      "W.A. Tavares & Filhos Ltda.",
+      "Vila Yolanda",
+      "AVTAR LTDA",
+      "Toyota",
+      "Folha 1 de 12",
+      "Observação: “texto” — fim…",
+      "Primeira linha\nSegunda linha da anotação",
+      "   ",
+      "Rua\r\nNúmero\tcom tabulação",
+      "Contribuição 12-2023/01 e 2023/02",
+      "ABC123DEF456GHI789JKL"};
   std::ifstream In(std::string(FICHA_SOURCE_DIR) + "/reports/FichaRegPaisagem.layout.json");
   std::stringstream S;
   S << In.rdbuf();
@@ -54,7 +75,8 @@ std::vector<std::string> Corpus() {
     Stack.pop_back();
     if (J->is_object()) {
       for (auto It = J->begin(); It != J->end(); ++It) {
-        if (It.key() == "caption" && It->is_string() && !It->get<std::string>().empty()) Texts.insert(It->get<std::string>());
+        if (It.key() == "caption" && It->is_string() && !It->get<std::string>().empty())
+          Texts.insert(It->get<std::string>());
         Stack.push_back(&*It);
       }
     } else if (J->is_array()) {
@@ -72,49 +94,50 @@ TEST(EngineMetrics, TableFitterPrintsThePangoFittersTexts) {
   const std::vector<std::string> Texts = Corpus();
   ASSERT_GT(Texts.size(), 50u);
   const std::set<std::string> FamilyNames = LayoutFamilies();
-  for (const std::string& Familia : FamilyNames) EXPECT_EQ(FindFontMetrics(Familia, false).Family, Familia) << "no table";
+  for (const std::string& Familia : FamilyNames)
+    EXPECT_EQ(FindFontMetrics(Familia, false).Family, Familia) << "no table";
   int Cases = 0, Differ = 0;
   for (const std::string& Familia : FamilyNames)
-  for (const std::string& Text : Texts) {
-    for (double Size : {5.0, 7.0, 9.0}) {
-      for (bool Bold : {false, true}) {
-        for (int Lines : {1, 2, 3, 0}) {
-          for (double W = 4.0; W <= 90.0; W += 1.7) {
-            // A growing field narrower than a few letters is no real field (Pango's lines there
-            // end where one letter alone does not fit).
-            if (Lines == 0 && W < 10) continue;
-            TTextRequest R;
-            R.Text = Text;
-            R.W = W;
-            R.H = 4.0 * Lines;
-            R.Font = TFontDef{Familia, Size, Bold};
-            // 0: a growing field, as many lines as the text takes.
-            R.MaxLines = Lines == 0 ? 1 : Lines;
-            R.Grow = Lines == 0;
-            std::size_t PiecesA = 0, PiecesB = 0;
-            const auto A = Pango.Fit(R, &PiecesA);
-            const auto B = Table.Fit(R, &PiecesB);
-            ++Cases;
-            bool Same = A.size() == B.size() && PiecesA == PiecesB;
-            for (std::size_t I = 0; Same && I < A.size(); ++I) Same = A[I].Text == B[I].Text && A[I].Cut == B[I].Cut;
-            if (!Same) {
-              ++Differ;
-              if (Differ <= 10) {
-                std::string Pa, Ta;
-                for (const auto& L : A) Pa += "[" + L.Text + "]";
-                for (const auto& L : B) Ta += "[" + L.Text + "]";
-                ADD_FAILURE() << Familia << " size " << Size << (Bold ? " bold" : "") << " lines " << Lines << " width " << W << "\n  pango: "
-                              << Pa << "\n  table: " << Ta;
+    for (const std::string& Text : Texts) {
+      for (double Size : {5.0, 7.0, 9.0}) {
+        for (bool Bold : {false, true}) {
+          for (int Lines : {1, 2, 3, 0}) {
+            for (double W = 4.0; W <= 90.0; W += 1.7) {
+              // A growing field narrower than a few letters is no real field (Pango's lines there
+              // end where one letter alone does not fit).
+              if (Lines == 0 && W < 10) continue;
+              TTextRequest R;
+              R.Text = Text;
+              R.W = W;
+              R.H = 4.0 * Lines;
+              R.Font = TFontDef{Familia, Size, Bold};
+              // 0: a growing field, as many lines as the text takes.
+              R.MaxLines = Lines == 0 ? 1 : Lines;
+              R.Grow = Lines == 0;
+              std::size_t PiecesA = 0, PiecesB = 0;
+              const auto A = Pango.Fit(R, &PiecesA);
+              const auto B = Table.Fit(R, &PiecesB);
+              ++Cases;
+              bool Same = A.size() == B.size() && PiecesA == PiecesB;
+              for (std::size_t I = 0; Same && I < A.size(); ++I) Same = A[I].Text == B[I].Text && A[I].Cut == B[I].Cut;
+              if (!Same) {
+                ++Differ;
+                if (Differ <= 10) {
+                  std::string Pa, Ta;
+                  for (const auto& L : A) Pa += "[" + L.Text + "]";
+                  for (const auto& L : B) Ta += "[" + L.Text + "]";
+                  ADD_FAILURE() << Familia << " size " << Size << (Bold ? " bold" : "") << " lines " << Lines
+                                << " width " << W << "\n  pango: " << Pa << "\n  table: " << Ta;
+                }
+              } else if (!A.empty()) {
+                // Widths agree to well under a tenth of a millimetre.
+                EXPECT_NEAR(A[0].W, B[0].W, 0.05) << Text;
               }
-            } else if (!A.empty()) {
-              // Widths agree to well under a tenth of a millimetre.
-              EXPECT_NEAR(A[0].W, B[0].W, 0.05) << Text;
             }
           }
         }
       }
     }
-  }
   EXPECT_EQ(Differ, 0) << "of " << Cases << " fits";
 }
 

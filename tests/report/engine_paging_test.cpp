@@ -226,7 +226,7 @@ TEST_F(EnginePaging, EachPageIsWrittenWhenItEndsAndReadsBackAsItsOwnLine) {
 TEST(PageModelReader, RefusesALineThatIsNotAPageNamingIt) {
   struct TCase {
     const char* Text;
-    int Pages;      // read before the failure
+    int Pages;  // read before the failure
     bool Fails;
   };
   const TCase Cases[] = {

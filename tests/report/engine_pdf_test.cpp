@@ -67,15 +67,36 @@ TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
   const std::string Text = RunCommand("pdftotext -layout '" + Path.string() + "' -");
   // Every sheet names its employee and counts within the record; the document's own page count
   // runs on in the footer.
-  const char* Expected[] = {"Ficha de Registro de Empregado", "Folha 1 de 2", "João da Conceição",
-                            "Indústria Paranaense de Móveis Ltda.", "12.345.678/0001-90",
-                            "João da Conceição", "São José dos Pinhais", "Antônio da Conceição", "R$ 2.345,60",
-                            "dois mil, trezentos e quarenta e cinco reais", "Pedro Henrique Araújo da Conceição",
-                            "Assinatura do Empregado", "Histórico de Salários", "Reajuste salarial",
-                            "Impresso em 22/12/2026", "Página 1 do documento", "continuação", "Folha 2 de 2",
-                            "João da Conceição", "Histórico de Salários (continuação)", "Reajuste salarial",
-                            "Afastamentos", "Auxílio-doença", "Carga Horária", "Terça-Feira", "Sábado",
-                            "Página 2 do documento", "Folha 1 de 2", "Maria Antônia Gonçalves", "Folha 1 de 2",
+  const char* Expected[] = {"Ficha de Registro de Empregado",
+                            "Folha 1 de 2",
+                            "João da Conceição",
+                            "Indústria Paranaense de Móveis Ltda.",
+                            "12.345.678/0001-90",
+                            "João da Conceição",
+                            "São José dos Pinhais",
+                            "Antônio da Conceição",
+                            "R$ 2.345,60",
+                            "dois mil, trezentos e quarenta e cinco reais",
+                            "Pedro Henrique Araújo da Conceição",
+                            "Assinatura do Empregado",
+                            "Histórico de Salários",
+                            "Reajuste salarial",
+                            "Impresso em 22/12/2026",
+                            "Página 1 do documento",
+                            "continuação",
+                            "Folha 2 de 2",
+                            "João da Conceição",
+                            "Histórico de Salários (continuação)",
+                            "Reajuste salarial",
+                            "Afastamentos",
+                            "Auxílio-doença",
+                            "Carga Horária",
+                            "Terça-Feira",
+                            "Sábado",
+                            "Página 2 do documento",
+                            "Folha 1 de 2",
+                            "Maria Antônia Gonçalves",
+                            "Folha 1 de 2",
                             "José Estêvão Araújo"};
   std::size_t At = 0;
   for (const char* E : Expected) {
@@ -106,9 +127,7 @@ TEST(EnginePdf, WithoutCommitNoFileIsLeft) {
   EXPECT_EQ(TemporariesBeside(Path.string()), 0);
 }
 
-TEST(EnginePdf, UnwritablePathRaises) {
-  EXPECT_THROW(TPdfWriter("/nonexistent-dir/x.pdf", "t", "a"), Exception);
-}
+TEST(EnginePdf, UnwritablePathRaises) { EXPECT_THROW(TPdfWriter("/nonexistent-dir/x.pdf", "t", "a"), Exception); }
 
 // A band drawn twice on each of six pages: a fill under everything, a caption, a rule and a value
 // that changes. The caption changes from page 4 on. What stays the same is written once, as a
@@ -153,7 +172,8 @@ TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
     EXPECT_NE(Text.find("Valor " + P + ".1"), std::string::npos) << Page << Text;
   }
   // Forms for the band's first and second place on a page, for each caption: never one per page.
-  const std::string Qdf = RunCommand("qpdf --qdf --object-streams=disable '" + Path.string() + "' - | grep -ac '/Subtype /Form'");
+  const std::string Qdf =
+      RunCommand("qpdf --qdf --object-streams=disable '" + Path.string() + "' - | grep -ac '/Subtype /Form'");
   const int Forms = std::atoi(Qdf.c_str());
   EXPECT_GE(Forms, 2) << Qdf;
   EXPECT_LE(Forms, 4) << Qdf;

@@ -19,8 +19,8 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 TParamDef Def(std::string AName, std::string ADefault = {}) {
   TParamDef D;
@@ -106,13 +106,8 @@ TEST(PowerParamTest, AddRefusesBadNamesAndKeepsTheCollection) {
     bool Accepts;
   };
   const std::vector<Case> Cases = {
-      {"", false},
-      {Repeat("a", 129), false},
-      {Repeat("ç", 129), false},
-      {"pExistente", false},
-      {"PEXISTENTE", false},
-      {Repeat("a", 128), true},
-      {Repeat("ç", 128), true},  // 256 bytes, 128 characters
+      {"", false},           {Repeat("a", 129), false}, {Repeat("ç", 129), false}, {"pExistente", false},
+      {"PEXISTENTE", false}, {Repeat("a", 128), true},  {Repeat("ç", 128), true},  // 256 bytes, 128 characters
       {"pNovo", true},
   };
   for (const Case& C : Cases) {
@@ -139,8 +134,8 @@ TEST(PowerParamTest, AddRefusesBadNamesAndKeepsTheCollection) {
 }
 
 TEST(PowerParamTest, GetAsInteger) {
-  const std::vector<std::pair<std::string, int>> ValidCases = {
-      {"42", 42}, {" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"0", 0}, {"2147483647", 2147483647}};
+  const std::vector<std::pair<std::string, int>> ValidCases = {{"42", 42}, {" 42 ", 42}, {"-7", -7},
+                                                               {"+3", 3},  {"0", 0},     {"2147483647", 2147483647}};
   for (const auto& [Text, Expected] : ValidCases) {
     TnpqParamItem Item(Def("pNumero", Text));
     EXPECT_EQ(Item.GetAsInteger(), Expected) << Text;

@@ -16,7 +16,7 @@ TEST(DatesTest, SerialNumbersCountFromTheZeroDate) {
 }
 
 TEST(DatesTest, DecodeIsTheInverseOfEncode) {
-  const int Dates[][3] = {{1899, 12, 30}, {1900, 2, 28}, {1900, 3, 1}, {2000, 2, 29},
+  const int Dates[][3] = {{1899, 12, 30}, {1900, 2, 28}, {1900, 3, 1},   {2000, 2, 29},
                           {2024, 12, 31}, {1600, 3, 1},  {9999, 12, 31}, {1, 1, 1}};
   for (const auto& D : Dates) {
     int Y = 0, M = 0, Dd = 0;
@@ -87,14 +87,15 @@ TEST_P(FormatDateTimeTable, Patterns) {
   EXPECT_EQ(FormatDateTime(GetParam().Pattern, T), GetParam().Expected) << GetParam().Pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Record, FormatDateTimeTable,
-    ::testing::Values(DateCase{"dd/mm/yyyy", "05/03/2021"}, DateCase{"DD/MM/YYYY", "05/03/2021"},
-                      DateCase{"MM/YYYY", "03/2021"}, DateCase{"d/m/yy", "5/3/21"}, DateCase{"hh:nn:ss", "14:30:07"},
-                      DateCase{"h:n:s", "14:30:7"}, DateCase{"hh:mm", "14:30"}, DateCase{"yyyy-mm-dd", "2021-03-05"},
-                      DateCase{"'dia' dd", "dia 05"}, DateCase{"\"mm\" mm", "mm 03"}, DateCase{"dddd", "sexta-feira"},
-                      DateCase{"ddd", "sex"}, DateCase{"mmmm", "março"}, DateCase{"mmm/yy", "mar/21"},
-                      DateCase{"", "05/03/2021 14:30:07"}),
+INSTANTIATE_TEST_SUITE_P(Record, FormatDateTimeTable,
+                         ::testing::Values(DateCase{"dd/mm/yyyy", "05/03/2021"}, DateCase{"DD/MM/YYYY", "05/03/2021"},
+                                           DateCase{"MM/YYYY", "03/2021"}, DateCase{"d/m/yy", "5/3/21"},
+                                           DateCase{"hh:nn:ss", "14:30:07"}, DateCase{"h:n:s", "14:30:7"},
+                                           DateCase{"hh:mm", "14:30"}, DateCase{"yyyy-mm-dd", "2021-03-05"},
+                                           DateCase{"'dia' dd", "dia 05"}, DateCase{"\"mm\" mm", "mm 03"},
+                                           DateCase{"dddd", "sexta-feira"}, DateCase{"ddd", "sex"},
+                                           DateCase{"mmmm", "março"}, DateCase{"mmm/yy", "mar/21"},
+                                           DateCase{"", "05/03/2021 14:30:07"}),
                          [](const auto& I) { return CaseName(I, I.param.Pattern); });
 
 TEST(DatesTest, SlashPrintsTheLocaleSeparator) {

@@ -23,7 +23,9 @@ std::string Ler(const fs::path& P) {
   return S.str();
 }
 
-int Arquivos(const fs::path& P) { return static_cast<int>(std::distance(fs::directory_iterator(P), fs::directory_iterator())); }
+int Arquivos(const fs::path& P) {
+  return static_cast<int>(std::distance(fs::directory_iterator(P), fs::directory_iterator()));
+}
 
 TEST(OutputFile, TheTargetChangesOnlyOnConcluir) {
   const fs::path D = Dir() / "a", Target = D / "saida.txt";

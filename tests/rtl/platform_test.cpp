@@ -97,8 +97,8 @@ TEST(Platform, ExecutableFileIsThisTestProgram) {
 }
 
 TEST(Platform, LoadingAMissingLibrarySaysWhy) {
-  const std::string Path = Utf8FromPath(fs::temp_directory_path() / PathFromUtf8(std::string("nenhuma_biblioteca") +
-                                                                                       TDynamicLibrary::Extension()));
+  const std::string Path = Utf8FromPath(fs::temp_directory_path() /
+                                        PathFromUtf8(std::string("nenhuma_biblioteca") + TDynamicLibrary::Extension()));
   try {
     TDynamicLibrary L(Path);
     ADD_FAILURE() << "loaded a missing file";

@@ -38,7 +38,9 @@ TEST(ProgressFd, OneLinePerProgressCallOnTheDescriptor) {
             (std::vector<std::string>{"progress 1 5", "progress 2 5", "progress 3 5", "progress 4 5", "progress 5 5"}));
 
   // A stop at the second record: the progress up to it, and the partial exit.
-  ASSERT_EQ(RunProgram(Base + " --parar-apos 2 -o '" + (Dir / "b.pdf").string() + "' 3>'" + (Dir / "b.txt").string() + "'"), 130);
+  ASSERT_EQ(
+      RunProgram(Base + " --parar-apos 2 -o '" + (Dir / "b.pdf").string() + "' 3>'" + (Dir / "b.txt").string() + "'"),
+      130);
   EXPECT_EQ(Lines(Dir / "b.txt"), (std::vector<std::string>{"progress 1 5", "progress 2 5"}));
 
   // A descriptor that is not open is refused before anything is opened.
@@ -46,7 +48,8 @@ TEST(ProgressFd, OneLinePerProgressCallOnTheDescriptor) {
   EXPECT_FALSE(fs::exists(Dir / "c.pdf"));
   // A reader that went away does not make the print fail.
   const fs::path Status = Dir / "d.status";
-  RunProgram("{ " + Base + " -o '" + (Dir / "d.pdf").string() + "' 3>&1 >/dev/null; echo $? >'" + Status.string() + "'; } | true");
+  RunProgram("{ " + Base + " -o '" + (Dir / "d.pdf").string() + "' 3>&1 >/dev/null; echo $? >'" + Status.string() +
+             "'; } | true");
   EXPECT_EQ(Lines(Status), std::vector<std::string>{"0"});
   fs::remove_all(Dir);
 }

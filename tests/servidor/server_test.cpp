@@ -107,7 +107,7 @@ class TTab {
   }
   httplib::Result Post(const std::string& APath, const json& ABody) {
     return FClient.Post(("/api/sessao/" + Session + "/" + APath).c_str(),
-                         {{"Origin", "http://" + FHost}, {"X-Ficha-Token", Token}}, ABody.dump(), "application/json");
+                        {{"Origin", "http://" + FHost}, {"X-Ficha-Token", Token}}, ABody.dump(), "application/json");
   }
   httplib::Result Get(const std::string& APath) {
     return FClient.Get(("/api/sessao/" + Session + "/" + APath).c_str(), {{"X-Ficha-Token", Token}});
@@ -165,7 +165,8 @@ class THttpServer : public ::testing::Test {
     Dir = fs::temp_directory_path() / ("ficha_servidor_" + std::to_string(::getpid()));
     fs::create_directories(Dir);
     Database = Dir / "demo.db";
-    ASSERT_EQ(System(std::string(FICHA_EXE_PATH) + " demo --funcionarios 240 --semente 5 -o '" + Database.string() + "'"), 0);
+    ASSERT_EQ(
+        System(std::string(FICHA_EXE_PATH) + " demo --funcionarios 240 --semente 5 -o '" + Database.string() + "'"), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(Dir); }
   void SetUp() override {
@@ -226,8 +227,8 @@ TEST_F(THttpServer, InvalidValueShowsInTheFieldAndNothingIsPrinted) {
   const struct {
     const char* Nome;
     const char* Valor;
-  } Cases[] = {{"pCodigoEmpresa", "1;x"}, {"pCodigoFuncContr", "3-"}, {"pImprimirRodape", "7"},
-               {"pTipoCons", "1;12"}, {"pListarHistorico", "sim"}, {"pTipoGRCSCHeck", "6"}};
+  } Cases[] = {{"pCodigoEmpresa", "1;x"}, {"pCodigoFuncContr", "3-"},  {"pImprimirRodape", "7"},
+               {"pTipoCons", "1;12"},     {"pListarHistorico", "sim"}, {"pTipoGRCSCHeck", "6"}};
   for (const auto& C : Cases) {
     const json F = Tab.Event("change", C.Nome, C.Valor);
     EXPECT_TRUE(F.at("erros").contains(C.Nome)) << C.Nome << "=" << C.Valor;
@@ -261,7 +262,8 @@ TEST_F(THttpServer, TwoTabsPrintSideBySideWithoutMixing) {
   EXPECT_EQ(B.Pdf(FileB), "application/pdf");
   EXPECT_EQ(System("qpdf --check '" + FileA.string() + "'"), 0);
   EXPECT_EQ(System("qpdf --check '" + FileB.string() + "'"), 0);
-  const std::string TextA = Output("pdftotext '" + FileA.string() + "' -"), TextB = Output("pdftotext '" + FileB.string() + "' -");
+  const std::string TextA = Output("pdftotext '" + FileA.string() + "' -"),
+                    TextB = Output("pdftotext '" + FileB.string() + "' -");
   auto R = A.Get("empresas?busca=");
   const json Empresas = json::parse(R->body).at("itens");
   const std::string Name1 = Empresas.at(0).at(1), Name2 = Empresas.at(1).at(1);
@@ -363,7 +365,11 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
       {"host sem a porta", "GET", "/", {{"Host", "127.0.0.1"}}, 403},
       {"sem token", "POST", Event, {{"Origin", Own}}, 403},
       {"token de outra sessão", "POST", Event, {{"Origin", Own}, {"X-Ficha-Token", std::string(64, 'a')}}, 403},
-      {"outra origem com token", "POST", Event, {{"Origin", "http://exemplo.invalid"}, {"X-Ficha-Token", Tab.Token}}, 403},
+      {"outra origem com token",
+       "POST",
+       Event,
+       {{"Origin", "http://exemplo.invalid"}, {"X-Ficha-Token", Tab.Token}},
+       403},
       {"arquivo fora da página", "GET", "/../../etc/passwd", {}, 404},
       {"fonte do servidor", "GET", "/Server.cpp", {}, 404},
       {"página", "GET", "/", {}, 200},
@@ -377,7 +383,8 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
   }
   EXPECT_EQ(Tab.Progress().at("estado"), "ociosa") << "no refused call started a print";
   // A body over the limit is refused before it reaches a handler.
-  auto Large = Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", std::string(100000, '1')}});
+  auto Large =
+      Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", std::string(100000, '1')}});
   ASSERT_TRUE(Large);
   EXPECT_EQ(Large->status, 413);
 }

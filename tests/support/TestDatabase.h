@@ -30,12 +30,10 @@ class TIsolatedBackend final : public ISqlBackend {
   ~TIsolatedBackend() override {
     try {
       F->ExecuteScript("ROLLBACK");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     try {
       F->ExecuteScript("DROP SCHEMA " + FSchema + " CASCADE");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   std::unique_ptr<ISqlStatement> Prepare(const std::string& ASql) override { return F->Prepare(ASql); }
   void ExecuteScript(const std::string& ASql) override { F->ExecuteScript(ASql); }
@@ -61,4 +59,3 @@ inline std::unique_ptr<TConnection> OpenTestDatabase() {
     return std::make_unique<TConnection>(std::make_unique<TIsolatedBackend>(OpenPostgresBackend(LPg)));
   return TConnection::OpenSQLite(":memory:", true);
 }
-

@@ -5,9 +5,9 @@
 #include <nhost/report/BaseDll.h>
 
 #if defined(_WIN32)
-#  define EXAMPLE_EXPORT __declspec(dllexport)
+#define EXAMPLE_EXPORT __declspec(dllexport)
 #else
-#  define EXAMPLE_EXPORT __attribute__((visibility("default")))
+#define EXAMPLE_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace {
