@@ -23,6 +23,7 @@ std::unique_ptr<ISqlBackend> OpenPostgresBackend(const std::string&) {
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -95,6 +96,23 @@ struct TSession {
     if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) Fail(R);
     PQclear(R);
   }
+
+  // The answer to what was just sent, as PQexec would give it. A print sends tens of thousands of
+  // small statements and renders between them; sleeping in poll() for each answer lets the core
+  // idle and the process come back slower, with cold caches, and that cost more than the server's
+  // own time. So it first waits awake for a short while, then falls back to libpq's blocking wait.
+  PGresult* AwaitResult() const {
+    const auto LLimit = std::chrono::steady_clock::now() + std::chrono::microseconds(KAwakeWaitMicroseconds);
+    while (PQisBusy(Conn) && PQconsumeInput(Conn) && std::chrono::steady_clock::now() < LLimit) {}
+    PGresult* LLast = nullptr;
+    while (PGresult* R = PQgetResult(Conn)) {
+      PQclear(LLast);
+      LLast = R;
+      if (Lost()) break;
+    }
+    return LLast;
+  }
+  static constexpr int KAwakeWaitMicroseconds = 2000;
 
   bool InTransaction() const { return PQtransactionStatus(Conn) == PQTRANS_INTRANS; }
 };
@@ -327,8 +345,10 @@ class TPgStatement final : public ISqlStatement {
       FetchBatch();
       return;
     }
-    PGresult* R = PQexecPrepared(FSession->Conn, FFileName.c_str(), static_cast<int>(LValues.size()), LValues.data(),
-                                 nullptr, nullptr, 0);
+    PGresult* R = PQsendQueryPrepared(FSession->Conn, FFileName.c_str(), static_cast<int>(LValues.size()),
+                                      LValues.data(), nullptr, nullptr, 0)
+                      ? FSession->AwaitResult()
+                      : nullptr;
     const ExecStatusType S = PQresultStatus(R);
     if (S != PGRES_TUPLES_OK && S != PGRES_COMMAND_OK) FSession->Fail(R);
     FResult = R;
