@@ -12,7 +12,7 @@
 #include <vector>
 #include "host/db/ClientDataSet.h"
 #include "host/report/PageEngine.h"
-#include "host/report/PdfWriter.h"
+#include "host/pdf/PdfWriter.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
 #if defined(NHOST_HAS_PDF)
-#include "host/report/PdfWriter.h"
+#include "host/pdf/PdfWriter.h"
 #endif
 #include "host/report/Report.h"
 #include "host/trace/Trace.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include "engine_fixture.h"
-#include "host/report/PdfWriter.h"
+#include "host/pdf/PdfWriter.h"
 #include "host/report/TextFitter.h"
 
 using namespace enginefx;

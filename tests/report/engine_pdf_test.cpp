@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "engine_fixture.h"
 #include "host/report/PageEngine.h"
-#include "host/report/PdfWriter.h"
+#include "host/pdf/PdfWriter.h"
 
 using namespace enginefx;
 namespace fs = std::filesystem;

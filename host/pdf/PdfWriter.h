@@ -5,7 +5,7 @@
 #pragma once
 #include <memory>
 #include <string>
-#include "PageEngine.h"
+#include "../report/PageEngine.h"
 
 class TOutputFile;
 
