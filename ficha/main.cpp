@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
                  "Processos que imprimem ao mesmo tempo, cada um uma faixa contígua das fichas, juntadas na "
                  "ordem no fim (padrão: o número de núcleos; 1: um só). Com mais de um, cada faixa começa em "
                  "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
-                 "não trazem a numeração contínua do documento")
+                 "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
       ->type_name("N")
       ->check(CLI::Range(1, 256).description("1 a 256"));
   // For the child processes of a split run.
@@ -301,9 +301,16 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     if (Op.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // On a server the default is one process: child processes would each read a snapshot of their own,
-    // and the print must read one.
-    if (Processes == 0 && IsPostgresConnection(Op.Database)) Processes = 1;
+    // On a server the print is one process: child processes would each read a snapshot of their own,
+    // and a record must never mix data from before and after a calculation committed meanwhile.
+    if (Processes != 1 && Op.Slice.empty() && IsPostgresConnection(Op.Database)) {
+      if (Processes > 1)
+        std::cerr
+            << "Aviso: num banco PostgreSQL a impressão usa um só processo (uma só leitura consistente do banco); "
+               "--processos "
+            << Processes << " ignorado.\n";
+      Processes = 1;
+    }
     TPrintResult R = Processes == 1 || !Op.Slice.empty()
                          ? PrintRecords(Op, stderr)
                          : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);

@@ -105,15 +105,20 @@ TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   EXPECT_NE(Ler(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
-// On the server the same demo prints the same calls as from the SQLite file.
+// On the server the same demo prints the same calls as from the SQLite file, and in one process even
+// when more are asked for: the print reads one snapshot.
 TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {
   if (DatabaseArg == Database.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
   const fs::path TFile = Dir / "arquivo.jsonl", TServer = Dir / "servidor.jsonl";
-  const std::string Common = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" --processos 1 -o " +
+  const std::string Common = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" -o " +
                              ShellQuote((Dir / "igual.pdf").string()) + " --trace ";
-  ASSERT_EQ(RunProgram("--db " + ShellQuote(Database.string()) + Common + ShellQuote(TFile.string())).Code, 0);
-  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + Common + ShellQuote(TServer.string()));
+  ASSERT_EQ(
+      RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1" + Common + ShellQuote(TFile.string())).Code,
+      0);
+  const TOutput S =
+      RunProgram("--db " + ShellQuote(DatabaseArg) + " --processos 3" + Common + ShellQuote(TServer.string()));
   ASSERT_EQ(S.Code, 0) << S.Err;
+  EXPECT_NE(S.Err.find("--processos 3 ignorado"), std::string::npos) << S.Err;
   EXPECT_GT(Sections(Events(TServer), 8), 0);
   EXPECT_EQ(Ler(TFile), Ler(TServer));
 }
