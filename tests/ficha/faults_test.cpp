@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include "host/dados/Connection.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -23,20 +24,9 @@ struct TOutput {
   std::string Err;
 };
 
-std::string Ler(const fs::path& P) {
-  std::ifstream A(P, std::ios::binary);
-  std::ostringstream S;
-  S << A.rdbuf();
-  return S.str();
-}
-
 void Write(const fs::path& P, const std::string& AText) { std::ofstream(P, std::ios::binary) << AText; }
 
-std::string Q(const fs::path& P) {
-  std::string R = "'";
-  for (char C : P.string()) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return R + "'";
-}
+std::string Q(const fs::path& P) { return ShellQuote(P.string()); }
 
 int Code(int AStatus) {
   if (WIFEXITED(AStatus)) return WEXITSTATUS(AStatus);
@@ -65,7 +55,7 @@ class TFailures : public ::testing::Test {
         AEnvironment + std::string(FICHA_EXE_PATH) + " " + AArgs + " >/dev/null 2>" + Q(Err) + " </dev/null";
     TOutput S;
     S.Code = Code(std::system(Cmd.c_str()));
-    S.Err = Ler(Err);
+    S.Err = ReadFile(Err);
     return S;
   }
   static int System(const std::string& ACmd) { return Code(std::system((ACmd + " >/dev/null 2>&1").c_str())); }
@@ -73,7 +63,7 @@ class TFailures : public ::testing::Test {
   static int Pages(const fs::path& P) {
     const fs::path Info = Dir / "info.txt";
     std::system(("pdfinfo " + Q(P) + " >" + Q(Info) + " 2>/dev/null").c_str());
-    const std::string T = Ler(Info);
+    const std::string T = ReadFile(Info);
     const auto At = T.find("Pages:");
     return At == std::string::npos ? -1 : std::atoi(T.c_str() + At + 6);
   }
@@ -91,7 +81,7 @@ class TFailures : public ::testing::Test {
 
 // Every way of naming one file twice is refused before anything is written, and nothing changes.
 TEST_F(TFailures, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
-  const std::string Original = Ler(Database);
+  const std::string Original = ReadFile(Database);
   // Copies of the definition, its layout and the plug-in, named as inputs: a refusal that failed
   // would only spoil the copies.
   const fs::path Reports = Dir / "reports", Plugin = Dir / "plugin.so";
@@ -100,7 +90,7 @@ TEST_F(TFailures, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     fs::copy_file(fs::path(FICHA_SOURCE_DIR) / "reports" / Nome, Reports / Nome, fs::copy_options::overwrite_existing);
   fs::copy_file(FICHA_PLUGIN_PATH, Plugin, fs::copy_options::overwrite_existing);
   const fs::path Layout = Reports / "FichaRegPaisagem.layout.json";
-  const std::string OriginalLayout = Ler(Layout), OriginalPlugin = Ler(Plugin);
+  const std::string OriginalLayout = ReadFile(Layout), OriginalPlugin = ReadFile(Plugin);
   const std::string Entradas = " --relatorio " + Q(Reports / "FichaRegPaisagem.report.json") + " --plugin " + Q(Plugin);
   fs::create_hard_link(Database, Dir / "ligado.db");
   fs::create_symlink(Database, Dir / "atalho.pdf");
@@ -124,9 +114,9 @@ TEST_F(TFailures, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     EXPECT_EQ(S.Code, 1) << C.Args << "\n" << S.Err;
     EXPECT_NE(S.Err.find(C.Message), std::string::npos) << C.Args << "\n" << S.Err;
   }
-  EXPECT_EQ(Ler(Database), Original);
-  EXPECT_EQ(Ler(Layout), OriginalLayout);
-  EXPECT_EQ(Ler(Plugin), OriginalPlugin);
+  EXPECT_EQ(ReadFile(Database), Original);
+  EXPECT_EQ(ReadFile(Layout), OriginalLayout);
+  EXPECT_EQ(ReadFile(Plugin), OriginalPlugin);
   EXPECT_FALSE(fs::exists(Dir / "x.pdf"));
   EXPECT_EQ(Temporaries(), 0);
   fs::remove(Dir / "ligado.db");
@@ -141,7 +131,7 @@ TEST_F(TFailures, APlantedLinkIsNeverWrittenThrough) {
   fs::create_symlink(Victim, Pdf);
   const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Pdf));
   ASSERT_EQ(S.Code, 0) << S.Err;
-  EXPECT_EQ(Ler(Victim), "intacto");
+  EXPECT_EQ(ReadFile(Victim), "intacto");
   EXPECT_FALSE(fs::is_symlink(Pdf));
   EXPECT_TRUE(ValidPdf(Pdf));
   fs::remove(Dir / "alvo.pdf.part");
@@ -230,7 +220,7 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == C.Signal) << C.Args << " status " << Status;
     EXPECT_EQ(Temporaries(), 0) << C.Args;
     if (Previous) {
-      EXPECT_EQ(Ler(C.Output), "anterior") << C.Args;
+      EXPECT_EQ(ReadFile(C.Output), "anterior") << C.Args;
     } else {
       EXPECT_FALSE(fs::exists(C.Output));
     }
@@ -261,7 +251,7 @@ TEST_F(TFailures, InterruptInTheMiddleKeepsAValidPartialDocument) {
   ::kill(Filho, SIGINT);
   int Status = 0;
   ::waitpid(Filho, &Status, 0);
-  const std::string Messages = Ler(Err);
+  const std::string Messages = ReadFile(Err);
   EXPECT_EQ(Code(Status), 130) << Messages;
   EXPECT_NE(Messages.find("parcial"), std::string::npos) << Messages;
   EXPECT_EQ(Messages.find("6 de 6 fichas impressas"), std::string::npos) << Messages;
@@ -302,7 +292,7 @@ TEST_F(TFailures, AFullDiskIsReportedAndLeavesNothing) {
     EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
     EXPECT_EQ(Temporaries(), 0) << C.Args;
     if (C.Output == Pdf)
-      EXPECT_EQ(Ler(Pdf), "anterior");
+      EXPECT_EQ(ReadFile(Pdf), "anterior");
     else
       EXPECT_FALSE(fs::exists(C.Output)) << C.Args;
   }
@@ -326,10 +316,10 @@ TEST_F(TFailures, ALatin1NameIsRepairedWithOneWarning) {
   EXPECT_EQ(S.Err.find("aviso"), S.Err.rfind("aviso")) << "one warning: " << S.Err;
   EXPECT_EQ(S.Err.find("Pango"), std::string::npos) << S.Err;
   ASSERT_EQ(System("pdftotext " + Q(Pdf) + " " + Q(Dir / "legado.txt")), 0);
-  EXPECT_NE(Ler(Dir / "legado.txt").find("João Conceição"), std::string::npos);
+  EXPECT_NE(ReadFile(Dir / "legado.txt").find("João Conceição"), std::string::npos);
   const TOutput J = RunProgram("--db " + Q(Legacy) + " --format json -o " + Q(Json));
   ASSERT_EQ(J.Code, 0) << J.Err;
-  EXPECT_NE(Ler(Json).find("João Conceição"), std::string::npos);
+  EXPECT_NE(ReadFile(Json).find("João Conceição"), std::string::npos);
 }
 
 // The print only reads: a read-only database file is enough, and it is left as it was.
@@ -337,10 +327,10 @@ TEST_F(TFailures, TheDatabaseIsOnlyRead) {
   const fs::path Wal = Dir / "wal.db";
   fs::copy_file(Database, Wal, fs::copy_options::overwrite_existing);
   { TConnection::OpenSQLite(Wal.string(), false)->Backend().ExecuteScript("PRAGMA journal_mode=WAL;"); }
-  const std::string Before = Ler(Wal);
+  const std::string Before = ReadFile(Wal);
   const TOutput S = RunProgram("--db " + Q(Wal) + " -o " + Q(Dir / "wal.pdf"));
   EXPECT_EQ(S.Code, 0) << S.Err;
-  EXPECT_EQ(Ler(Wal), Before);
+  EXPECT_EQ(ReadFile(Wal), Before);
   // A WAL database in a folder the user may not write to (its -shm cannot be made): root can
   // write anywhere, so the run takes an unprivileged user.
   if (::getuid() != 0 || System("command -v setpriv") != 0) GTEST_SKIP() << "needs root and setpriv";

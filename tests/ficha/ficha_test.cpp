@@ -11,6 +11,7 @@
 #include "host/dados/Connection.h"
 #include "host/report/PageModelJson.h"
 #include "host/dados/SQL.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,19 +21,6 @@ struct TOutput {
   int Code = -1;
   std::string Out, Err;
 };
-
-std::string Ler(const fs::path& P) {
-  std::ifstream A(P, std::ios::binary);
-  std::ostringstream S;
-  S << A.rdbuf();
-  return S.str();
-}
-
-std::string ShellQuote(const std::string& S) {
-  std::string R = "'";
-  for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return R + "'";
-}
 
 class TRecordProgram : public ::testing::Test {
  protected:
@@ -60,8 +48,8 @@ class TRecordProgram : public ::testing::Test {
     const int Status = std::system(Cmd.c_str());
     TOutput S;
     S.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    S.Out = Ler(Out);
-    S.Err = Ler(Err);
+    S.Out = ReadFile(Out);
+    S.Err = ReadFile(Err);
     return S;
   }
   static int System(const std::string& ACmd) {
@@ -102,7 +90,7 @@ TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   // The text of the PDF carries the record's title with its accents.
   ASSERT_EQ(System("pdftotext -layout " + ShellQuote(Pdf.string()) + " " + ShellQuote((Dir / "fichas.txt").string())),
             0);
-  EXPECT_NE(Ler(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
+  EXPECT_NE(ReadFile(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
 // On the server the same demo prints the same calls as from the SQLite file, and in one process even
@@ -120,7 +108,7 @@ TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {
   ASSERT_EQ(S.Code, 0) << S.Err;
   EXPECT_NE(S.Err.find("--processos 3 ignorado"), std::string::npos) << S.Err;
   EXPECT_GT(Sections(Events(TServer), 8), 0);
-  EXPECT_EQ(Ler(TFile), Ler(TServer));
+  EXPECT_EQ(ReadFile(TFile), ReadFile(TServer));
 }
 
 TEST_F(TRecordProgram, JsonPageModelHoldsTheMainSectionOfEveryRecord) {
@@ -217,8 +205,8 @@ class TRecordStress : public TRecordProgram {
     TRecordProgram::SetUpTestSuite();
     StressDatabase = Dir / "estresse.db";
     auto C = TConnection::OpenSQLite(StressDatabase.string(), true);
-    C->Backend().ExecuteScript(Ler(fs::path(FICHA_SOURCE_DIR) / "db" / "schema.sql"));
-    C->Backend().ExecuteScript(Ler(fs::path(FICHA_SOURCE_DIR) / "tests" / "ficha" / "estresse.sql"));
+    C->Backend().ExecuteScript(ReadFile(fs::path(FICHA_SOURCE_DIR) / "db" / "schema.sql"));
+    C->Backend().ExecuteScript(ReadFile(fs::path(FICHA_SOURCE_DIR) / "tests" / "ficha" / "estresse.sql"));
   }
   static inline fs::path StressDatabase;
 };

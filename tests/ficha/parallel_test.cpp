@@ -17,6 +17,7 @@
 #include <vector>
 #include "host/dados/Connection.h"
 #include "host/report/PageModelJson.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,19 +28,6 @@ struct TOutput {
   int Code = -1;
   std::string Err;
 };
-
-std::string Ler(const fs::path& P) {
-  std::ifstream A(P, std::ios::binary);
-  std::ostringstream S;
-  S << A.rdbuf();
-  return S.str();
-}
-
-std::string ShellQuote(const std::string& S) {
-  std::string R = "'";
-  for (char C : S) R += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return R + "'";
-}
 
 std::vector<json> Events(const fs::path& P) {
   std::vector<json> E;
@@ -75,7 +63,7 @@ class TParallelRecords : public ::testing::Test {
     const std::string Cmd = "TMPDIR=" + ShellQuote((Dir / "tmp").string()) + " " + FICHA_EXE_PATH + " " + AArgs +
                             " >/dev/null 2>" + ShellQuote(Err.string()) + " </dev/null";
     const int Status = std::system(Cmd.c_str());
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Ler(Err)};
+    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadFile(Err)};
   }
   static std::string Command(const std::string& ACmd) {
     std::string R;
@@ -252,7 +240,7 @@ TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
   close(Channel[0]);
   int Status = 0;
   waitpid(Pid, &Status, 0);
-  const std::string Message = Ler(Err);
+  const std::string Message = ReadFile(Err);
   ASSERT_TRUE(Sent);
   ASSERT_TRUE(WIFEXITED(Status));
   ASSERT_EQ(WEXITSTATUS(Status), 130) << Message;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include "host/rtl/OutputFile.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -14,13 +15,6 @@ fs::path Dir() {
   const fs::path P = fs::temp_directory_path() / ("arquivosaida_" + std::to_string(::getpid()));
   fs::create_directories(P);
   return P;
-}
-
-std::string Ler(const fs::path& P) {
-  std::ifstream A(P, std::ios::binary);
-  std::ostringstream S;
-  S << A.rdbuf();
-  return S.str();
 }
 
 int Arquivos(const fs::path& P) {
@@ -38,16 +32,16 @@ TEST(OutputFile, TheTargetChangesOnlyOnConcluir) {
     EXPECT_EQ(fs::path(S.Path()).parent_path(), D) << "beside its target, so the rename stays on one disk";
     S.WriteAll("novo ");
     S.Stream() << "texto " << 42;
-    EXPECT_EQ(Ler(Target), "anterior");
+    EXPECT_EQ(ReadFile(Target), "anterior");
     S.Complete();
   }
-  EXPECT_EQ(Ler(Target), "novo texto 42");
+  EXPECT_EQ(ReadFile(Target), "novo texto 42");
   EXPECT_EQ(Arquivos(D), 1);
   {
     TOutputFile S(Target.string());
     S.WriteAll(std::string(200000, 'x'));  // past the buffer: already on disk, still not the target
   }
-  EXPECT_EQ(Ler(Target), "novo texto 42");
+  EXPECT_EQ(ReadFile(Target), "novo texto 42");
   EXPECT_EQ(Arquivos(D), 1);
   fs::remove_all(D);
 }
@@ -61,7 +55,7 @@ TEST(OutputFile, TwoWritersGetTwoTemporaryFiles) {
   B.WriteAll("B");
   A.Complete();
   B.Complete();
-  EXPECT_EQ(Ler(D / "x"), "B");
+  EXPECT_EQ(ReadFile(D / "x"), "B");
   EXPECT_EQ(Arquivos(D), 1);
   fs::remove_all(D);
 }
