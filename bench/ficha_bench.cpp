@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Execute.h"
 
 namespace fs = std::filesystem;
 
@@ -25,33 +26,6 @@ struct TMeasure {
   long PeakKb = 0;
   long Pages = 0, Prepared = 0, Executed = 0;
 };
-
-// Runs the program and returns its exit code, its standard error and its own peak memory.
-int Execute(const std::vector<std::string>& AArgs, std::string& AError, long& APeakKb) {
-  const fs::path Err = fs::temp_directory_path() / ("ficha_bench_err_" + std::to_string(getpid()));
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t Pid = fork();
-  if (Pid == 0) {
-    std::freopen(Err.c_str(), "w", stderr);
-    std::freopen("/dev/null", "w", stdout);
-    std::vector<char*> Argv;
-    for (const auto& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    execv(Argv[0], Argv.data());
-    _exit(127);
-  }
-  int Status = 0;
-  rusage Use{};
-  wait4(Pid, &Status, 0, &Use);
-  APeakKb = Use.ru_maxrss;
-  std::ifstream A(Err);
-  std::ostringstream S;
-  S << A.rdbuf();
-  AError = S.str();
-  fs::remove(Err);
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
 
 long Valor(const std::string& AText, const std::string& AKey) {
   std::smatch M;

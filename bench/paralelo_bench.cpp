@@ -15,35 +15,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Execute.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-int Execute(const std::vector<std::string>& AArgs, std::string& AError, long& APeakKb) {
-  const fs::path Err = fs::temp_directory_path() / ("paralelo_bench_err_" + std::to_string(getpid()));
-  std::fflush(stdout);
-  const pid_t Pid = fork();
-  if (Pid == 0) {
-    std::freopen(Err.c_str(), "w", stderr);
-    std::freopen("/dev/null", "w", stdout);
-    std::vector<char*> Argv;
-    for (const auto& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    execv(Argv[0], Argv.data());
-    _exit(127);
-  }
-  int Status = 0;
-  rusage Use{};
-  wait4(Pid, &Status, 0, &Use);
-  APeakKb = Use.ru_maxrss;
-  std::ifstream A(Err);
-  std::ostringstream S;
-  S << A.rdbuf();
-  AError = S.str();
-  fs::remove(Err);
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
-
 std::string Campo(const std::string& AText, const std::string& AKey) {
   std::smatch M;
   if (std::regex_search(AText, M, std::regex(AKey + "=([^ \n]+)"))) return M[1];
