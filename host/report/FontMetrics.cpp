@@ -52,22 +52,8 @@ TChars Decode(std::string_view S) {
   return R;
 }
 
-std::string RightTrimmed(std::string_view AText) {
-  std::size_t End = AText.size();
-  while (End > 0 &&
-         (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' || AText[End - 1] == '\t')) {
-    --End;
-  }
-  return std::string(AText.substr(0, End));
-}
-
-std::string OneLine(std::string_view AText) {
-  std::string Result(AText);
-  for (char& C : Result) {
-    if (C == '\n' || C == '\r' || C == '\t') C = ' ';
-  }
-  return Result;
-}
+using textfit::OneLine;
+using textfit::RightTrimmed;
 
 bool IsSpace(char32_t C) { return C == ' ' || C == '\t'; }
 bool IsDigit(char32_t C) { return C >= '0' && C <= '9'; }

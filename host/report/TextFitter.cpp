@@ -16,22 +16,8 @@ constexpr double MmPerPoint = 25.4 / 72.0;
 double ToMm(int APangoUnits) { return static_cast<double>(APangoUnits) / PANGO_SCALE * MmPerPoint; }
 int ToPango(double AMm) { return static_cast<int>(std::floor(AMm / MmPerPoint * PANGO_SCALE)); }
 
-std::string RightTrimmed(std::string_view AText) {
-  std::size_t End = AText.size();
-  while (End > 0 &&
-         (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' || AText[End - 1] == '\t')) {
-    --End;
-  }
-  return std::string(AText.substr(0, End));
-}
-
-std::string OneLine(std::string_view AText) {
-  std::string Result(AText);
-  for (char& C : Result) {
-    if (C == '\n' || C == '\r' || C == '\t') C = ' ';
-  }
-  return Result;
-}
+using textfit::OneLine;
+using textfit::RightTrimmed;
 
 // Least recently used first out. Keys are strings so one container serves both caches; the index
 // points into the list's own keys, which stay put while their node lives.

@@ -5,8 +5,29 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Layout.h"
+
+// What both fitters (Pango's and the width tables') do to a text before fitting it.
+namespace textfit {
+inline std::string RightTrimmed(std::string_view AText) {
+  std::size_t End = AText.size();
+  while (End > 0 &&
+         (AText[End - 1] == ' ' || AText[End - 1] == '\n' || AText[End - 1] == '\r' || AText[End - 1] == '\t')) {
+    --End;
+  }
+  return std::string(AText.substr(0, End));
+}
+
+inline std::string OneLine(std::string_view AText) {
+  std::string Result(AText);
+  for (char& C : Result) {
+    if (C == '\n' || C == '\r' || C == '\t') C = ' ';
+  }
+  return Result;
+}
+}  // namespace textfit
 
 struct _PangoContext;
 struct _PangoLayout;
