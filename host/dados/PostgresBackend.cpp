@@ -472,6 +472,17 @@ class TPostgresBackend final : public ISqlBackend {
     // so the caller gets the server's message and may go on.
     const bool LProtected = FSession->InTransaction();
     if (LProtected) FSession->Exec("SAVEPOINT nhost_preparo");
+    // A refused text inside the print's snapshot rolls back to the savepoint, so the snapshot stays
+    // usable; outside one, or with the connection gone, the session's own failure says why.
+    const auto FailPrepare = [&](PGresult* AResult) {
+      if (LProtected && !FSession->Lost()) {
+        const std::string LMessage = FSession->Message(AResult);
+        PQclear(AResult);
+        FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
+        throw EDatabaseError(LMessage);
+      }
+      FSession->Fail(AResult);
+    };
     PGresult* R =
         PQprepare(FSession->Conn, LName.c_str(), LText.Sql.c_str(), static_cast<int>(LText.Nomes.size()), nullptr);
     std::vector<Oid> LParamTypes;
@@ -486,13 +497,7 @@ class TPostgresBackend final : public ISqlBackend {
         throw EDatabaseError("o texto SQL contém mais de um comando");
       }
       if (!LUndetermined) {
-        if (LProtected && !FSession->Lost()) {
-          const std::string LMessage = FSession->Message(R);
-          PQclear(R);
-          FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
-          throw EDatabaseError(LMessage);
-        }
-        FSession->Fail(R);
+        FailPrepare(R);
       }
       // A marker whose type the text does not fix (a bare "select :x") is taken as text, as
       // SQLite takes whatever is bound.
@@ -502,13 +507,7 @@ class TPostgresBackend final : public ISqlBackend {
       R = PQprepare(FSession->Conn, LName.c_str(), LText.Sql.c_str(), static_cast<int>(LParamTypes.size()),
                     LParamTypes.data());
       if (PQresultStatus(R) != PGRES_COMMAND_OK) {
-        if (LProtected && !FSession->Lost()) {
-          const std::string LMessage = FSession->Message(R);
-          PQclear(R);
-          FSession->Exec("ROLLBACK TO SAVEPOINT nhost_preparo");
-          throw EDatabaseError(LMessage);
-        }
-        FSession->Fail(R);
+        FailPrepare(R);
       }
     }
     PQclear(R);

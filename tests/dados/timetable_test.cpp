@@ -9,20 +9,14 @@
 #include <sstream>
 
 #include "host/dados/Rotinas.h"
+#include "SchemaFixture.h"
 
 namespace {
-
-std::string ReadSchema() {
-  std::ifstream LIn(std::string(FICHA_SOURCE_DIR) + "/db/schema.sql");
-  std::ostringstream L;
-  L << LIn.rdbuf();
-  return L.str();
-}
 
 class TimetableTest : public ::testing::Test {
  protected:
   TimetableTest() : FConnection(OpenTestDatabase()), FActive(*FConnection) {
-    FConnection->Backend().ExecuteScript(ReadSchema());
+    FConnection->Backend().ExecuteScript(SchemaSql());
     // Dia: 1 Sunday .. 7 Saturday. TipoHorario: 1 hours, 2 Folga, 4 Compensado, 5 DSR.
     FConnection->Backend().ExecuteScript(R"(
       INSERT INTO Escala (CodigoEscala, DescrEscala, TotalDias) VALUES

@@ -11,21 +11,15 @@
 #include "host/dados/Rotinas.h"
 #include "host/dados/SQL.h"
 #include "host/trace/Trace.h"
+#include "SchemaFixture.h"
 
 namespace {
-
-std::string ReadSchema() {
-  std::ifstream LIn(std::string(FICHA_SOURCE_DIR) + "/db/schema.sql");
-  std::ostringstream L;
-  L << LIn.rdbuf();
-  return L.str();
-}
 
 class VacationTest : public ::testing::Test {
  protected:
   VacationTest() : FConnection(OpenTestDatabase()), FActive(*FConnection) {
     FConnection->SetTrace(&FTrace);
-    FConnection->Backend().ExecuteScript(ReadSchema());
+    FConnection->Backend().ExecuteScript(SchemaSql());
     FConnection->Backend().ExecuteScript(R"(
       INSERT INTO TipoFerias VALUES (1, 'Individual'), (2, 'Coletiva');
       INSERT INTO Empresa (CodigoEmpresa, NomeEmpresa) VALUES (1, 'Empresa Um');
