@@ -103,7 +103,9 @@ void CheckHistories(const std::string& AList) {
 
 int main(int argc, char** argv) {
   UseUtf8Console();
-  CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha."};
+  // The arguments reach the parser as UTF-8 text without the program path, so the name is given here.
+  CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha.",
+               "ficha"};
   App.footer(
       "Exemplos:\n"
       "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"

@@ -186,6 +186,7 @@ TEST_F(TRecordProgram, VersionAndHelp) {
   EXPECT_NE(V.Out.find("plug-in nfpaORFichaRegPaisagem.so [versao: 1.0.27.1]"), std::string::npos) << V.Out;
   const TOutput H = RunProgram("--help");
   EXPECT_EQ(H.Code, 0);
+  EXPECT_NE(H.Out.find("Uso: ficha [OPÇÕES]"), std::string::npos) << H.Out;
   EXPECT_NE(H.Out.find("Exemplos"), std::string::npos);
   EXPECT_NE(H.Out.find("--historicos"), std::string::npos);
   // The hooks of the tests and benchmarks work but are not offered to users.
