@@ -9,9 +9,9 @@
 #include <vector>
 
 // The PDF parts are taken as they come, in any order, while the other parts are still being
-// printed: each is read and its pages copied at once, then dropped but for its file, from which
-// the stream data is read when the output is written. A part's pages keep the resources they share
-// (fonts).
+// printed: each is read and its pages copied by a thread of the merger's own (the caller goes back
+// to its children at once), then dropped but for its file, from which the stream data is read when
+// the output is written. A part's pages keep the resources they share (fonts).
 class TPdfMerger {
  public:
   explicit TPdfMerger(int AParts);
@@ -21,14 +21,14 @@ class TPdfMerger {
   // Part AIndex (its place in the output) is the file APath, which must stay until Gravar;
   // an empty path: the part has no pages.
   void Add(int AIndex, const std::string& APath);
-  // Every part given: writes the output, the parts' pages in order, and returns its number of pages.
+  // Every part given: waits for their copies, writes the output, the parts' pages in order, and
+  // returns its number of pages. A part that could not be copied is raised here.
   int WriteAll(std::ostream& AOutput);
-  double SecondsCopying() const { return FSeconds; }
+  double SecondsCopying() const;
 
  private:
   struct TData;
   std::unique_ptr<TData> F;
-  double FSeconds = 0;
 };
 // All at once: the parts in order.
 int MergePdf(const std::vector<std::string>& AParts, std::ostream& AOutput);
