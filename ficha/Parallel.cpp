@@ -6,10 +6,13 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #endif
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -111,20 +114,26 @@ TSelection ReadSelection(const TPrintOptions& AOptions) {
   return S;
 }
 
-// Equal shares of records: the demo's and real companies' records differ in length, but over
-// thousands of them each share's pages come close to equal. A cut never falls between two rows
+// More slices than processes, each next one a 2K-th of the records left (K processes) but never
+// less than a sixteenth of an equal share, and a free process takes the next one. The first slices are
+// short enough that a process on a slow core still ends its first one in time, the last ones short
+// enough that the processes end close together and the last part the join copies is small, and
+// there are few enough (about 6 K) that starting a child for each costs little. Equal pages per
+// slice would not do it: the demo's slices of equal records came within 6% of equal pages, while
+// their times, on cores of one machine, differed by up to 1.8x. A cut never falls between two rows
 // of the same key, which the range of a slice could not tell apart.
 std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses) {
   const int N = static_cast<int>(AKeys.size());
+  const int Share = 2 * AProcesses;
+  const int Least = (N + 8 * Share - 1) / (8 * Share);
   std::vector<int> C{0};
-  for (int I = 1; I < AProcesses; ++I) {
-    int CutAt = static_cast<int>(static_cast<long long>(N) * I / AProcesses);
-    while (CutAt < N && CutAt > 0 &&
-           SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
+  while (C.back() < N) {
+    const int Left = N - C.back();
+    int CutAt = C.back() + std::max((Left + Share - 1) / Share, Least);
+    while (CutAt < N && SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
       ++CutAt;
-    if (CutAt > C.back() && CutAt < N) C.push_back(CutAt);
+    C.push_back(std::min(CutAt, N));
   }
-  C.push_back(N);
   return C;
 }
 
@@ -139,6 +148,7 @@ struct TChild {
   long MemoryKb = 0;
   double Seconds = 0;  // from its start to its end
   std::chrono::steady_clock::time_point StartedAt;
+  int Process = -1;  // which of the run's processes printed it (0 to K - 1); -1: not started
   bool Terminated = false;
   bool Warned = false;  // the stop request was sent
 };
@@ -181,13 +191,21 @@ void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
   for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
   Argv.push_back(nullptr);
   const pid_t Pai = getpid();
-  const pid_t Pid = fork();
+  // vfork: the parent holds the join's pages by then (hundreds of MB); a fork would copy their page
+  // tables for every slice and charge them to the child's peak memory. Signals wait until the
+  // child has its own program: a handler run before would run on the parent's memory.
+  sigset_t All, Before;
+  sigfillset(&All);
+  pthread_sigmask(SIG_SETMASK, &All, &Before);
+  const pid_t Pid = vfork();
+  if (Pid != 0) pthread_sigmask(SIG_SETMASK, &Before, nullptr);
   if (Pid < 0) {
     for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1]}) close(Fd);
     throw Exception(std::string("não foi possível iniciar um processo: ") + std::strerror(errno));
   }
   if (Pid == 0) {
-    // Only async-signal-safe calls until exec. A child outliving its parent would print for no one.
+    // Only plain system calls until exec, on the parent's memory. A child outliving its parent
+    // would print for no one.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != Pai) _exit(127);
     const int Null = open("/dev/null", O_RDONLY);
@@ -198,6 +216,7 @@ void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
       dup2(Progress[1], 3);
     }
     dup2(Erro[1], 2);
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
     execv(Argv[0], Argv.data());
     _exit(127);
   }
@@ -269,6 +288,10 @@ int DefaultProcesses() {
 #ifdef _WIN32
   return 1;  // no child processes there: every run is one process
 #else
+  // The cores this process may run on (taskset, a container's share), not the machine's.
+  cpu_set_t Set;
+  CPU_ZERO(&Set);
+  if (sched_getaffinity(0, sizeof Set, &Set) == 0 && CPU_COUNT(&Set) > 0) return CPU_COUNT(&Set);
   const long N = sysconf(_SC_NPROCESSORS_ONLN);
   return N > 0 ? static_cast<int>(N) : 1;
 #endif
@@ -345,7 +368,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     if (!AOptions.Trace.empty()) F.Trace = (Children.Dir / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
     Children.List.push_back(std::move(F));
   }
-  for (TChild& F : Children.List) {
+  const int Processes = std::min<int>(AProcesses, static_cast<int>(Children.List.size()));
+  std::size_t Next = 0;  // the first slice not yet started
+  auto StartNext = [&](int AProcess) {
+    TChild& F = Children.List[Next++];
     TOrderRange AddRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
                          Selection.Keys[static_cast<std::size_t>(F.End - 1)]};
     std::vector<std::string> Args{Exe,
@@ -368,9 +394,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
     if (!F.Trace.empty()) Args.insert(Args.end(), {"--trace", F.Trace});
     for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+    F.Process = AProcess;
     F.StartedAt = std::chrono::steady_clock::now();
     Launch(F, Args);
-  }
+  };
+  for (int P = 0; P < Processes; ++P) StartNext(P);
 
   // The PDF parts are joined as the children end, so most of the join runs beside the print.
   std::unique_ptr<TPdfMerger> Merger;
@@ -410,9 +438,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       if (IsProgress) ReadProgress(*F);
     }
     // A child whose pipes are both closed has ended (or closed them on its way out).
+    std::vector<int> Free;
     for (std::size_t I = 0; I < Children.List.size(); ++I) {
       TChild& F = Children.List[I];
-      if (F.Terminated || F.ProgressPipeFd >= 0 || F.ErrorFd >= 0) continue;
+      if (F.Pid <= 0 || F.Terminated || F.ProgressPipeFd >= 0 || F.ErrorFd >= 0) continue;
       rusage Use{};
       while (wait4(F.Pid, &F.Status, 0, &Use) < 0 && errno == EINTR) {}
       F.Terminated = true;
@@ -422,15 +451,19 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       if (WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 0) F.DoneCount = F.End - F.Start;
       if (FirstFailure == nullptr && Failed(F)) FirstFailure = &F;
       if (FirstFailure == nullptr && Merger) Merger->Add(static_cast<int>(I), F.DoneCount > 0 ? F.Output : "");
+      Free.push_back(F.Process);
     }
     int DoneCount = 0;
     for (const TChild& F : Children.List) DoneCount += F.DoneCount;
     if (AOptions.ProgressDescriptor >= 0 && DoneCount != Announced)
       SendProgress(AOptions.ProgressDescriptor, Announced = DoneCount, Total);
     if (Progress.Update(DoneCount, Total)) Stop = true;
+    // A process whose slice ended takes the next one, unless the run is stopping.
+    for (int P : Free)
+      if (!Stop && FirstFailure == nullptr && Next < Children.List.size()) StartNext(P);
     if (Stop || FirstFailure != nullptr) {
       for (TChild& F : Children.List) {
-        if (F.Terminated || F.Warned) continue;
+        if (F.Pid <= 0 || F.Terminated || F.Warned) continue;
         F.Warned = true;
         kill(F.Pid, SIGINT);
       }
@@ -441,6 +474,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     throw Exception(ChildError(F) + " (na parte das fichas " + std::to_string(F.Start + 1) + " a " +
                     std::to_string(F.End) + ")");
   }
+
+  // The slices a stop left unstarted have no pages.
+  if (Merger)
+    for (std::size_t I = 0; I < Children.List.size(); ++I)
+      if (Children.List[I].Pid <= 0) Merger->Add(static_cast<int>(I), "");
 
   // The children's warnings about the data (a name repaired, a date read as empty), in the
   // order of the slices; a warning's row is counted within its slice's datasets, so the slice is
@@ -487,6 +525,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                       &PageCount, &Prep, &Exec) == 4) {
         R.Prepared += Prep;
         R.Executed += Exec;
+        // Its own peak since exec: the rusage of a child started while the parent holds the join's
+        // pages counts the parent's memory it was started from.
+        const auto Peak = Linha.find(" pico_kb=");
+        if (Peak != std::string::npos) F.MemoryKb = std::atol(Linha.c_str() + Peak + 9);
       }
     }
   }
@@ -508,6 +550,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     File.Complete();
     if (TraceFile) TraceFile->Complete();
   }
+  // The joined document's objects are not freed one by one: the program ends right after this run,
+  // and their release took 0.8 s of the join at 33,000 pages. The pointer stays reachable.
+  static TPdfMerger* KeptUntilExit = nullptr;
+  if (Merger) KeptUntilExit = Merger.release();
   const auto End = std::chrono::steady_clock::now();
   Progress.Finish();
 
@@ -516,14 +562,24 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   std::ostringstream D;
   D.setf(std::ios::fixed);
   D.precision(2);
-  D << "processos=" << Children.List.size() << " total=" << std::chrono::duration<double>(End - Start).count()
+  // Each process's peak is its largest slice's, its time the sum of its slices'.
+  std::vector<long> MemoryKb(static_cast<std::size_t>(Processes), 0);
+  std::vector<double> Seconds(static_cast<std::size_t>(Processes), 0);
+  for (const TChild& F : Children.List) {
+    if (F.Process < 0) continue;
+    const auto P = static_cast<std::size_t>(F.Process);
+    MemoryKb[P] = std::max(MemoryKb[P], F.MemoryKb);
+    Seconds[P] += F.Seconds;
+  }
+  D << "processos=" << Processes << " fatias=" << Children.List.size()
+    << " total=" << std::chrono::duration<double>(End - Start).count()
     << "s juntar=" << std::chrono::duration<double>(End - LastEnd).count()
-    << "s copia=" << (Merger ? Merger->SecondsCopying() : 0.0) << "s memoria_pai=" << Own.ru_maxrss / 1024
+    << "s copia=" << (KeptUntilExit ? KeptUntilExit->SecondsCopying() : 0.0) << "s memoria_pai=" << Own.ru_maxrss / 1024
     << "MB memoria_filhos=";
-  for (std::size_t I = 0; I < Children.List.size(); ++I) D << (I ? "," : "") << Children.List[I].MemoryKb / 1024;
+  for (std::size_t I = 0; I < MemoryKb.size(); ++I) D << (I ? "," : "") << MemoryKb[I] / 1024;
   D << "MB tempos_filhos=";
   D.precision(1);
-  for (std::size_t I = 0; I < Children.List.size(); ++I) D << (I ? "," : "") << Children.List[I].Seconds;
+  for (std::size_t I = 0; I < Seconds.size(); ++I) D << (I ? "," : "") << Seconds[I];
   D << "s";
   R.DetailText = D.str();
   if (R.WasInterrupted) {

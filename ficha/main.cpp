@@ -99,6 +99,15 @@ void CheckHistories(const std::string& AList) {
   }
 }
 
+// The process's own peak memory since it started this program (Linux; empty elsewhere), for the
+// statistics line: a split run's children report theirs this way.
+std::string OwnPeak() {
+  std::ifstream Status("/proc/self/status");
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.rfind("VmHWM:", 0) == 0) return " pico_kb=" + std::to_string(std::atol(Line.c_str() + 6));
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,9 +174,10 @@ int main(int argc, char** argv) {
   App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
   int Processes = 0;
   App.add_option("--processos", Processes,
-                 "Processos que imprimem ao mesmo tempo, cada um uma faixa contígua das fichas, juntadas na "
-                 "ordem no fim (padrão: o número de núcleos; 1: um só). Com mais de um, cada faixa começa em "
-                 "página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
+                 "Processos que imprimem ao mesmo tempo (padrão: o número de núcleos; 1: um só). As fichas são "
+                 "cortadas em faixas contíguas, mais faixas que processos e cada vez menores; cada processo livre "
+                 "imprime a próxima faixa, e as faixas são juntadas na ordem. Com mais de um, cada faixa começa "
+                 "em página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
                  "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
       ->type_name("N")
       ->check(CLI::Range(1, 256).description("1 a 256"));
@@ -318,7 +328,8 @@ int main(int argc, char** argv) {
                          : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
     if (Statistics)
       std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
-                << " executados=" << R.Executed << (R.DetailText.empty() ? "" : " ") << R.DetailText << '\n';
+                << " executados=" << R.Executed << (R.DetailText.empty() ? "" : " ") << R.DetailText << OwnPeak()
+                << '\n';
     if (R.WasInterrupted && !R.Message.empty()) {
       std::cerr << R.Message << '\n';
       return 130;

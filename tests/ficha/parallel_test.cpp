@@ -149,6 +149,13 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     ASSERT_EQ(S.Code, 0) << S.Err;
     EXPECT_NE(S.Err.find("processos=3"), std::string::npos) << S.Err;
     EXPECT_NE(S.Err.find("9 fichas"), std::string::npos) << S.Err;
+    // More slices than processes, each its own child and its own call of the plug-in: what differs
+    // from one process is bounded by the slices.
+    std::smatch M;
+    ASSERT_TRUE(std::regex_search(S.Err, M, std::regex("fatias=([0-9]+)"))) << S.Err;
+    const int Slices = std::stoi(M[1]);
+    EXPECT_GT(Slices, 3);
+    EXPECT_LE(Slices, 9);
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Three.string()) + " >/dev/null").c_str()), 0);
     const std::string TextOne = Text(One), TextThree = Text(Three);
     ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);  // the filter below has something to take
@@ -162,14 +169,14 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
       EXPECT_EQ(Pages(One), Pages(Three));
     } else {
       EXPECT_GE(Pages(Three), Pages(One));
-      EXPECT_LE(Pages(Three), Pages(One) + 2);
+      EXPECT_LE(Pages(Three), Pages(One) + Slices - 1);
     }
     // Each slice's fonts once, not once per page; the fixed content each slice drew once as a form
     // stays a form its pages share (qpdf --check above: every page's reference to it resolves).
-    EXPECT_LE(Fonts(Three), 3 * Fonts(One));
+    EXPECT_LE(Fonts(Three), Slices * Fonts(One));
     EXPECT_GT(FormPages(One), 0);
     EXPECT_GT(FormPages(Three), 0);
-    EXPECT_LE(FormPages(Three), 3 * FormPages(One));
+    EXPECT_LE(FormPages(Three), Slices * FormPages(One));
 
     // Trace: record for record the same calls; the statements are opened again by each slice, and
     // a slice's first record does not see the fields the record before it left behind.
@@ -189,7 +196,7 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
       }
       WithOtherFields += Different;
     }
-    EXPECT_LE(WithOtherFields, 2);
+    EXPECT_LE(WithOtherFields, Slices - 1);
     EXPECT_GT(std::count_if(E3.begin(), E3.end(), [](const json& E) { return E["ev"] == "sql"; }),
               std::count_if(E1.begin(), E1.end(), [](const json& E) { return E["ev"] == "sql"; }));
   }
@@ -278,7 +285,8 @@ TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
 }
 
 TEST_F(TParallelRecords, AChildsWarningAboutTheDataIsShownOnceNamingItsSlice) {
-  // The eighth employee's name is Latin-1: the third slice (records 7 to 9) reads it repaired.
+  // The eighth employee's name is Latin-1: the slice of that record alone reads it repaired (9
+  // records over 3 processes are cut 2, 2, 1, 1, 1, 1, 1).
   const fs::path Legacy = Dir / "legado.db";
   fs::copy_file(Database, Legacy, fs::copy_options::overwrite_existing);
   {
@@ -294,7 +302,7 @@ TEST_F(TParallelRecords, AChildsWarningAboutTheDataIsShownOnceNamingItsSlice) {
   ASSERT_NE(Warning, std::string::npos) << S.Err;
   EXPECT_EQ(Warning, S.Err.rfind("ficha: aviso: ")) << S.Err;
   EXPECT_NE(S.Err.find("campo NomeFunc", Warning), std::string::npos) << S.Err;
-  EXPECT_NE(S.Err.find("(na parte das fichas 7 a 9)\n", Warning), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("(na parte das fichas 8 a 8)\n", Warning), std::string::npos) << S.Err;
   EXPECT_TRUE(NoTemporaries());
 }
 
