@@ -1,7 +1,7 @@
 // The split run against one process on the same demo database (10,000 employees by default): wall
 // time of --processos 1 and of K = 2, 4, 8 processes (never more than the cores), the speed-up, the
 // join's share of the time, the peak memory of the parent and of each child, and each child's time
-// (how even the slices came out). The machine's load is printed beside: on a shared machine the
+// (the sum of its slices': how evenly the processes ended). The machine's load is printed beside: on a shared machine the
 // speed-up is bounded by the cores left free.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%d funcionários, %ld núcleos, carga da máquina no início %.1f\n", N, Cores, Carga());
-  std::printf("%9s %9s %9s %8s %8s %9s %10s  %s\n", "processos", "segundos", "speed-up", "alvo", "juntar", "pai MB",
-              "páginas", "filhos MB (pico de cada)");
+  std::printf("%9s %9s %9s %8s %8s %9s %10s %7s  %s\n", "processos", "segundos", "speed-up", "alvo", "juntar", "pai MB",
+              "páginas", "fatias", "filhos MB (pico de cada processo)");
   double Base = 0;
   for (int K : {1, 2, 4, 8}) {
     if (K > 1 && K > Cores) break;
@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
     const std::string JoinNames = Campo(Erro, "juntar");
     const double MergeShare = JoinNames.empty() ? 0 : std::atof(JoinNames.c_str());
     const std::string Pai = K == 1 ? std::to_string(Peak / 1024) : Campo(Erro, "memoria_pai");
-    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s  %s  tempos %s  (carga antes %.1f)\n", K, Seconds,
+    std::printf("%9d %9.2f %9.2f %8.2f %7.1f%% %9s %10s %7s  %s  tempos %s  (carga antes %.1f)\n", K, Seconds,
                 Base / Seconds, 0.7 * K, 100.0 * MergeShare / Seconds, Pai.c_str(), Campo(Erro, "paginas").c_str(),
-                K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(),
+                K == 1 ? "-" : Campo(Erro, "fatias").c_str(), K == 1 ? "-" : Campo(Erro, "memoria_filhos").c_str(),
                 K == 1 ? "-" : Campo(Erro, "tempos_filhos").c_str(), LoadBefore);
     fs::remove(Pdf);
   }
