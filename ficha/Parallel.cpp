@@ -10,8 +10,10 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #endif
+#include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -153,12 +155,74 @@ struct TChild {
   bool Warned = false;  // the stop request was sent
 };
 
+// SIGTERM or SIGHUP during a split run: the running children are stopped and reaped, the slices'
+// folder emptied and removed, then the output's own temporary file goes and the signal ends the
+// program as it would have. The handler only makes system calls, on what was set up before.
+constexpr int KMaxProcesses = 256;
+std::atomic<pid_t> GRunning[KMaxProcesses];
+char GPartsDir[4096];
+struct sigaction GPreviousTerm, GPreviousHup;
+
+struct TDirEntry64 {
+  ino64_t Inode;
+  off64_t Next;
+  unsigned short Length;
+  unsigned char Type;
+  char Name[1];
+};
+
+void RemovePartsOnSignal(int ASignal) {
+  for (auto& P : GRunning)
+    if (const pid_t Pid = P.load(); Pid > 0) kill(Pid, SIGTERM);
+  for (auto& P : GRunning)
+    if (const pid_t Pid = P.load(); Pid > 0) waitpid(Pid, nullptr, 0);
+  // Entries removed while the folder is read may be skipped: a few passes, until it goes.
+  for (int Pass = 0; Pass < 4 && GPartsDir[0] != '\0' && rmdir(GPartsDir) != 0; ++Pass) {
+    const int Dir = open(GPartsDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Dir < 0) break;
+    alignas(8) char Buffer[4096];
+    for (long N; (N = syscall(SYS_getdents64, Dir, Buffer, sizeof Buffer)) > 0;)
+      for (long At = 0; At < N;) {
+        const auto* E = reinterpret_cast<const TDirEntry64*>(Buffer + At);
+        if (std::strcmp(E->Name, ".") != 0 && std::strcmp(E->Name, "..") != 0) unlinkat(Dir, E->Name, 0);
+        At += E->Length;
+      }
+    close(Dir);
+  }
+  RemovePendingTemporaries();
+  std::signal(ASignal, SIG_DFL);
+  std::raise(ASignal);
+}
+
 // The children left running when the parent leaves by an exception are stopped and reaped, and
 // the slices' files removed.
 struct TChildren {
   std::vector<TChild> List;
   fs::path Dir;
+  bool Handling = false;
+  // From here until the destructor a termination signal takes the slices with it.
+  void HandleSignals() {
+    const std::string Path = Dir.string();
+    if (Path.size() >= sizeof GPartsDir) return;
+    std::memcpy(GPartsDir, Path.c_str(), Path.size() + 1);
+    struct sigaction Action {};
+    Action.sa_handler = RemovePartsOnSignal;
+    sigfillset(&Action.sa_mask);
+    Action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &Action, &GPreviousTerm);
+    sigaction(SIGHUP, &Action, &GPreviousHup);
+    Handling = true;
+  }
+  static void Running(int AProcess, pid_t APid) {
+    if (AProcess >= 0 && AProcess < KMaxProcesses) GRunning[AProcess].store(APid);
+  }
   ~TChildren() {
+    if (Handling) {
+      sigaction(SIGTERM, &GPreviousTerm, nullptr);
+      sigaction(SIGHUP, &GPreviousHup, nullptr);
+      for (auto& P : GRunning) P.store(0);
+      GPartsDir[0] = '\0';
+    }
     for (TChild& F : List) {
       if (F.ProgressPipeFd >= 0) close(F.ProgressPipeFd);
       if (F.ErrorFd >= 0) close(F.ErrorFd);
@@ -216,6 +280,10 @@ void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
       dup2(Progress[1], 3);
     }
     dup2(Erro[1], 2);
+    // The parent's handlers must not run here, on its memory, before exec resets them.
+    struct sigaction Default {};
+    Default.sa_handler = SIG_DFL;
+    for (int Signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(Signal, &Default, nullptr);
     pthread_sigmask(SIG_SETMASK, &Before, nullptr);
     execv(Argv[0], Argv.data());
     _exit(127);
@@ -358,6 +426,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
     Children.Dir = Path;
   }
+  Children.HandleSignals();
   const std::string Exe = Program();
   const std::string FileExtension = AOptions.Format == "json" ? ".jsonl" : ".pdf";
   for (std::size_t I = 0; I + 1 < C.size(); ++I) {
@@ -397,6 +466,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     F.Process = AProcess;
     F.StartedAt = std::chrono::steady_clock::now();
     Launch(F, Args);
+    TChildren::Running(AProcess, F.Pid);
   };
   for (int P = 0; P < Processes; ++P) StartNext(P);
 
@@ -442,6 +512,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     for (std::size_t I = 0; I < Children.List.size(); ++I) {
       TChild& F = Children.List[I];
       if (F.Pid <= 0 || F.Terminated || F.ProgressPipeFd >= 0 || F.ErrorFd >= 0) continue;
+      TChildren::Running(F.Process, 0);
       rusage Use{};
       while (wait4(F.Pid, &F.Status, 0, &Use) < 0 && errno == EINTR) {}
       F.Terminated = true;

@@ -183,20 +183,23 @@ TEST_F(TFailures, TwoRunsToOneOutputLeaveOneOfTheirValidDocuments) {
 }
 
 // A termination signal while the output is being written: no file left, the previous one intact.
-// SIGINT in the demo generator drops the half-made database and its journal.
+// SIGINT in the demo generator drops the half-made database and its journal. The prints run split
+// over two processes, paused in the join: the slices' folder goes too.
 TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
   struct TCase {
     int Signal;
     std::string Args, DefaultValue;
     fs::path Output;
   } Cases[] = {
-      {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "sinal.pdf"), ".sinal.pdf.", Dir / "sinal.pdf"},
-      {SIGHUP, "--db " + Q(Database) + " --format json -o " + Q(Dir / "sinal.json"), ".sinal.json.",
+      {SIGTERM, "--processos 2 --db " + Q(Database) + " -o " + Q(Dir / "sinal.pdf"), ".sinal.pdf.", Dir / "sinal.pdf"},
+      {SIGHUP, "--processos 2 --db " + Q(Database) + " --format json -o " + Q(Dir / "sinal.json"), ".sinal.json.",
        Dir / "sinal.json"},
-      {SIGTERM, "--db " + Q(Database) + " -o " + Q(Dir / "s.pdf") + " --trace " + Q(Dir / "sinal.jsonl"),
+      {SIGTERM, "--processos 2 --db " + Q(Database) + " -o " + Q(Dir / "s.pdf") + " --trace " + Q(Dir / "sinal.jsonl"),
        ".sinal.jsonl.", Dir / "sinal.jsonl"},
       {SIGINT, "demo --funcionarios 50 -o " + Q(Dir / "sinal.db"), ".sinal.db.", Dir / "sinal.db"},
   };
+  const fs::path Slices = Dir / "fatias";
+  fs::create_directories(Slices);
   for (const TCase& C : Cases) {
     const bool Previous = C.Signal != SIGINT;  // the demo refuses an existing file
     if (Previous) Write(C.Output, "anterior");
@@ -206,7 +209,8 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
     ASSERT_GE(Filho, 0);
     if (Filho == 0) {
       const std::string Cmd = "exec env " +
-                              WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
+                              WithShim("FALHA_ESCRITA_PADRAO=" + C.DefaultValue + " FALHA_ESCRITA_PAUSA=" + Q(Marker) +
+                                       " TMPDIR=" + Q(Slices)) +
                               FICHA_EXE_PATH + " " + C.Args + " >/dev/null 2>/dev/null";
       ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -219,6 +223,7 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
     ::waitpid(Filho, &Status, 0);
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == C.Signal) << C.Args << " status " << Status;
     EXPECT_EQ(Temporaries(), 0) << C.Args;
+    EXPECT_TRUE(fs::is_empty(Slices)) << C.Args;
     if (Previous) {
       EXPECT_EQ(ReadFile(C.Output), "anterior") << C.Args;
     } else {
