@@ -178,7 +178,7 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
     Writer.setDecodeLevel(qpdf_dl_none);
     // No object streams: generating them doubled the write, the one part of the join left after the
     // last child ends (10,000 demo records: 1.6 s against 3.4 s), for a file 30% larger (73 MB
-    // against 56 MB; one process writes about 77 MB).
+    // against 56 MB from 8 parts, whose own files made 77 MB).
     Writer.setObjectStreamMode(qpdf_o_disable);
     Writer.write();
   } catch (const std::exception& E) {
