@@ -22,10 +22,12 @@ std::unique_ptr<ISqlBackend> OpenPostgresBackend(const std::string&) {
 #else
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -61,11 +63,16 @@ std::string FirstLine(std::string AText) {
   return Trim(AText);
 }
 
+class TPgStatement;
+
 // The session is shared by the backend and its statements: a dataset may outlive the backend.
 struct TSession {
   PGconn* Conn = nullptr;
   long Counter = 0;  // names of prepared statements
-  ~TSession() { PQfinish(Conn); }
+  ~TSession() {
+    PQclear(LostCause);
+    PQfinish(Conn);
+  }
 
   bool Lost() const { return PQstatus(Conn) != CONNECTION_OK; }
 
@@ -90,7 +97,8 @@ struct TSession {
   }
 
   // A command without rows; EDatabaseError on failure.
-  void Exec(const char* ASql) const {
+  void Exec(const char* ASql) {
+    Settle();
     PGresult* R = PQexec(Conn, ASql);
     const ExecStatusType S = PQresultStatus(R);
     if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) Fail(R);
@@ -102,8 +110,7 @@ struct TSession {
   // idle and the process come back slower, with cold caches, and that cost more than the server's
   // own time. So it first waits awake for a short while, then falls back to libpq's blocking wait.
   PGresult* AwaitResult() const {
-    const auto LLimit = std::chrono::steady_clock::now() + std::chrono::microseconds(KAwakeWaitMicroseconds);
-    while (PQisBusy(Conn) && PQconsumeInput(Conn) && std::chrono::steady_clock::now() < LLimit) {}
+    WaitAwake();
     PGresult* LLast = nullptr;
     while (PGresult* R = PQgetResult(Conn)) {
       PQclear(LLast);
@@ -114,7 +121,44 @@ struct TSession {
   }
   static constexpr int KAwakeWaitMicroseconds = 2000;
 
+  void WaitAwake() const {
+    const auto LLimit = std::chrono::steady_clock::now() + std::chrono::microseconds(KAwakeWaitMicroseconds);
+    while (PQisBusy(Conn) && PQconsumeInput(Conn) && std::chrono::steady_clock::now() < LLimit) {}
+  }
+
   bool InTransaction() const { return PQtransactionStatus(Conn) == PQTRANS_INTRANS; }
+
+  // Statements sent ahead. A print runs the same statements for every employee, each with the
+  // employee's company and contract, and waits a round trip for each. Inside the print's read-only
+  // snapshot the answer to a statement with given values cannot change, so when one statement runs
+  // with new values, the ones that followed it with its values last time are sent at once, in one
+  // pipeline, and the server works through them while the client prints. A statement then run with
+  // exactly the values sent takes the answer that came; any other run goes to the server as
+  // always. The batch runs inside a savepoint, so a statement sent ahead that fails (a statement
+  // timeout, a division by zero for a guess that was wrong) leaves the snapshot as it was, and the
+  // failure comes, as it would have, only if the statement is really run.
+  bool Snapshot = false;                  // inside the print's read-only snapshot
+  bool Piped = false;                     // a batch sent ahead is still being answered
+  bool Broken = false;                    // something in that batch failed
+  PGresult* LostCause = nullptr;          // the connection went down while a batch was answered
+  std::deque<TPgStatement*> Wire;         // what is still to be answered, in order; null: savepoint
+  std::vector<TPgStatement*> Batch;       // what the batch on the wire sent ahead
+  std::vector<TPgStatement*> Statements;  // every open statement of the session
+  struct TRun {
+    TPgStatement* Stmt;
+    std::vector<std::string> Values;
+    std::vector<bool> Nulls;
+  };
+  std::deque<TRun> Log;  // the last runs, for learning which statements follow which
+  long LogStart = 0;     // sequence number of Log.front()
+  static constexpr std::size_t KLogLength = 256;
+
+  void ReadAhead();  // the next answer on the wire
+  void Settle();     // every answer read, out of pipeline mode, the snapshot whole again
+  bool TakeAhead(TPgStatement* AStmt, PGresult*& AResult);
+  void AfterRun(TPgStatement* AStmt, bool ATaken);
+  void Forget(TPgStatement* AStmt);
+  void EndSnapshot();
 };
 
 bool IdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
@@ -289,6 +333,7 @@ class TPgStatement final : public ISqlStatement {
         FParamNames(std::move(AText.Nomes)) {
     FValues.resize(FParamNames.size());
     FNulls.assign(FParamNames.size(), true);
+    FSession->Statements.push_back(this);
     const int LColumns = PQnfields(ADescription);
     for (int C = 0; C < LColumns; ++C) {
       std::string LName = PQfname(ADescription, C);
@@ -301,6 +346,7 @@ class TPgStatement final : public ISqlStatement {
   }
 
   ~TPgStatement() override {
+    FSession->Forget(this);
     PQclear(FResult);
     // A statement of a session already lost or inside a failed transaction goes with the session.
     if (!FSession->Lost() && PQtransactionStatus(FSession->Conn) != PQTRANS_INERROR) {
@@ -330,6 +376,13 @@ class TPgStatement final : public ISqlStatement {
     PQclear(FResult);
     FResult = nullptr;
     FLinha = -1;
+    if (!FStreaming && FSession->TakeAhead(this, FResult)) {
+      FSession->AfterRun(this, true);
+      return;
+    }
+    FSession->Settle();
+    // The server's own words for a connection that went down while answering a batch sent ahead.
+    if (FSession->LostCause) FSession->Fail(std::exchange(FSession->LostCause, nullptr));
     std::vector<const char*> LValues(FValues.size());
     for (std::size_t I = 0; I < FValues.size(); ++I) LValues[I] = FNulls[I] ? nullptr : FValues[I].c_str();
     if (FStreaming && FSession->InTransaction()) {
@@ -352,6 +405,7 @@ class TPgStatement final : public ISqlStatement {
     const ExecStatusType S = PQresultStatus(R);
     if (S != PGRES_TUPLES_OK && S != PGRES_COMMAND_OK) FSession->Fail(R);
     FResult = R;
+    FSession->AfterRun(this, false);
   }
 
   bool Fetch() override {
@@ -403,6 +457,7 @@ class TPgStatement final : public ISqlStatement {
   std::string Cursor() const { return "cur_" + FFileName; }
 
   void FetchBatch() {
+    FSession->Settle();
     PQclear(FResult);
     FResult = nullptr;
     FLinha = -1;
@@ -417,8 +472,30 @@ class TPgStatement final : public ISqlStatement {
   void CloseCursor() {
     if (!FCursorOpen) return;
     FCursorOpen = false;
+    FSession->Settle();
     if (FSession->InTransaction()) PQclear(PQexec(FSession->Conn, ("CLOSE " + Cursor()).c_str()));
   }
+
+  friend struct TSession;
+  // A run sent ahead with these values (TSession): its answer once it came, null while on the wire
+  // or when it failed (Failed).
+  struct TAhead {
+    bool Sent = false;
+    bool Arrived = false;
+    bool Failed = false;
+    std::vector<std::string> Values;
+    std::vector<bool> Nulls;
+    PGresult* Result = nullptr;
+  };
+
+  void DropAhead() {
+    PQclear(FAhead.Result);
+    FAhead = TAhead();
+  }
+
+  TAhead FAhead;
+  std::vector<TPgStatement*> FFollowers;  // run after this one with its values last time
+  long FLastRun = -1;                     // sequence number of its last run in TSession::Log
 
   std::shared_ptr<TSession> FSession;
   std::string FFileName;
@@ -435,6 +512,171 @@ class TPgStatement final : public ISqlStatement {
   PGresult* FResult = nullptr;
   int FLinha = -1;
 };
+
+void TSession::ReadAhead() {
+  TPgStatement* S = Wire.front();
+  Wire.pop_front();
+  PGresult* R = nullptr;
+  if (!Lost()) {
+    WaitAwake();
+    while (PGresult* LNext = PQgetResult(Conn)) {
+      PQclear(R);
+      R = LNext;
+      if (Lost()) break;
+    }
+  }
+  const ExecStatusType LStatus = PQresultStatus(R);
+  const bool LOk = R && (LStatus == PGRES_TUPLES_OK || LStatus == PGRES_COMMAND_OK);
+  if (!LOk) {
+    Broken = true;
+    if (Lost() && R && LStatus == PGRES_FATAL_ERROR && !LostCause) {
+      LostCause = R;
+      R = nullptr;
+    }
+  }
+  if (S) {
+    S->FAhead.Arrived = true;
+    S->FAhead.Failed = !LOk;
+    if (LOk && S->FAhead.Sent) {
+      S->FAhead.Result = R;
+      R = nullptr;
+    }
+    if (!S->FAhead.Sent) S->DropAhead();  // given up while on the wire
+  }
+  PQclear(R);
+}
+
+void TSession::Settle() {
+  if (!Piped) return;
+  while (!Wire.empty()) ReadAhead();
+  if (!Lost()) {
+    WaitAwake();
+    // The pipeline's sync point, then nothing more is owed.
+    while (PGresult* R = PQgetResult(Conn)) {
+      const bool LSync = PQresultStatus(R) == PGRES_PIPELINE_SYNC;
+      PQclear(R);
+      if (LSync || Lost()) break;
+    }
+  }
+  PQexitPipelineMode(Conn);
+  Piped = false;
+  if (Broken) {
+    // The release was skipped with the failure: back to where the batch began. What the batch
+    // did is undone with it (the locks its statements took), so the answers not yet used go too,
+    // and those statements run again, for real, when their turn comes.
+    if (!Lost()) {
+      PQclear(PQexec(Conn, "ROLLBACK TO SAVEPOINT nhost_adiante"));
+      PQclear(PQexec(Conn, "RELEASE SAVEPOINT nhost_adiante"));
+    }
+    for (TPgStatement* S : Batch) S->DropAhead();
+  }
+  Batch.clear();
+  Broken = false;
+}
+
+bool TSession::TakeAhead(TPgStatement* AStmt, PGresult*& AResult) {
+  TPgStatement::TAhead& A = AStmt->FAhead;
+  if (!A.Sent) return false;
+  if (A.Values != AStmt->FValues || A.Nulls != AStmt->FNulls) {
+    // Other values than guessed: the answer on its way is thrown away when it comes.
+    if (A.Arrived)
+      AStmt->DropAhead();
+    else
+      A.Sent = false;
+    return false;
+  }
+  while (!A.Arrived && !Wire.empty()) ReadAhead();
+  if (!A.Arrived || A.Failed) {
+    AStmt->DropAhead();
+    return false;
+  }
+  AResult = std::exchange(A.Result, nullptr);
+  AStmt->DropAhead();
+  return true;
+}
+
+void TSession::AfterRun(TPgStatement* AStmt, bool ATaken) {
+  if (!Snapshot || AStmt->FStreaming) return;
+  const long LNow = LogStart + static_cast<long>(Log.size());
+  if (!ATaken && AStmt->FLastRun >= LogStart) {
+    // What followed this statement's last run with the same values is what a print runs next.
+    const TRun& P = Log[static_cast<std::size_t>(AStmt->FLastRun - LogStart)];
+    std::vector<TPgStatement*> LFollowers;
+    for (std::size_t I = static_cast<std::size_t>(AStmt->FLastRun - LogStart) + 1; I < Log.size(); ++I) {
+      const TRun& R = Log[I];
+      if (R.Stmt && R.Stmt != AStmt && R.Values == P.Values && R.Nulls == P.Nulls &&
+          std::find(LFollowers.begin(), LFollowers.end(), R.Stmt) == LFollowers.end())
+        LFollowers.push_back(R.Stmt);
+    }
+    AStmt->FFollowers = std::move(LFollowers);
+  }
+  Log.push_back({AStmt, AStmt->FValues, AStmt->FNulls});
+  AStmt->FLastRun = LNow;
+  while (Log.size() > KLogLength) {
+    Log.pop_front();
+    ++LogStart;
+  }
+  // A run served from a batch is part of one already sent; only a run that went to the server
+  // starts a new one.
+  if (ATaken || Piped || !InTransaction()) return;
+  std::vector<TPgStatement*> LSend;
+  for (TPgStatement* F : AStmt->FFollowers) {
+    if (F->FStreaming) continue;
+    if (F->FAhead.Sent) {
+      if (F->FAhead.Values == AStmt->FValues && F->FAhead.Nulls == AStmt->FNulls) continue;
+      F->DropAhead();
+    }
+    LSend.push_back(F);
+  }
+  if (LSend.empty() || !PQenterPipelineMode(Conn)) return;
+  Piped = true;
+  std::vector<const char*> LValues(AStmt->FValues.size());
+  for (std::size_t I = 0; I < LValues.size(); ++I) LValues[I] = AStmt->FNulls[I] ? nullptr : AStmt->FValues[I].c_str();
+  const int N = static_cast<int>(LValues.size());
+  bool LSent = PQsendQueryParams(Conn, "SAVEPOINT nhost_adiante", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  if (!LSent) {
+    PQpipelineSync(Conn);
+    return;
+  }
+  Wire.push_back(nullptr);
+  for (TPgStatement* F : LSend) {
+    LSent = PQsendQueryPrepared(Conn, F->FFileName.c_str(), N, LValues.data(), nullptr, nullptr, 0) == 1;
+    if (!LSent) break;
+    F->FAhead.Sent = true;
+    F->FAhead.Values = AStmt->FValues;
+    F->FAhead.Nulls = AStmt->FNulls;
+    Wire.push_back(F);
+    Batch.push_back(F);
+  }
+  if (LSent &&
+      PQsendQueryParams(Conn, "RELEASE SAVEPOINT nhost_adiante", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
+    Wire.push_back(nullptr);
+  else
+    Broken = true;  // the savepoint is still open
+  PQpipelineSync(Conn);
+}
+
+void TSession::Forget(TPgStatement* AStmt) {
+  Settle();
+  AStmt->DropAhead();
+  for (TRun& R : Log)
+    if (R.Stmt == AStmt) R.Stmt = nullptr;
+  for (TPgStatement* S : Statements) std::erase(S->FFollowers, AStmt);
+  std::erase(Statements, AStmt);
+}
+
+// The answers kept belong to the snapshot that gave them.
+void TSession::EndSnapshot() {
+  Settle();
+  Snapshot = false;
+  for (TPgStatement* S : Statements) {
+    S->DropAhead();
+    S->FFollowers.clear();
+    S->FLastRun = -1;
+  }
+  Log.clear();
+  LogStart = 0;
+}
 
 bool SimpleIdentifier(const std::string& AName) {
   if (AName.empty() || !IdentStart(AName[0])) return false;
@@ -466,6 +708,7 @@ class TPostgresBackend final : public ISqlBackend {
   explicit TPostgresBackend(std::shared_ptr<TSession> ASession) : FSession(std::move(ASession)) {}
 
   std::unique_ptr<ISqlStatement> Prepare(const std::string& ASql) override {
+    FSession->Settle();
     TServerText LText = Translate(ASql);
     const std::string LName = "nhost_" + std::to_string(++FSession->Counter);
     // Inside a transaction a refused statement would abort it; a savepoint keeps the run going
@@ -521,12 +764,23 @@ class TPostgresBackend final : public ISqlBackend {
 
   void ExecuteScript(const std::string& ASql) override { FSession->Exec(ASql.c_str()); }
   void Begin() override { FSession->Exec("BEGIN"); }
-  void BeginSnapshot() override { FSession->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
-  void Commit() override { FSession->Exec("COMMIT"); }
-  void Rollback() override { FSession->Exec("ROLLBACK"); }
+  void BeginSnapshot() override {
+    FSession->EndSnapshot();
+    FSession->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    FSession->Snapshot = true;
+  }
+  void Commit() override {
+    FSession->EndSnapshot();
+    FSession->Exec("COMMIT");
+  }
+  void Rollback() override {
+    FSession->EndSnapshot();
+    FSession->Exec("ROLLBACK");
+  }
   std::string Nome() const override { return "PostgreSQL"; }
 
   bool HasTable(const std::string& AName) override {
+    FSession->Settle();
     const char* LValues[] = {AName.c_str()};
     PGresult* R =
         PQexecParams(FSession->Conn,
@@ -549,6 +803,7 @@ class TPostgresBackend final : public ISqlBackend {
       LCommand += (I ? ", " : "") + AColumns[I];
     }
     LCommand += ") FROM STDIN";
+    FSession->Settle();
     PGresult* R = PQexec(FSession->Conn, LCommand.c_str());
     if (PQresultStatus(R) != PGRES_COPY_IN) FSession->Fail(R);
     PQclear(R);

@@ -269,6 +269,97 @@ TEST_F(PostgresTest, ARefusedStatementInsideTheSnapshotLeavesItUsable) {
   FConnection->Backend().Commit();
 }
 
+// One run of a prepared statement: its rows, each as the text of its values ("-" for null).
+std::vector<std::string> Answer(ISqlStatement& AStmt, const std::vector<Variant>& AValues) {
+  for (std::size_t I = 0; I < AValues.size(); ++I) AStmt.Bind(static_cast<int>(I), AValues[I]);
+  AStmt.Execute();
+  std::vector<std::string> L;
+  while (AStmt.Fetch()) {
+    std::string LLine;
+    for (int C = 0; C < static_cast<int>(AStmt.Columns().size()); ++C) {
+      const Variant V = AStmt.ColumnValue(C);
+      LLine += (V.IsNull() ? std::string("-") : V.AsString()) + "|";
+    }
+    L.push_back(LLine);
+  }
+  return L;
+}
+
+std::vector<std::string> Expected(std::initializer_list<const char*> ALines) { return {ALines.begin(), ALines.end()}; }
+
+// Inside the snapshot the statements that followed one with its values go to the server as soon
+// as it runs with new ones. Whatever was guessed, every run answers for the values it was given:
+// a run skipped, a run with other values, a null, a statement run twice.
+TEST_F(PostgresTest, StatementsSentAheadAnswerForTheValuesEachRunGives) {
+  ISqlBackend& B = FConnection->Backend();
+  B.BeginSnapshot();
+  auto A = B.Prepare("select :e * 10 A");
+  auto S = B.Prepare("select g, 'n' || g from generate_series(1, :e) g order by g");
+  auto C = B.Prepare("select Nome from Func where Codigo = :e");
+  auto D = B.Prepare("select :e::integer + 1000 D");
+  for (int E = 1; E <= 24; ++E) {
+    const Variant V = E == 13 ? Variant() : Variant(E % 3);
+    const std::string T = V.IsNull() ? "-" : std::to_string(E % 3);
+    EXPECT_EQ(Answer(*A, {V}), Expected({V.IsNull() ? "-|" : (std::to_string(E % 3 * 10) + "|").c_str()})) << E;
+    if (E % 5 != 0) {
+      std::vector<std::string> LRows;
+      for (int G = 1; !V.IsNull() && G <= E % 3; ++G)
+        LRows.push_back(std::to_string(G) + "|n" + std::to_string(G) + "|");
+      EXPECT_EQ(Answer(*S, {V}), LRows) << E;
+    }
+    // Another value than the one the others ran with, now and then.
+    const int LCode = E % 7 == 0 ? 2 : (V.IsNull() ? 0 : E % 3);
+    const auto LName = Answer(*C, {E % 7 == 0 ? Variant(2) : V});
+    EXPECT_EQ(LName, LCode == 1 ? Expected({"Ana|"}) : LCode == 2 ? Expected({"Bruno|"}) : Expected({})) << E;
+    for (int Twice = 0; Twice < (E % 4 == 0 ? 2 : 1); ++Twice)
+      EXPECT_EQ(Answer(*D, {V}), Expected({V.IsNull() ? "-|" : (std::to_string(1000 + E % 3) + "|").c_str()})) << E;
+  }
+  B.Commit();
+}
+
+// What the server did is seen from another session: a lock taken by a statement that the
+// client has not run yet. A statement sent ahead that fails (a division by zero here) leaves the
+// snapshot usable, and its failure comes, as the server words it, only when it is really run.
+TEST_F(PostgresTest, AStatementSentAheadRunsBeforeItsTurnAndItsFailureComesOnlyWhenRun) {
+  ISqlBackend& B = FConnection->Backend();
+  std::unique_ptr<TDataSet> LPid(ExecutarSQL("select pg_backend_pid() P", Variant()));
+  const std::string LPidText = LPid->FieldByName("P").AsString();
+  auto LOther = OpenPostgresBackend(TestPgConnection());
+  const auto Locked = [&](int AKey) {
+    auto Q = LOther->Prepare("select count(*) from pg_locks where locktype = 'advisory' and objid = :k and pid = " +
+                             LPidText);
+    return Answer(*Q, {Variant(AKey)}) == Expected({"1|"});
+  };
+  B.BeginSnapshot();
+  auto A = B.Prepare("select :e + 0 A");
+  auto L = B.Prepare("select pg_advisory_xact_lock_shared(:e + 4000)::text");
+  auto Z = B.Prepare("select 12 / (:e - 5) Z");
+  auto Other = B.Prepare("select count(*) N from Func");
+  const char* KQuotients[] = {"-3|", "-4|", "-6|", "-12|"};
+  for (int E = 1; E <= 3; ++E) {
+    EXPECT_EQ(Answer(*A, {Variant(E)}), Expected({(std::to_string(E) + "|").c_str()}));
+    EXPECT_EQ(Answer(*L, {Variant(E)}), Expected({"|"}));
+    EXPECT_EQ(Answer(*Z, {Variant(E)}), Expected({KQuotients[E - 1]}));
+  }
+  EXPECT_FALSE(Locked(4004));
+  Answer(*A, {Variant(4)});                         // the lock and the division go ahead with 4
+  EXPECT_EQ(Answer(*Other, {}), Expected({"2|"}));  // not guessed: every answer ahead is read first
+  EXPECT_TRUE(Locked(4004));
+  EXPECT_EQ(Answer(*L, {Variant(4)}), Expected({"|"}));
+  EXPECT_EQ(Answer(*Z, {Variant(4)}), Expected({"-12|"}));
+  Answer(*A, {Variant(5)});  // now the division ahead fails
+  EXPECT_EQ(Answer(*Other, {}), Expected({"2|"}));
+  EXPECT_EQ(Answer(*L, {Variant(5)}), Expected({"|"}));
+  EXPECT_TRUE(Locked(4005));
+  try {
+    Answer(*Z, {Variant(5)});
+    ADD_FAILURE() << "a divisão por zero não falhou";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), "division by zero");
+  }
+  B.Rollback();
+}
+
 TEST_F(PostgresTest, ServerFailuresAreOneLineNamingTheCause) {
   try {
     ExecutarSQL("SET statement_timeout = 50", Variant(), false);
