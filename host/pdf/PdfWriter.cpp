@@ -17,6 +17,7 @@
 // are the ones Pango's renderer would give, so the file says the same.
 #include "PdfWriter.h"
 #include "../rtl/OutputFile.h"
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -486,7 +487,14 @@ void TPdfWriter::BeginPage(int, double AWidth, double AHeight) {
 void TPdfWriter::BeginBand(const char* AKind, int ASection, double AY, double AHeight) {
   FImpl->FlushBand();
   FImpl->InBand = true;
-  FImpl->BandKey = std::string(AKind) + ' ' + std::to_string(ASection) + ' ' + std::to_string(AHeight);
+  // The height as "%f" writes it: bands a rounding apart share their drawing.
+  std::string& Key = FImpl->BandKey;
+  char Number[64];
+  Key.assign(AKind);
+  Key += ' ';
+  Key.append(Number, std::to_chars(Number, Number + sizeof Number, ASection).ptr);
+  Key += ' ';
+  Key.append(Number, std::to_chars(Number, Number + sizeof Number, AHeight, std::chars_format::fixed, 6).ptr);
   FImpl->BandY = AY;
 }
 
