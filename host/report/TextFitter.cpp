@@ -19,6 +19,21 @@ int ToPango(double AMm) { return static_cast<int>(std::floor(AMm / MmPerPoint * 
 using textfit::OneLine;
 using textfit::RightTrimmed;
 
+// Nothing in the text that Pango breaks a line at whatever the width: control characters (line
+// and paragraph ends, tabs) and the Unicode next-line, line and paragraph separators.
+bool BreaksNoLine(std::string_view AText) {
+  for (std::size_t I = 0; I < AText.size(); ++I) {
+    const auto C = static_cast<unsigned char>(AText[I]);
+    if (C < 0x20 || C == 0x7F) return false;
+    if (C == 0xC2 && I + 1 < AText.size() && static_cast<unsigned char>(AText[I + 1]) == 0x85) return false;
+    if (C == 0xE2 && I + 2 < AText.size() && static_cast<unsigned char>(AText[I + 1]) == 0x80 &&
+        (static_cast<unsigned char>(AText[I + 2]) == 0xA8 || static_cast<unsigned char>(AText[I + 2]) == 0xA9)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Least recently used first out. Keys are strings so one container serves both caches; the index
 // points into the list's own keys, which stay put while their node lives.
 template <class TValue>
@@ -186,6 +201,10 @@ struct TTextFitter::TImpl {
     bool More = false;                // text left over after the last line
     if (AMaxLines <= 1) {
       Pieces.push_back(OneLine(AText));
+    } else if (BreaksNoLine(AText) && Shape(AFont, AText).Width <= AAvail) {
+      // What wrapping gives a text that fits on one line and holds nothing that breaks one, without
+      // laying it out again to be told so: most texts of wrapped fields are short.
+      Pieces.push_back(RightTrimmed(AText));
     } else {
       PangoLayout* L = Fonts[AFont].Wrap;
       pango_layout_set_width(L, AAvail);
