@@ -71,7 +71,7 @@ class NHOST_API TTextFitter {
 
   // Bounds of the caches (entries), so memory does not grow with the number of pages.
   static constexpr std::size_t ShapedCapacity = 2048;
-  static constexpr std::size_t FittedCapacity = 2048;
+  static constexpr std::size_t FittedCapacity = 8192;
 
  private:
   struct TImpl;
