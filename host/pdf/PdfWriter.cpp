@@ -10,8 +10,8 @@
 // cairo 1.16 lists a form twice in a page's resources when it is painted twice on that page
 // (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
 //
-// Texts are handed to cairo in batches: the glyphs Pango would draw for each text are worked out
-// once per shaped text, and the texts a band draws one after another in the same font go to cairo
+// Texts are handed to cairo in batches: the glyphs Pango would draw for each text are kept by the
+// fitter with its shaping, and the texts a band draws one after another in the same font go to cairo
 // as one call. What cairo spends on a call (recording it, analysing it for the page, writing it)
 // was most of the time of a page; the glyphs, their positions and the characters each stands for
 // are the ones Pango's renderer would give, so the file says the same.
@@ -87,99 +87,6 @@ bool Same(const TOp& A, const TOp& B) {
   return true;
 }
 
-// What pango_cairo_show_layout gives cairo for a one-line layout, in Pango units so that the
-// positions are worked out in the same steps as its renderer does: the runs' glyphs, the characters
-// they stand for and the clusters that tie them together.
-struct TGlyphRun {
-  cairo_scaled_font_t* Font = nullptr;  // Pango's font, held by the layout, owns it
-  int X = 0;                            // of the run, from the line's origin
-  std::vector<unsigned long> Index;
-  std::vector<int> Dx, Dy;  // of each glyph from the run's origin; Dy 0 draws on the baseline
-  // The ink of the first glyph that has some (points, from the glyph's origin), for telling that
-  // cairo would draw the run on its own; none: every glyph blank (spaces).
-  bool Ink = false;
-  std::size_t InkGlyph = 0;
-  cairo_text_extents_t InkBox{};
-  std::string Text;
-  std::vector<cairo_text_cluster_t> Clusters;
-};
-struct TGlyphLine {
-  bool Plain = true;  // false: something only Pango's renderer draws (unknown glyphs and the like)
-  int Baseline = 0;
-  std::vector<TGlyphRun> Runs;
-};
-
-// Worked out once and kept on the layout itself, so it goes when the fitter lets the layout go.
-const TGlyphLine& GlyphsOf(PangoLayout* ALayout) {
-  static const GQuark Key = g_quark_from_static_string("ficha-glyph-line");
-  if (auto* Known = static_cast<const TGlyphLine*>(g_object_get_qdata(G_OBJECT(ALayout), Key))) return *Known;
-  auto* G = new TGlyphLine;
-  PangoLayoutIter* It = pango_layout_get_iter(ALayout);
-  PangoRectangle Logical;
-  pango_layout_iter_get_line_extents(It, nullptr, &Logical);
-  const int LineX = Logical.x;
-  G->Baseline = pango_layout_iter_get_baseline(It);
-  if (pango_layout_iter_next_line(It)) G->Plain = false;
-  pango_layout_iter_free(It);
-  PangoLayoutLine* Line = pango_layout_get_line_readonly(ALayout, 0);
-  const char* Text = pango_layout_get_text(ALayout);
-  int XOff = 0;
-  for (GSList* R = Line != nullptr ? Line->runs : nullptr; R != nullptr && G->Plain; R = R->next) {
-    auto* Run = static_cast<PangoGlyphItem*>(R->data);
-    PangoGlyphString* Glyphs = Run->glyphs;
-    cairo_scaled_font_t* Font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font));
-    if (Run->y_offset != 0 || Run->start_x_offset != 0 || Run->end_x_offset != 0 || (Run->item->analysis.level & 1) ||
-        Font == nullptr || cairo_scaled_font_status(Font) != CAIRO_STATUS_SUCCESS) {
-      G->Plain = false;
-      break;
-    }
-    TGlyphRun Out;
-    Out.Font = Font;
-    Out.X = LineX + XOff;
-    int Position = 0;
-    for (int I = 0; I < Glyphs->num_glyphs; ++I) {
-      const PangoGlyphInfo& Gi = Glyphs->glyphs[I];
-      if (Gi.glyph != PANGO_GLYPH_EMPTY) {
-        if (Gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
-          // Pango draws a box for an unknown character, and nothing for an unknown space.
-          if (Gi.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) G->Plain = false;
-        } else {
-          if (!Out.Ink) {
-            cairo_glyph_t One{Gi.glyph, 0, 0};
-            cairo_scaled_font_glyph_extents(Font, &One, 1, &Out.InkBox);
-            Out.Ink = Out.InkBox.width > 0 && Out.InkBox.height > 0;
-            Out.InkGlyph = Out.Index.size();
-          }
-          Out.Index.push_back(Gi.glyph);
-          Out.Dx.push_back(Position + Gi.geometry.x_offset);
-          Out.Dy.push_back(Gi.geometry.y_offset);
-        }
-      }
-      Position += Gi.geometry.width;
-    }
-    PangoGlyphItemIter Cluster;
-    if (pango_glyph_item_iter_init_start(&Cluster, Run, Text)) {
-      do {
-        cairo_text_cluster_t C;
-        C.num_bytes = Cluster.end_index - Cluster.start_index;
-        C.num_glyphs = Cluster.end_glyph - Cluster.start_glyph;
-        for (int I = Cluster.start_glyph; I < Cluster.end_glyph; ++I) {
-          const PangoGlyph Glyph = Glyphs->glyphs[I].glyph;
-          if (Glyph == PANGO_GLYPH_EMPTY || (Glyph & PANGO_GLYPH_UNKNOWN_FLAG)) --C.num_glyphs;
-        }
-        // A cluster without glyphs reads differently once it sits among other texts' glyphs.
-        if (C.num_bytes < 1 || C.num_glyphs < 1) G->Plain = false;
-        Out.Clusters.push_back(C);
-      } while (pango_glyph_item_iter_next_cluster(&Cluster));
-    }
-    Out.Text.assign(Text + Run->item->offset, static_cast<std::size_t>(Run->item->length));
-    XOff += pango_glyph_string_get_width(Glyphs);
-    G->Runs.push_back(std::move(Out));
-  }
-  g_object_set_qdata_full(G_OBJECT(ALayout), Key, G, [](gpointer AData) { delete static_cast<TGlyphLine*>(AData); });
-  return *G;
-}
-
 // Texts waiting to go to cairo as one call: consecutive, in one font, on one cairo context.
 struct TTextBatch {
   cairo_t* Cr = nullptr;
@@ -208,12 +115,13 @@ struct TTextBatch {
   void Add(cairo_t* ACr, const TGlyphLine& ALine, const cairo_rectangle_t& ABounds) {
     double X0 = 0, Y0 = 0;
     cairo_get_current_point(ACr, &X0, &Y0);
-    for (const TGlyphRun& Run : ALine.Runs) {
+    for (const TGlyphLine::TRun& Run : ALine.Runs) {
       const double BaseX = X0 + static_cast<double>(Run.X) / PANGO_SCALE;
       const double BaseY = Y0 + static_cast<double>(ALine.Baseline) / PANGO_SCALE;
       auto At = [&](std::size_t I) {
-        return cairo_glyph_t{Run.Index[I], BaseX + static_cast<double>(Run.Dx[I]) / PANGO_SCALE,
-                             Run.Dy[I] == 0 ? BaseY : BaseY + static_cast<double>(Run.Dy[I]) / PANGO_SCALE};
+        const TGlyphLine::TGlyph& G = Run.Glyphs[I];
+        return cairo_glyph_t{G.Index, BaseX + static_cast<double>(G.Dx) / PANGO_SCALE,
+                             G.Dy == 0 ? BaseY : BaseY + static_cast<double>(G.Dy) / PANGO_SCALE};
       };
       // cairo leaves out a call that paints nothing on its target: a run of blanks (depending on
       // where it falls) or one off the page. Such a run goes as the call of its own it always was,
@@ -221,9 +129,9 @@ struct TTextBatch {
       bool Sure = false;
       if (Run.Ink) {
         const cairo_glyph_t G = At(Run.InkGlyph);
-        const double X1 = G.x + Run.InkBox.x_bearing, Y1 = G.y + Run.InkBox.y_bearing;
-        Sure = X1 > ABounds.x + 1 && Y1 > ABounds.y + 1 && X1 + Run.InkBox.width < ABounds.x + ABounds.width - 1 &&
-               Y1 + Run.InkBox.height < ABounds.y + ABounds.height - 1;
+        const double X1 = G.x + Run.InkX, Y1 = G.y + Run.InkY;
+        Sure = X1 > ABounds.x + 1 && Y1 > ABounds.y + 1 && X1 + Run.InkW < ABounds.x + ABounds.width - 1 &&
+               Y1 + Run.InkH < ABounds.y + ABounds.height - 1;
       }
       if (ACr != Cr || Run.Font != Font || !Sure) {
         Flush();
@@ -231,9 +139,9 @@ struct TTextBatch {
         // Held: the layout the run came from may leave the fitter's cache before the batch is drawn.
         Font = cairo_scaled_font_reference(Run.Font);
       }
-      for (std::size_t I = 0; I < Run.Index.size(); ++I) Glyphs.push_back(At(I));
+      for (std::size_t I = 0; I < Run.Glyphs.size(); ++I) Glyphs.push_back(At(I));
       Text += Run.Text;
-      Clusters.insert(Clusters.end(), Run.Clusters.begin(), Run.Clusters.end());
+      for (const TGlyphLine::TCluster& C : Run.Clusters) Clusters.push_back({C.Bytes, C.Glyphs});
       if (!Sure) Flush();
     }
   }
@@ -320,14 +228,13 @@ void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
   if (AOp.Kind == TOp::Text) {
     for (const TFittedLine& Line : AOp.Lines) {
       // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
-      PangoLayout* Layout = Fitter->LayoutFor(AOp.Font, Line.Text);
       cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
-      const TGlyphLine& Glyphs = GlyphsOf(Layout);
+      const TGlyphLine& Glyphs = Fitter->GlyphsFor(AOp.Font, Line.Text);
       if (Glyphs.Plain) {
         Batch.Add(ACr, Glyphs, ACr == Cr ? cairo_rectangle_t{0, 0, Pt(PageWidth), Pt(PageHeight)} : FormBounds());
       } else {
         Batch.Flush();
-        pango_cairo_show_layout(ACr, Layout);
+        pango_cairo_show_layout(ACr, Fitter->LayoutFor(AOp.Font, Line.Text));
       }
     }
     return;
