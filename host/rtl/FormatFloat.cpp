@@ -28,7 +28,8 @@ TDecimal ToDecimal(double AAbsolute) {
   if (AAbsolute == 0) return R;
   // As printf's "%.24e" writes it, a good deal faster.
   char Buf[64];
-  const std::to_chars_result Written = std::to_chars(Buf, Buf + sizeof Buf, AAbsolute, std::chars_format::scientific, 24);
+  const std::to_chars_result Written =
+      std::to_chars(Buf, Buf + sizeof Buf, AAbsolute, std::chars_format::scientific, 24);
   std::string S(Buf, Written.ptr);
   std::size_t E = S.find('e');
   for (std::size_t I = 0; I < E; ++I)

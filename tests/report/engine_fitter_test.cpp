@@ -94,14 +94,16 @@ TEST(EngineFitter, AWrappedFieldBreaksWhereTheTextSaysEvenWhenItWouldFitOneLine)
     std::string Text;
     std::vector<std::string> Lines;
   };
+  const std::string LineSeparator = "\xE2\x80\xA8", ParagraphSeparator = "\xE2\x80\xA9";
   const TCase Cases[] = {
       {"Curitiba", {"Curitiba"}},
       {"Rua Carlos Gomes, 2916   ", {"Rua Carlos Gomes, 2916"}},
       {"Ação\nCoração", {"Ação", "Coração"}},
       {"Ação\r\nCoração", {"Ação", "Coração"}},
-      {"Ação\xE2\x80\xA8" "Coração", {"Ação\xE2\x80\xA8", "Coração"}},  // the line separator stays
-      {"Ação\xE2\x80\xA9" "Coração", {"Ação", "Coração"}},
-      {"Sindicato dos Trabalhadores nas Indústrias de Construção", {"Sindicato dos Trabalhadores", "nas Indústrias de Construção"}},
+      {"Ação" + LineSeparator + "Coração", {"Ação" + LineSeparator, "Coração"}},  // the separator stays
+      {"Ação" + ParagraphSeparator + "Coração", {"Ação", "Coração"}},
+      {"Sindicato dos Trabalhadores nas Indústrias de Construção",
+       {"Sindicato dos Trabalhadores", "nas Indústrias de Construção"}},
   };
   TTextFitter Fitter;
   for (const TCase& C : Cases) {
