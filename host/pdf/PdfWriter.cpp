@@ -9,8 +9,15 @@
 // the file as a form XObject and every later page only references. The rest is drawn as before.
 // cairo 1.16 lists a form twice in a page's resources when it is painted twice on that page
 // (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
+//
+// Texts are handed to cairo in batches: the glyphs Pango would draw for each text are kept by the
+// fitter with its shaping, and the texts a band draws one after another in the same font go to cairo
+// as one call. What cairo spends on a call (recording it, analysing it for the page, writing it)
+// was most of the time of a page; the glyphs, their positions and the characters each stands for
+// are the ones Pango's renderer would give, so the file says the same.
 #include "PdfWriter.h"
 #include "../rtl/OutputFile.h"
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -80,6 +87,66 @@ bool Same(const TOp& A, const TOp& B) {
   return true;
 }
 
+// Texts waiting to go to cairo as one call: consecutive, in one font, on one cairo context.
+struct TTextBatch {
+  cairo_t* Cr = nullptr;
+  cairo_scaled_font_t* Font = nullptr;
+  std::string Text;
+  std::vector<cairo_glyph_t> Glyphs;
+  std::vector<cairo_text_cluster_t> Clusters;
+
+  void Flush() {
+    if (Font != nullptr && !Clusters.empty()) {
+      cairo_save(Cr);
+      cairo_set_scaled_font(Cr, Font);
+      cairo_show_text_glyphs(Cr, Text.data(), static_cast<int>(Text.size()), Glyphs.data(),
+                             static_cast<int>(Glyphs.size()), Clusters.data(), static_cast<int>(Clusters.size()),
+                             static_cast<cairo_text_cluster_flags_t>(0));
+      cairo_restore(Cr);
+    }
+    if (Font != nullptr) cairo_scaled_font_destroy(Font);
+    Font = nullptr;
+    Text.clear();
+    Glyphs.clear();
+    Clusters.clear();
+  }
+  // The line as Pango's renderer would place it with the current point at its top left, on a
+  // target whose drawable area is ABounds (x, y, width, height in points).
+  void Add(cairo_t* ACr, const TGlyphLine& ALine, const cairo_rectangle_t& ABounds) {
+    double X0 = 0, Y0 = 0;
+    cairo_get_current_point(ACr, &X0, &Y0);
+    for (const TGlyphLine::TRun& Run : ALine.Runs) {
+      const double BaseX = X0 + static_cast<double>(Run.X) / PANGO_SCALE;
+      const double BaseY = Y0 + static_cast<double>(ALine.Baseline) / PANGO_SCALE;
+      auto At = [&](std::size_t I) {
+        const TGlyphLine::TGlyph& G = Run.Glyphs[I];
+        return cairo_glyph_t{G.Index, BaseX + static_cast<double>(G.Dx) / PANGO_SCALE,
+                             G.Dy == 0 ? BaseY : BaseY + static_cast<double>(G.Dy) / PANGO_SCALE};
+      };
+      // cairo leaves out a call that paints nothing on its target: a run of blanks (depending on
+      // where it falls) or one off the page. Such a run goes as the call of its own it always was,
+      // so cairo decides as before; a run with ink well inside the target is always drawn.
+      bool Sure = false;
+      if (Run.Ink) {
+        const cairo_glyph_t G = At(Run.InkGlyph);
+        const double X1 = G.x + Run.InkX, Y1 = G.y + Run.InkY;
+        Sure = X1 > ABounds.x + 1 && Y1 > ABounds.y + 1 && X1 + Run.InkW < ABounds.x + ABounds.width - 1 &&
+               Y1 + Run.InkH < ABounds.y + ABounds.height - 1;
+      }
+      if (ACr != Cr || Run.Font != Font || !Sure) {
+        Flush();
+        Cr = ACr;
+        // Held: the layout the run came from may leave the fitter's cache before the batch is drawn.
+        Font = cairo_scaled_font_reference(Run.Font);
+      }
+      for (std::size_t I = 0; I < Run.Glyphs.size(); ++I) Glyphs.push_back(At(I));
+      Text += Run.Text;
+      for (const TGlyphLine::TCluster& C : Run.Clusters) Clusters.push_back({C.Bytes, C.Glyphs});
+      if (!Sure) Flush();
+    }
+  }
+};
+
 // What a band has drawn so far: its first occurrence, which of its calls have been the same in
 // every occurrence since, which of those are drawn from the recording, and the recordings.
 struct TBandTemplate {
@@ -129,8 +196,12 @@ struct TPdfWriter::TImpl {
   std::vector<TOp> Ops;
   std::map<std::string, TBandTemplate> Templates;
   std::map<const TBandTemplate*, std::size_t> UsedOnPage;  // copies taken on the current page
+  TTextBatch Batch;
 
   void Draw(cairo_t* ACr, const TOp& AOp, double AY);
+  // A recording's area, in band coordinates: the band's top at y 0; a band may draw above its top
+  // or below its end.
+  cairo_rectangle_t FormBounds() const { return {0, -Pt(PageHeight), Pt(PageWidth), 2 * Pt(PageHeight)}; }
   void FlushBand();
   cairo_surface_t* Copy(TBandTemplate& ATemplate, std::size_t AIndex);
 
@@ -154,15 +225,24 @@ cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigne
 }  // namespace
 
 void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
-  switch (AOp.Kind) {
-    case TOp::Text:
-      for (const TFittedLine& Line : AOp.Lines) {
-        // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
-        PangoLayout* Layout = Fitter->LayoutFor(AOp.Font, Line.Text);
-        cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
-        pango_cairo_show_layout(ACr, Layout);
+  if (AOp.Kind == TOp::Text) {
+    for (const TFittedLine& Line : AOp.Lines) {
+      // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
+      cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
+      const TGlyphLine& Glyphs = Fitter->GlyphsFor(AOp.Font, Line.Text);
+      if (Glyphs.Plain) {
+        Batch.Add(ACr, Glyphs, ACr == Cr ? cairo_rectangle_t{0, 0, Pt(PageWidth), Pt(PageHeight)} : FormBounds());
+      } else {
+        Batch.Flush();
+        pango_cairo_show_layout(ACr, Fitter->LayoutFor(AOp.Font, Line.Text));
       }
-      break;
+    }
+    return;
+  }
+  // What the batch holds was drawn before this, and may lie under it.
+  Batch.Flush();
+  switch (AOp.Kind) {
+    case TOp::Text: break;
     case TOp::Line:
       cairo_set_line_width(ACr, Pt(AOp.Width));
       cairo_move_to(ACr, Pt(AOp.X), Pt(AY + AOp.Y));
@@ -192,14 +272,14 @@ void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
 
 cairo_surface_t* TPdfWriter::TImpl::Copy(TBandTemplate& ATemplate, std::size_t AIndex) {
   while (ATemplate.Copies.size() <= AIndex) {
-    // Band coordinates: the band's top at y 0; a band may draw above its top or below its end.
-    cairo_rectangle_t Extents{0, -Pt(PageHeight), Pt(PageWidth), 2 * Pt(PageHeight)};
+    const cairo_rectangle_t Extents = FormBounds();
     cairo_surface_t* Recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &Extents);
     cairo_t* Rc = cairo_create(Recording);
     cairo_set_source_rgb(Rc, 0, 0, 0);
     for (std::size_t I = 0; I < ATemplate.First.size(); ++I) {
       if (ATemplate.Fixed[I]) Draw(Rc, ATemplate.First[I], 0);
     }
+    Batch.Flush();
     cairo_destroy(Rc);
     ATemplate.Copies.push_back(Recording);
   }
@@ -220,6 +300,7 @@ void TPdfWriter::TImpl::FlushBand() {
       T.Constant[I] = T.First[I].Kind != TOp::Text || !T.First[I].Lines.empty();
     }
     for (const TOp& Op : T.First) Draw(Cr, Op, BandY);
+    Batch.Flush();
     return;
   }
   // A band whose calls are not those of its first occurrence (another count) is drawn as it is.
@@ -236,6 +317,7 @@ void TPdfWriter::TImpl::FlushBand() {
     Fits = T.Used;
   }
   if (Fits) {
+    Batch.Flush();
     cairo_surface_t* Recording = Copy(T, UsedOnPage[&T]++);
     cairo_save(Cr);
     cairo_set_source_surface(Cr, Recording, 0, Pt(BandY));
@@ -245,6 +327,7 @@ void TPdfWriter::TImpl::FlushBand() {
   for (std::size_t I = 0; I < Ops.size(); ++I) {
     if (!Fits || !T.Fixed[I]) Draw(Cr, Ops[I], BandY);
   }
+  Batch.Flush();
   Ops.clear();
 }
 
@@ -311,7 +394,14 @@ void TPdfWriter::BeginPage(int, double AWidth, double AHeight) {
 void TPdfWriter::BeginBand(const char* AKind, int ASection, double AY, double AHeight) {
   FImpl->FlushBand();
   FImpl->InBand = true;
-  FImpl->BandKey = std::string(AKind) + ' ' + std::to_string(ASection) + ' ' + std::to_string(AHeight);
+  // The height as "%f" writes it: bands a rounding apart share their drawing.
+  std::string& Key = FImpl->BandKey;
+  char Number[64];
+  Key.assign(AKind);
+  Key += ' ';
+  Key.append(Number, std::to_chars(Number, Number + sizeof Number, ASection).ptr);
+  Key += ' ';
+  Key.append(Number, std::to_chars(Number, Number + sizeof Number, AHeight, std::chars_format::fixed, 6).ptr);
   FImpl->BandY = AY;
 }
 
@@ -323,6 +413,7 @@ void TPdfWriter::Text(const std::string&, const TTextRequest& ARequest, const st
   for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
+    FImpl->Batch.Flush();
     return;
   }
   FImpl->Ops.push_back(std::move(Op));
@@ -338,6 +429,7 @@ void TPdfWriter::Line(double AX1, double AY1, double AX2, double AY2, double AWi
   Op.Width = AWidth;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
+    FImpl->Batch.Flush();
     return;
   }
   FImpl->Ops.push_back(std::move(Op));
@@ -354,6 +446,7 @@ void TPdfWriter::Box(double AX, double AY, double AW, double AH, double AWidth, 
   Op.Fill = AFill;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
+    FImpl->Batch.Flush();
     return;
   }
   FImpl->Ops.push_back(std::move(Op));

@@ -19,6 +19,21 @@ int ToPango(double AMm) { return static_cast<int>(std::floor(AMm / MmPerPoint * 
 using textfit::OneLine;
 using textfit::RightTrimmed;
 
+// Nothing in the text that Pango breaks a line at whatever the width: control characters (line
+// and paragraph ends, tabs) and the Unicode next-line, line and paragraph separators.
+bool BreaksNoLine(std::string_view AText) {
+  for (std::size_t I = 0; I < AText.size(); ++I) {
+    const auto C = static_cast<unsigned char>(AText[I]);
+    if (C < 0x20 || C == 0x7F) return false;
+    if (C == 0xC2 && I + 1 < AText.size() && static_cast<unsigned char>(AText[I + 1]) == 0x85) return false;
+    if (C == 0xE2 && I + 2 < AText.size() && static_cast<unsigned char>(AText[I + 1]) == 0x80 &&
+        (static_cast<unsigned char>(AText[I + 2]) == 0xA8 || static_cast<unsigned char>(AText[I + 2]) == 0xA9)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Least recently used first out. Keys are strings so one container serves both caches; the index
 // points into the list's own keys, which stay put while their node lives.
 template <class TValue>
@@ -56,10 +71,86 @@ struct TLayoutRef {
   explicit TLayoutRef(PangoLayout* ALayout) : Layout(ALayout) {}
   TLayoutRef(TLayoutRef&& AOther) noexcept : Layout(std::exchange(AOther.Layout, nullptr)) {}
   TLayoutRef& operator=(TLayoutRef&&) = delete;
-  ~TLayoutRef() {
+  ~TLayoutRef() { Reset(nullptr); }
+  void Reset(PangoLayout* ALayout) {
     if (Layout != nullptr) g_object_unref(Layout);
+    Layout = ALayout;
   }
 };
+
+// What pango_cairo_show_layout would give cairo for a one-line layout (its renderer's steps: the
+// line's runs one after another from the line's origin, each glyph at the run's advance so far).
+TGlyphLine GlyphsOf(PangoLayout* ALayout) {
+  TGlyphLine G;
+  G.Plain = true;
+  PangoLayoutIter* It = pango_layout_get_iter(ALayout);
+  PangoRectangle Logical;
+  pango_layout_iter_get_line_extents(It, nullptr, &Logical);
+  const int LineX = Logical.x;
+  G.Baseline = pango_layout_iter_get_baseline(It);
+  if (pango_layout_iter_next_line(It)) G.Plain = false;
+  pango_layout_iter_free(It);
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(ALayout, 0);
+  const char* Text = pango_layout_get_text(ALayout);
+  int XOff = 0;
+  for (GSList* R = Line != nullptr ? Line->runs : nullptr; R != nullptr && G.Plain; R = R->next) {
+    auto* Run = static_cast<PangoGlyphItem*>(R->data);
+    PangoGlyphString* Glyphs = Run->glyphs;
+    cairo_scaled_font_t* Font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font));
+    if (Run->y_offset != 0 || Run->start_x_offset != 0 || Run->end_x_offset != 0 || (Run->item->analysis.level & 1) ||
+        Font == nullptr || cairo_scaled_font_status(Font) != CAIRO_STATUS_SUCCESS) {
+      G.Plain = false;
+      break;
+    }
+    TGlyphLine::TRun Out;
+    Out.Font = cairo_scaled_font_reference(Font);
+    Out.X = LineX + XOff;
+    int Position = 0;
+    for (int I = 0; I < Glyphs->num_glyphs; ++I) {
+      const PangoGlyphInfo& Gi = Glyphs->glyphs[I];
+      if (Gi.glyph != PANGO_GLYPH_EMPTY) {
+        if (Gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+          // Pango draws a box for an unknown character, and nothing for an unknown space.
+          if (Gi.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) G.Plain = false;
+        } else {
+          if (!Out.Ink) {
+            cairo_glyph_t One{Gi.glyph, 0, 0};
+            cairo_text_extents_t Box;
+            cairo_scaled_font_glyph_extents(Font, &One, 1, &Box);
+            Out.Ink = Box.width > 0 && Box.height > 0;
+            Out.InkGlyph = Out.Glyphs.size();
+            Out.InkX = Box.x_bearing;
+            Out.InkY = Box.y_bearing;
+            Out.InkW = Box.width;
+            Out.InkH = Box.height;
+          }
+          Out.Glyphs.push_back({Gi.glyph, Position + Gi.geometry.x_offset, Gi.geometry.y_offset});
+        }
+      }
+      Position += Gi.geometry.width;
+    }
+    PangoGlyphItemIter Cluster;
+    if (pango_glyph_item_iter_init_start(&Cluster, Run, Text)) {
+      do {
+        TGlyphLine::TCluster C;
+        C.Bytes = Cluster.end_index - Cluster.start_index;
+        C.Glyphs = Cluster.end_glyph - Cluster.start_glyph;
+        for (int I = Cluster.start_glyph; I < Cluster.end_glyph; ++I) {
+          const PangoGlyph Glyph = Glyphs->glyphs[I].glyph;
+          if (Glyph == PANGO_GLYPH_EMPTY || (Glyph & PANGO_GLYPH_UNKNOWN_FLAG)) --C.Glyphs;
+        }
+        // A cluster without glyphs reads differently once it sits among other texts' glyphs.
+        if (C.Bytes < 1 || C.Glyphs < 1) G.Plain = false;
+        Out.Clusters.push_back(C);
+      } while (pango_glyph_item_iter_next_cluster(&Cluster));
+    }
+    Out.Text.assign(Text + Run->item->offset, static_cast<std::size_t>(Run->item->length));
+    XOff += pango_glyph_string_get_width(Glyphs);
+    G.Runs.push_back(std::move(Out));
+  }
+  if (!G.Plain) G.Runs.clear();
+  return G;
+}
 
 // Appends a fixed-width binary field, so that keys made of several parts cannot run into each other.
 template <class T>
@@ -82,8 +173,9 @@ struct TTextFitter::TImpl {
   std::vector<TFont> Fonts;
 
   struct TShaped {
-    TLayoutRef Layout;
+    TLayoutRef Layout;          // only while needed: for a plain text the glyphs say it all
     int Width = 0, Height = 0;  // Pango units
+    TGlyphLine Glyphs;
   };
   TLru<TShaped> Shaped{ShapedCapacity};
 
@@ -137,15 +229,22 @@ struct TTextFitter::TImpl {
     return L;
   }
 
+  PangoLayout* Layout(std::size_t AFont, std::string_view AText) {
+    PangoLayout* L = NewLayout(Fonts[AFont].Desc);
+    pango_layout_set_text(L, AText.data(), static_cast<int>(AText.size()));
+    return L;
+  }
+
   // The text laid out on one line in the font, from the cache or shaped now.
   TShaped& Shape(std::size_t AFont, std::string_view AText) {
     Key.clear();
     Append(Key, AFont);
     Key.append(AText);
     if (TShaped* Found = Shaped.Find(Key)) return *Found;
-    TShaped Entry{TLayoutRef(NewLayout(Fonts[AFont].Desc))};
-    pango_layout_set_text(Entry.Layout.Layout, AText.data(), static_cast<int>(AText.size()));
+    TShaped Entry{TLayoutRef(Layout(AFont, AText)), 0, 0, {}};
     pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
+    Entry.Glyphs = GlyphsOf(Entry.Layout.Layout);
+    if (Entry.Glyphs.Plain) Entry.Layout.Reset(nullptr);
     return Shaped.Insert(Key, std::move(Entry));
   }
 
@@ -160,8 +259,10 @@ struct TTextFitter::TImpl {
       // Read before any other shaping: a later insertion may push this entry out of the cache.
       TShaped& Full = Shape(AFont, AText);
       if (Full.Width + F.EllipsisWidth > AAvail) {
+        // The cache keeps no layout to ask: the text laid out again gives the same positions.
+        const TLayoutRef Cutting(Layout(AFont, AText));
         int Index = 0, Trailing = 0;
-        pango_layout_line_x_to_index(pango_layout_get_line_readonly(Full.Layout.Layout, 0), AAvail - F.EllipsisWidth,
+        pango_layout_line_x_to_index(pango_layout_get_line_readonly(Cutting.Layout, 0), AAvail - F.EllipsisWidth,
                                      &Index, &Trailing);
         Keep = std::min(static_cast<std::size_t>(std::max(Index, 0)), AText.size());
       }
@@ -186,6 +287,10 @@ struct TTextFitter::TImpl {
     bool More = false;                // text left over after the last line
     if (AMaxLines <= 1) {
       Pieces.push_back(OneLine(AText));
+    } else if (BreaksNoLine(AText) && Shape(AFont, AText).Width <= AAvail) {
+      // What wrapping gives a text that fits on one line and holds nothing that breaks one, without
+      // laying it out again to be told so: most texts of wrapped fields are short.
+      Pieces.push_back(RightTrimmed(AText));
     } else {
       PangoLayout* L = Fonts[AFont].Wrap;
       pango_layout_set_width(L, AAvail);
@@ -240,7 +345,31 @@ TTextFitter::TTextFitter(_PangoContext* AContext) : FImpl(std::make_unique<TImpl
 TTextFitter::~TTextFitter() = default;
 
 _PangoLayout* TTextFitter::LayoutFor(const TFontDef& AFont, const std::string& AText) {
-  return FImpl->Shape(FImpl->Font(AFont), AText).Layout.Layout;
+  const std::size_t Font = FImpl->Font(AFont);
+  TImpl::TShaped& Entry = FImpl->Shape(Font, AText);
+  if (Entry.Layout.Layout == nullptr) Entry.Layout.Reset(FImpl->Layout(Font, AText));
+  return Entry.Layout.Layout;
+}
+
+const TGlyphLine& TTextFitter::GlyphsFor(const TFontDef& AFont, const std::string& AText) {
+  return FImpl->Shape(FImpl->Font(AFont), AText).Glyphs;
+}
+
+TGlyphLine::TRun::TRun(TRun&& AOther) noexcept
+    : Font(std::exchange(AOther.Font, nullptr)),
+      X(AOther.X),
+      Glyphs(std::move(AOther.Glyphs)),
+      Text(std::move(AOther.Text)),
+      Clusters(std::move(AOther.Clusters)),
+      Ink(AOther.Ink),
+      InkGlyph(AOther.InkGlyph),
+      InkX(AOther.InkX),
+      InkY(AOther.InkY),
+      InkW(AOther.InkW),
+      InkH(AOther.InkH) {}
+
+TGlyphLine::TRun::~TRun() {
+  if (Font != nullptr) cairo_scaled_font_destroy(Font);
 }
 
 double TTextFitter::LineHeight(const TFontDef& AFont) { return ToMm(FImpl->Fonts[FImpl->Font(AFont)].LineHeight); }

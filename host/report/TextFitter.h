@@ -31,6 +31,42 @@ inline std::string OneLine(std::string_view AText) {
 
 struct _PangoContext;
 struct _PangoLayout;
+struct _cairo_scaled_font;
+
+// The glyphs of a text laid out on one line, as Pango's cairo renderer hands them to cairo, in
+// Pango units from the line's top left so that a drawer works the positions out in the same steps
+// as that renderer: each run's font, glyphs, the characters they stand for and the clusters that
+// tie them together.
+struct NHOST_API TGlyphLine {
+  struct TGlyph {
+    unsigned long Index = 0;
+    int Dx = 0, Dy = 0;  // from the run's origin; Dy 0 draws on the baseline
+  };
+  struct TCluster {
+    int Bytes = 0, Glyphs = 0;
+  };
+  struct TRun {
+    TRun() = default;
+    TRun(TRun&& AOther) noexcept;
+    TRun& operator=(TRun&&) = delete;
+    ~TRun();
+    _cairo_scaled_font* Font = nullptr;  // a reference of its own
+    int X = 0;                           // of the run, from the line's origin
+    std::vector<TGlyph> Glyphs;
+    std::string Text;
+    std::vector<TCluster> Clusters;
+    // The ink of the first glyph that has some, in points from that glyph's origin (a run of
+    // blanks has none): enough to tell that the run paints something well inside a page.
+    bool Ink = false;
+    std::size_t InkGlyph = 0;
+    double InkX = 0, InkY = 0, InkW = 0, InkH = 0;
+  };
+  // False: something only Pango's renderer draws (unknown characters, runs moved off the baseline,
+  // right-to-left text); draw the layout itself then.
+  bool Plain = false;
+  int Baseline = 0;
+  std::vector<TRun> Runs;
+};
 
 struct NHOST_API TTextRequest {
   std::string Text;
@@ -68,10 +104,14 @@ class NHOST_API TTextFitter {
   // cache: the lines Fit just returned are there, so drawing them shapes nothing again. Owned by
   // the fitter; valid until the next call into it.
   _PangoLayout* LayoutFor(const TFontDef& AFont, const std::string& AText);
+  // The glyphs of the same one-line text, kept with its shaping (no layout is held for them).
+  // Owned by the fitter; valid until the next call into it.
+  const TGlyphLine& GlyphsFor(const TFontDef& AFont, const std::string& AText);
 
-  // Bounds of the caches (entries), so memory does not grow with the number of pages.
-  static constexpr std::size_t ShapedCapacity = 2048;
-  static constexpr std::size_t FittedCapacity = 2048;
+  // Bounds of the caches (entries), so memory does not grow with the number of pages. A shaped
+  // text keeps its glyphs, not its layout: a few hundred bytes.
+  static constexpr std::size_t ShapedCapacity = 8192;
+  static constexpr std::size_t FittedCapacity = 8192;
 
  private:
   struct TImpl;

@@ -66,10 +66,22 @@ void Split(TDateTime AValue, std::int64_t& ADays, std::int64_t& AMs) {
   AMs = Ms;
 }
 
+// Dates and times print several of these per field: digits by hand rather than through printf.
 std::string Pad(int AValue, int AWidth) {
+  if (AValue < 0) {
+    char Buf[16];
+    std::snprintf(Buf, sizeof Buf, "%0*d", AWidth, AValue);
+    return Buf;
+  }
   char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%0*d", AWidth, AValue);
-  return Buf;
+  char* End = Buf + sizeof Buf;
+  char* P = End;
+  do {
+    *--P = static_cast<char>('0' + AValue % 10);
+    AValue /= 10;
+  } while (AValue != 0 && P > Buf);
+  while (End - P < AWidth && P > Buf) *--P = '0';
+  return std::string(P, End);
 }
 
 const char* const ShortDayNames[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};

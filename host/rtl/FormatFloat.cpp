@@ -1,5 +1,6 @@
 // Number texts: pattern formatting (sections, digit placeholders, grouping, literals) and the
 // general 15-digit text. Rounding is decimal, on the 15 significant digits a double holds.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +26,11 @@ void RoundTo(TDecimal& D, int ADecimals);
 TDecimal ToDecimal(double AAbsolute) {
   TDecimal R;
   if (AAbsolute == 0) return R;
+  // As printf's "%.24e" writes it, a good deal faster.
   char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.24e", AAbsolute);
-  std::string S(Buf);
+  const std::to_chars_result Written =
+      std::to_chars(Buf, Buf + sizeof Buf, AAbsolute, std::chars_format::scientific, 24);
+  std::string S(Buf, Written.ptr);
   std::size_t E = S.find('e');
   for (std::size_t I = 0; I < E; ++I)
     if (S[I] != '.') R.Digits += S[I];

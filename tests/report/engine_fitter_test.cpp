@@ -87,6 +87,49 @@ TEST(EngineFitter, ReusedFitsMatchFreshOnesWhateverTheFieldShape) {
   EXPECT_TRUE(Lines.back().Cut);
 }
 
+// A wrapped field's text that fits on one line is taken as it is, without laying it out wrapped;
+// anything in it that breaks a line whatever the width must still break it.
+TEST(EngineFitter, AWrappedFieldBreaksWhereTheTextSaysEvenWhenItWouldFitOneLine) {
+  struct TCase {
+    std::string Text;
+    std::vector<std::string> Lines;
+  };
+  const std::string LineSeparator = "\xE2\x80\xA8", ParagraphSeparator = "\xE2\x80\xA9";
+  const TCase Cases[] = {
+      {"Curitiba", {"Curitiba"}},
+      {"Rua Carlos Gomes, 2916   ", {"Rua Carlos Gomes, 2916"}},
+      {"Ação\nCoração", {"Ação", "Coração"}},
+      {"Ação\r\nCoração", {"Ação", "Coração"}},
+      {"Ação" + LineSeparator + "Coração", {"Ação" + LineSeparator, "Coração"}},  // the separator stays
+      {"Ação" + ParagraphSeparator + "Coração", {"Ação", "Coração"}},
+      {"Sindicato dos Trabalhadores nas Indústrias de Construção",
+       {"Sindicato dos Trabalhadores", "nas Indústrias de Construção"}},
+  };
+  TTextFitter Fitter;
+  for (const TCase& C : Cases) {
+    TTextRequest R;
+    R.Text = C.Text;
+    R.W = 42;
+    R.H = 12;
+    R.MaxLines = 3;
+    const auto Lines = Fitter.Fit(R);
+    ASSERT_EQ(Lines.size(), C.Lines.size()) << C.Text;
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+      EXPECT_EQ(Lines[I].Text, C.Lines[I]) << C.Text;
+      EXPECT_FALSE(Lines[I].Cut) << C.Text;
+    }
+    // The same one-line text in a one-line field of that width sits where the wrapped one does.
+    if (C.Lines.size() == 1) {
+      TTextRequest One = R;
+      One.Text = C.Lines[0];
+      One.MaxLines = 1;
+      const auto Single = Fitter.Fit(One);
+      ASSERT_EQ(Single.size(), 1u);
+      EXPECT_EQ(Single[0].W, Lines[0].W) << C.Text;
+    }
+  }
+}
+
 TEST(EngineFitter, PastTheCacheBoundsFitsAndDrawnTextsStayRight) {
   const fs::path Dir = fs::path(FICHA_BIN_DIR) / "engine_test_out";
   fs::create_directories(Dir);

@@ -19,3 +19,23 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
 double TTextFitter::LineHeight(const TFontDef& AFont) { return TMetricsFitter::LineHeightMm(AFont); }
 
 _PangoLayout* TTextFitter::LayoutFor(const TFontDef&, const std::string&) { return nullptr; }
+
+const TGlyphLine& TTextFitter::GlyphsFor(const TFontDef&, const std::string&) {
+  static const TGlyphLine None;
+  return None;
+}
+
+// No fonts are ever held here.
+TGlyphLine::TRun::TRun(TRun&& AOther) noexcept
+    : X(AOther.X),
+      Glyphs(std::move(AOther.Glyphs)),
+      Text(std::move(AOther.Text)),
+      Clusters(std::move(AOther.Clusters)),
+      Ink(AOther.Ink),
+      InkGlyph(AOther.InkGlyph),
+      InkX(AOther.InkX),
+      InkY(AOther.InkY),
+      InkW(AOther.InkW),
+      InkH(AOther.InkH) {}
+
+TGlyphLine::TRun::~TRun() = default;
