@@ -133,11 +133,11 @@ struct TTextBatch {
         Sure = X1 > ABounds.x + 1 && Y1 > ABounds.y + 1 && X1 + Run.InkW < ABounds.x + ABounds.width - 1 &&
                Y1 + Run.InkH < ABounds.y + ABounds.height - 1;
       }
-      if (ACr != Cr || Run.Font != Font || !Sure) {
+      if (ACr != Cr || Run.Font.get() != Font || !Sure) {
         Flush();
         Cr = ACr;
         // Held: the layout the run came from may leave the fitter's cache before the batch is drawn.
-        Font = cairo_scaled_font_reference(Run.Font);
+        Font = cairo_scaled_font_reference(Run.Font.get());
       }
       for (std::size_t I = 0; I < Run.Glyphs.size(); ++I) Glyphs.push_back(At(I));
       Text += Run.Text;

@@ -103,7 +103,7 @@ TGlyphLine GlyphsOf(PangoLayout* ALayout) {
       break;
     }
     TGlyphLine::TRun Out;
-    Out.Font = cairo_scaled_font_reference(Font);
+    Out.Font.reset(cairo_scaled_font_reference(Font));
     Out.X = LineX + XOff;
     int Position = 0;
     for (int I = 0; I < Glyphs->num_glyphs; ++I) {
@@ -355,22 +355,7 @@ const TGlyphLine& TTextFitter::GlyphsFor(const TFontDef& AFont, const std::strin
   return FImpl->Shape(FImpl->Font(AFont), AText).Glyphs;
 }
 
-TGlyphLine::TRun::TRun(TRun&& AOther) noexcept
-    : Font(std::exchange(AOther.Font, nullptr)),
-      X(AOther.X),
-      Glyphs(std::move(AOther.Glyphs)),
-      Text(std::move(AOther.Text)),
-      Clusters(std::move(AOther.Clusters)),
-      Ink(AOther.Ink),
-      InkGlyph(AOther.InkGlyph),
-      InkX(AOther.InkX),
-      InkY(AOther.InkY),
-      InkW(AOther.InkW),
-      InkH(AOther.InkH) {}
-
-TGlyphLine::TRun::~TRun() {
-  if (Font != nullptr) cairo_scaled_font_destroy(Font);
-}
+void TGlyphLine::TFontRelease::operator()(_cairo_scaled_font* AFont) const { cairo_scaled_font_destroy(AFont); }
 
 double TTextFitter::LineHeight(const TFontDef& AFont) { return ToMm(FImpl->Fonts[FImpl->Font(AFont)].LineHeight); }
 

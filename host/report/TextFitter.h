@@ -45,13 +45,13 @@ struct NHOST_API TGlyphLine {
   struct TCluster {
     int Bytes = 0, Glyphs = 0;
   };
+  // Lets go of the run's own reference to its font (nothing to let go where there is no cairo).
+  struct NHOST_API TFontRelease {
+    void operator()(_cairo_scaled_font* AFont) const;
+  };
   struct TRun {
-    TRun() = default;
-    TRun(TRun&& AOther) noexcept;
-    TRun& operator=(TRun&&) = delete;
-    ~TRun();
-    _cairo_scaled_font* Font = nullptr;  // a reference of its own
-    int X = 0;                           // of the run, from the line's origin
+    std::unique_ptr<_cairo_scaled_font, TFontRelease> Font;  // a reference of its own
+    int X = 0;                                               // of the run, from the line's origin
     std::vector<TGlyph> Glyphs;
     std::string Text;
     std::vector<TCluster> Clusters;

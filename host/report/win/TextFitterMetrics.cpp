@@ -26,16 +26,4 @@ const TGlyphLine& TTextFitter::GlyphsFor(const TFontDef&, const std::string&) {
 }
 
 // No fonts are ever held here.
-TGlyphLine::TRun::TRun(TRun&& AOther) noexcept
-    : X(AOther.X),
-      Glyphs(std::move(AOther.Glyphs)),
-      Text(std::move(AOther.Text)),
-      Clusters(std::move(AOther.Clusters)),
-      Ink(AOther.Ink),
-      InkGlyph(AOther.InkGlyph),
-      InkX(AOther.InkX),
-      InkY(AOther.InkY),
-      InkW(AOther.InkW),
-      InkH(AOther.InkH) {}
-
-TGlyphLine::TRun::~TRun() = default;
+void TGlyphLine::TFontRelease::operator()(_cairo_scaled_font*) const {}
