@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,6 +31,28 @@ inline std::string ReadProjectFile(const std::string& ARelativePath) {
 }
 
 inline std::string SchemaSql() { return ReadProjectFile("db/schema.sql"); }
+
+// The history scripts, which take the employee's parameters by name, and the scripts that take
+// company and contract by position, in that order.
+inline const std::vector<std::string> KHistoryScripts{"FuncSalario05",
+                                                      "FuncSalarioUltimosDoisHistoricos",
+                                                      "Afastamento16",
+                                                      "AfastamentoUltimosDoisHistoricos",
+                                                      "FuncCargo06",
+                                                      "FuncCargoUltimosDoisHistoricos",
+                                                      "FuncEscala06",
+                                                      "FuncEscalaUltimosDoisHistoricos",
+                                                      "FuncLocal07",
+                                                      "FuncLocalUltimosDoisHistoricos",
+                                                      "FuncEstabil05",
+                                                      "FuncEstabilUltimosDoisHistoricos",
+                                                      "FuncAnotacao02",
+                                                      "FuncAnotacaoUltimosDoisHistoricos",
+                                                      "FuncEscala07",
+                                                      "FuncAdicional03",
+                                                      "FuncAdicionalUltimosDoisHistoricos"};
+inline const std::vector<std::string> KPositionalScripts{"Rescisao14",  "ReciboFerias08", "ContribSind",
+                                                         "FuncCargo11", "FuncSalario10",  "Afastamento27"};
 
 class TTestDatabase {
  public:

@@ -270,28 +270,10 @@ TEST_F(ScriptsDataTest, MarkersOfEveryScript) {
   const std::vector<std::string> LTwo{"CodigoEmpresa", "CodigoFuncContr"};
   const std::vector<std::string> LNone;
   const std::map<std::string, const std::vector<std::string>*> LExpected{
-      {"Escala02", &LNone},   {"FichaRegistro", &LNone}, {"FuncContratoProf", &LNone},
-      {"Rescisao14", &LTwo},  {"ReciboFerias08", &LTwo}, {"ContribSind", &LTwo},
-      {"FuncCargo11", &LTwo}, {"FuncSalario10", &LTwo},  {"Afastamento27", &LTwo}};
-  const std::vector<std::string> LHistories{"FuncSalario05",
-                                            "FuncSalarioUltimosDoisHistoricos",
-                                            "Afastamento16",
-                                            "AfastamentoUltimosDoisHistoricos",
-                                            "FuncCargo06",
-                                            "FuncCargoUltimosDoisHistoricos",
-                                            "FuncEscala06",
-                                            "FuncEscalaUltimosDoisHistoricos",
-                                            "FuncLocal07",
-                                            "FuncLocalUltimosDoisHistoricos",
-                                            "FuncEstabil05",
-                                            "FuncEstabilUltimosDoisHistoricos",
-                                            "FuncAnotacao02",
-                                            "FuncAnotacaoUltimosDoisHistoricos",
-                                            "FuncEscala07",
-                                            "FuncAdicional03",
-                                            "FuncAdicionalUltimosDoisHistoricos"};
+      {"Escala02", &LNone}, {"FichaRegistro", &LNone}, {"FuncContratoProf", &LNone}};
   std::map<std::string, const std::vector<std::string>*> LAll = LExpected;
-  for (const auto& L : LHistories) LAll[L] = &LTwo;
+  for (const auto& L : KHistoryScripts) LAll[L] = &LTwo;
+  for (const auto& L : KPositionalScripts) LAll[L] = &LTwo;
   for (const auto& [LName, LMarks] : LAll) {
     const auto LStmt = Database.Connection().Backend().Prepare(PegarSQL(LName));
     EXPECT_EQ(LStmt->ParamNames(), *LMarks) << LName;

@@ -231,25 +231,6 @@ TEST_F(DemoTest, CurrentValuesMatchTheLatestHistoryRows) {
 TEST_F(DemoTest, EveryScriptRunsForEveryEmployee) {
   TDataSetPtr LFuncs = RunQuery(PegarSQL("FichaRegistro") + " order by F.CodigoEmpresa, F.CodigoFuncContr");
   ASSERT_EQ(LFuncs->RecordCount(), KEmployees);
-  const std::vector<std::string> LNamed{"FuncSalario05",
-                                        "FuncSalarioUltimosDoisHistoricos",
-                                        "Afastamento16",
-                                        "AfastamentoUltimosDoisHistoricos",
-                                        "FuncCargo06",
-                                        "FuncCargoUltimosDoisHistoricos",
-                                        "FuncEscala06",
-                                        "FuncEscalaUltimosDoisHistoricos",
-                                        "FuncLocal07",
-                                        "FuncLocalUltimosDoisHistoricos",
-                                        "FuncEstabil05",
-                                        "FuncEstabilUltimosDoisHistoricos",
-                                        "FuncAnotacao02",
-                                        "FuncAnotacaoUltimosDoisHistoricos",
-                                        "FuncEscala07",
-                                        "FuncAdicional03",
-                                        "FuncAdicionalUltimosDoisHistoricos"};
-  const std::vector<std::string> LPositional{"Rescisao14",  "ReciboFerias08", "ContribSind",
-                                             "FuncCargo11", "FuncSalario10",  "Afastamento27"};
   TParams LParams;
   TParam& LCompany = LParams.CreateParam(TFieldType::ftInteger, "CodigoEmpresa");
   TParam& LContract = LParams.CreateParam(TFieldType::ftInteger, "CodigoFuncContr");
@@ -259,11 +240,11 @@ TEST_F(DemoTest, EveryScriptRunsForEveryEmployee) {
     const int K = LFuncs->FieldByName("CodigoFuncContr").AsInteger();
     LCompany.SetAsInteger(E);
     LContract.SetAsInteger(K);
-    for (const std::string& LScript : LNamed) {
+    for (const std::string& LScript : KHistoryScripts) {
       TDataSetPtr D(ExecutarSQL(LScript, &LParams));
       LLines += D->RecordCount();
     }
-    for (const std::string& LScript : LPositional) {
+    for (const std::string& LScript : KPositionalScripts) {
       TDataSetPtr D(ExecutarSQL(LScript, VarArrayOf({E, K})));
       LLines += D->RecordCount();
     }
