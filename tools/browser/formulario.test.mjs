@@ -95,25 +95,27 @@ test("uma lista de códigos inválida aparece ao lado do campo e nada é impress
   await pagina.close();
 });
 
-test("duas abas imprimem duas empresas; uma é parada; o PDF é baixado", async () => {
+test("duas abas imprimem empresas diferentes; uma é parada; o PDF é baixado", async () => {
   const a = await abrir();
   const b = await abrir();
-  await definir(a, "pCodigoEmpresa", "1");
+  // Tab A prints the two largest companies, so its print outlasts the stop of tab B; tab B is
+  // stopped as soon as its bar first moves, before it can end by itself on a fast machine.
+  await definir(a, "pCodigoEmpresa", "1;2");
   await definir(b, "pCodigoEmpresa", "3");
   await a.getByRole("button", { name: "Imprimir" }).click();
   await b.getByRole("button", { name: "Imprimir" }).click();
-  // The bar of each tab moves while both run.
+  await b.waitForFunction(() => document.getElementById("barra").value > 0, null, { polling: 20 });
+  await b.getByRole("button", { name: "Parar" }).click();
+  // The bar of tab A moves meanwhile.
   const valores = new Set();
-  for (let i = 0; i < 200 && valores.size < 3; i++) {
+  for (let i = 0; i < 300 && valores.size < 3; i++) {
     const [v, max] = await a.locator("#barra").evaluate((e) => [e.value, e.max]);
     if (v > 0 && v < max) valores.add(v);
-    await a.waitForTimeout(150);
+    await a.waitForTimeout(100);
   }
   assert.ok(valores.size >= 3, `progress of tab A seen at ${[...valores]}`);
   assert.match(await a.locator("#contagem").textContent(), /^\d+ de \d+ fichas · faltam /);
-  await b.waitForFunction(() => document.getElementById("barra").value > 0);
   await a.screenshot({ path: path.join(SAIDA, "imprimindo.png"), fullPage: false });
-  await b.getByRole("button", { name: "Parar" }).click();
   await b.waitForSelector("body[data-estado='interrompida']", { timeout: 60000 });
   assert.match(await b.locator("#resultado").textContent(), /interrompida/);
   const [parcial] = await Promise.all([b.waitForEvent("download"), b.getByRole("link", { name: "Baixar o PDF" }).click()]);
