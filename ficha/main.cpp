@@ -76,6 +76,57 @@ std::string Map(const std::string& AOption, const std::string& AValue,
   return It->second;
 }
 
+// A whole number within bounds, checked before CLI11 converts it, so that a word and a number out
+// of range are refused alike and in the user's language.
+CLI::Validator Interval(std::int64_t AMin, std::int64_t AMax, const std::string& ADescription) {
+  return CLI::Validator(
+      [AMin, AMax](std::string& AValue) -> std::string {
+        std::int64_t N = 0;
+        if (TryStrToInt(Trim(AValue), N) && AMin <= N && N <= AMax) return {};
+        return "valor inválido " + QuoteIdent(AValue) + " (aceito: de " + std::to_string(AMin) + " a " +
+               std::to_string(AMax) + ")";
+      },
+      ADescription);
+}
+
+CLI::Validator OneOf(const std::vector<std::string>& AValues) {
+  return CLI::Validator(
+      [AValues](std::string& AValue) -> std::string {
+        if (std::find(AValues.begin(), AValues.end(), AValue) != AValues.end()) return {};
+        std::string Accepted;
+        for (const std::string& V : AValues) Accepted += (Accepted.empty() ? "" : ", ") + V;
+        return "valor inválido " + QuoteIdent(AValue) + " (aceitos: " + Accepted + ")";
+      },
+      "");
+}
+
+// The parser's own errors, said in the user's language, with "--opção: " in front as in ours.
+std::string ParseErrorText(const CLI::App* AApp, const CLI::Error& AError) {
+  const std::string Text = AError.what();
+  const auto Has = [&Text](const char* APart) { return Text.find(APart) != std::string::npos; };
+  const std::string Name = Text.substr(0, std::min(Text.find(':'), Text.find(' ')));
+  if (dynamic_cast<const CLI::ExtrasError*>(&AError) != nullptr) {
+    const std::vector<std::string> Extras = AApp->remaining(true);
+    std::string List;
+    for (const std::string& E : Extras) List += (List.empty() ? "" : " ") + QuoteIdent(E);
+    return (Extras.size() > 1 ? "argumentos não esperados: " : "argumento não esperado: ") + List;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&AError) != nullptr) {
+    if (Has("At Most")) return Name + ": dada mais de uma vez";
+    if (Has("flag override")) return Name + ": não leva valor";
+    return Name + ": falta o valor";
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&AError) != nullptr) {
+    if (Has("too many inputs for a flag")) return Name + ": não leva valor";
+    if (const auto Equal = Text.find(" = "); Text.rfind("Could not convert: ", 0) == 0 && Equal != std::string::npos) {
+      const std::size_t From = std::string("Could not convert: ").size();
+      return Text.substr(From, Equal - From) + ": valor inválido " + QuoteIdent(Text.substr(Equal + 3));
+    }
+    return "valor inválido (" + Text + ")";
+  }
+  return Text;
+}
+
 // The history codes the record knows; an unknown one would simply print nothing, unsaid.
 void CheckHistories(const std::string& AList) {
   static const int KnownOnes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14};
@@ -124,8 +175,8 @@ int main(int argc, char** argv) {
       "  ficha servidor                          o formulário no navegador, em http://127.0.0.1:8080/\n");
   App.option_defaults()->group("Opções");
   App.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
-  App.failure_message([](const CLI::App*, const CLI::Error& E) {
-    return std::string("ficha: ") + E.what() + "\nUse --help para ver as opções.\n";
+  App.failure_message([](const CLI::App* A, const CLI::Error& E) {
+    return "ficha: " + ParseErrorText(A, E) + "\nUse --help para ver as opções.\n";
   });
   App.get_formatter()->label("Usage", "Uso");
   App.get_formatter()->label("TEXT", "TEXTO");
@@ -156,7 +207,7 @@ int main(int argc, char** argv) {
                  "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
   App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
-      ->check(CLI::IsMember({"pdf", "json"}).description(""));
+      ->check(OneOf({"pdf", "json"}));
   App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
   App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
@@ -180,7 +231,7 @@ int main(int argc, char** argv) {
                  "em página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
                  "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
       ->type_name("N")
-      ->check(CLI::Range(1, 256).description("1 a 256"));
+      ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
   App.add_option("--fatia", Op.Slice)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
@@ -202,7 +253,7 @@ int main(int argc, char** argv) {
   Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)");
   Demo->add_option("--funcionarios,--employees", DemoEmployees, "Número de contratos")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000).description("1 a 1000000"));
+      ->check(Interval(1, 1000000, "1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSeed, "Semente dos dados");
   std::string DemoDatabase;
   bool DemoReplace = false;
@@ -217,7 +268,7 @@ int main(int argc, char** argv) {
   Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
   Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
-      ->check(CLI::Range(0, 65535).description(""));
+      ->check(Interval(0, 65535, ""));
 
   try {
     // CLI11 takes the arguments last to first.

@@ -160,7 +160,13 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + ShellQuote(DatabaseArg) + " --param " + ShellQuote("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
       {"--db " + ShellQuote(DatabaseArg) + " --param pNaoExiste=1", 1, "pNaoExiste"},
       {"--db " + ShellQuote(DatabaseArg) + " --modelo xyz", 2, "xyz"},
-      {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "txt"},
+      {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "--format: valor inválido \"txt\" (aceitos: pdf, json)"},
+      // The parser's own refusals, in the user's language too.
+      {"--processos 0", 2, "--processos: valor inválido \"0\" (aceito: de 1 a 256)"},
+      {"--processos dois", 2, "--processos: valor inválido \"dois\""},
+      {"--processos 2 --processos 3", 2, "--processos: dada mais de uma vez"},
+      {"--ultimos-dois=talvez", 2, "--ultimos-dois: valor inválido \"talvez\""},
+      {"--bogus", 2, "argumento não esperado: \"--bogus\""},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin /etc/hostname", 1, "plug-in"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin " +
            ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()),
