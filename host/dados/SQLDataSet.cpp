@@ -341,21 +341,26 @@ int CompareKeys(const std::vector<Variant>& A, const std::vector<Variant>& B) {
 }
 }  // namespace
 
-bool TSQLDataSet::Pull() {
-  std::vector<Variant> LLine;
+bool TSQLDataSet::ReadLine(std::vector<Variant>& ALine) {
   try {
     if (!FStmt->Fetch()) {
       FExhausted = true;
-      return true;
+      return false;
     }
     const int LColumns = static_cast<int>(FStmt->Columns().size());
-    LLine.reserve(static_cast<std::size_t>(LColumns));
-    for (int C = 0; C < LColumns; ++C) LLine.push_back(FStmt->ColumnValue(C));
+    ALine.reserve(static_cast<std::size_t>(LColumns));
+    for (int C = 0; C < LColumns; ++C) ALine.push_back(FStmt->ColumnValue(C));
   } catch (const EDatabaseError& E) {
     throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
-  NormaliseLine(LLine, FieldDefs(), FDiscarded + StoredRows() + 1);
-  if (FDiscarded == 0 && StoredRows() == 0) FFirst = LLine;
+  NormaliseLine(ALine, FieldDefs(), FDiscarded + StoredRows() + 1);
+  if (FDiscarded == 0 && StoredRows() == 0) FFirst = ALine;
+  return true;
+}
+
+bool TSQLDataSet::Pull() {
+  std::vector<Variant> LLine;
+  if (!ReadLine(LLine)) return true;
   if (KeyFieldCount() > 0 && StoredRows() > 0 && CompareKey(StoredRows() - 1, KeyOf(LLine)) > 0) {
     Materialize();
     return false;
@@ -387,8 +392,37 @@ void TSQLDataSet::Discard(const std::vector<Variant>& AKey) {
   FDiscarded += N;
 }
 
+// A search far ahead of what is held (the first of a slice of a split run that starts late in the
+// order) would store every row behind it, put them in key order and let them go again: they are
+// read and let go one by one instead. Rows out of key order end it as they end the reading in step,
+// with the dataset as the stored way would have left it: the first of them held, the rest not yet.
+bool TSQLDataSet::SkipBehind(const std::vector<Variant>& AKey) {
+  const std::size_t LStart = FDiscarded;
+  std::vector<Variant> LFirst, LBefore;
+  for (;;) {
+    std::vector<Variant> LLine;
+    if (!ReadLine(LLine)) return true;
+    std::vector<Variant> LKey = KeyOf(LLine);
+    const bool LOutOfOrder = !LBefore.empty() && CompareKeys(LBefore, LKey) > 0;
+    if (LOutOfOrder) {
+      FDiscarded = LStart;
+      LoadRow(std::move(LFirst));
+      Materialize();
+      return false;
+    }
+    if (CompareKeys(LKey, AKey) >= 0) {
+      LoadRow(std::move(LLine));
+      return true;
+    }
+    if (FDiscarded == LStart) LFirst = LLine;
+    LBefore = std::move(LKey);
+    ++FDiscarded;
+  }
+}
+
 bool TSQLDataSet::AdvanceTo(const std::vector<Variant>& AKey) {
   Discard(AKey);
+  if (StoredRows() == 0 && !FExhausted && KeyFieldCount() > 0 && !SkipBehind(AKey)) return false;
   while (!FExhausted && (StoredRows() == 0 || CompareKey(StoredRows() - 1, AKey) <= 0)) {
     if (!Pull()) return false;
   }

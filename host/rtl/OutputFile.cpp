@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::size_t KBufferSize = 64 * 1024;
+constexpr std::int64_t KWriteBehind = 2 * 1024 * 1024;
 
 // Pending temporary files. A slot is Livre, being filled (Ocupado) or Pendente; the handler
 // unlinks only Pendente slots, whose text is complete.
@@ -234,6 +235,16 @@ void TOutputFile::Drain() {
     Finished += static_cast<std::size_t>(N);
   }
   FBuffer.clear();
+  FWritten += static_cast<std::int64_t>(Finished);
+#if defined(__linux__)
+  // A long output goes to the disk as it is written, so the sync at its end waits for little more
+  // than its last stretch (a joined document of 72 MB: 0.07 s against 0.15 s, after the last part
+  // of a split run). Only a hint: a descriptor that cannot take it (a pipe) is synced as before.
+  if (FWritten - FWritingBehind >= KWriteBehind) {
+    sync_file_range(FFd, FWritingBehind, FWritten - FWritingBehind, SYNC_FILE_RANGE_WRITE);
+    FWritingBehind = FWritten;
+  }
+#endif
 }
 
 void TOutputFile::WriteAll(const void* AData, std::size_t ABytes) {

@@ -3,6 +3,7 @@
 // character device or "-" (standard output) is written to directly instead.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -73,6 +74,7 @@ class NHOST_API TOutputFile {
   int FErrno = 0;
   std::string FError;
   std::string FBuffer;
+  std::int64_t FWritten = 0, FWritingBehind = 0;  // bytes written; bytes given to the disk's write-back
   std::unique_ptr<TBuffer> FStreamBuf;
   std::unique_ptr<std::ostream> FStream;
 };

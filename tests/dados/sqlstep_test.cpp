@@ -163,3 +163,35 @@ TEST_F(SqlInStep, UsesItDoesNotCoverReadEverythingAndGoOnFromTheSameRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search far ahead of what is held (the first search of a slice that starts late in the order):
+// the rows behind it go as they are read, not held until the next search, and the answers stay a
+// whole read's; rows out of the key order among them still end the reading in step.
+TEST_F(SqlInStep, ASearchFarAheadHoldsOnlyTheRowsFromItsKeyOn) {
+  const TUse FarAhead = [](TnClientDataSet& D, std::vector<std::string>& S) { Fetch(D, S, 2, 31); };
+  CompareWays("order by 1, 2, 3", FarAhead, true, 4);
+  const TUse ThenFirst = [](TnClientDataSet& D, std::vector<std::string>& S) {
+    Fetch(D, S, 1, 40);
+    D.First();
+    S.push_back("first " + CurrentRow(D));
+    D.Next();
+    S.push_back(CurrentRow(D));
+  };
+  CompareWays("order by 1, 2, 3", ThenFirst, false);
+}
+
+TEST_F(SqlInStep, RowsOutOfKeyOrderBehindASearchFarAheadReadEverything) {
+  // The engine puts a blob after every text; the dataset reads it as the text it holds.
+  FConnection->Backend().ExecuteScript("INSERT INTO Dep VALUES (1, 'z', 1, 'fora'), (1, X'41', 1, 'fora');");
+  const TUse FarAhead = [](TnClientDataSet& D, std::vector<std::string>& S) {
+    Fetch(D, S, 2, 31);
+    Fetch(D, S, 2, 33);
+    Fetch(D, S, 2, 34);
+    S.push_back("here " + CurrentRow(D));
+  };
+  CompareWays("order by 1, 2, 3", FarAhead, false);
+}
+
+}  // namespace
