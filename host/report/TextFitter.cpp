@@ -175,7 +175,7 @@ struct TTextFitter::TImpl {
   struct TShaped {
     TLayoutRef Layout;          // only while needed: for a plain text the glyphs say it all
     int Width = 0, Height = 0;  // Pango units
-    TGlyphLine Glyphs;
+    std::shared_ptr<const TGlyphLine> Glyphs;
   };
   TLru<TShaped> Shaped{ShapedCapacity};
 
@@ -185,6 +185,7 @@ struct TTextFitter::TImpl {
     std::string Text;
     int Width = 0, Height = 0;
     bool Cut = false;
+    std::shared_ptr<const TGlyphLine> Glyphs;
   };
   struct TFit {
     std::size_t Pieces = 0;  // lines of the wrapped text, the ones left out included
@@ -243,8 +244,8 @@ struct TTextFitter::TImpl {
     if (TShaped* Found = Shaped.Find(Key)) return *Found;
     TShaped Entry{TLayoutRef(Layout(AFont, AText)), 0, 0, {}};
     pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
-    Entry.Glyphs = GlyphsOf(Entry.Layout.Layout);
-    if (Entry.Glyphs.Plain) Entry.Layout.Reset(nullptr);
+    Entry.Glyphs = std::make_shared<const TGlyphLine>(GlyphsOf(Entry.Layout.Layout));
+    if (Entry.Glyphs->Plain) Entry.Layout.Reset(nullptr);
     return Shaped.Insert(Key, std::move(Entry));
   }
 
@@ -272,6 +273,7 @@ struct TTextFitter::TImpl {
       const TShaped& Candidate = Shape(AFont, AOut.Text);
       AOut.Width = Candidate.Width;
       AOut.Height = Candidate.Height;
+      AOut.Glyphs = Candidate.Glyphs;
       if (AOut.Width <= AAvail || Keep == 0) break;
       // Kerning or shaping across the cut can make the new text a little wider: one character less.
       do {
@@ -312,6 +314,7 @@ struct TTextFitter::TImpl {
       const TShaped& Piece = Shape(AFont, Pieces[I]);
       Out.Width = Piece.Width;
       Out.Height = Piece.Height;
+      Out.Glyphs = Piece.Glyphs;
       const bool Last = I + 1 == Pieces.size();
       if (Out.Width > AAvail || (Last && More)) {
         if (!Cut(AFont, Pieces[I], AAvail, Out)) break;
@@ -352,7 +355,7 @@ _PangoLayout* TTextFitter::LayoutFor(const TFontDef& AFont, const std::string& A
 }
 
 const TGlyphLine& TTextFitter::GlyphsFor(const TFontDef& AFont, const std::string& AText) {
-  return FImpl->Shape(FImpl->Font(AFont), AText).Glyphs;
+  return *FImpl->Shape(FImpl->Font(AFont), AText).Glyphs;
 }
 
 void TGlyphLine::TFontRelease::operator()(_cairo_scaled_font* AFont) const { cairo_scaled_font_destroy(AFont); }
@@ -399,6 +402,7 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
     TFittedLine Out;
     Out.Text = In.Text;
     Out.Cut = In.Cut;
+    Out.Glyphs = In.Glyphs;
     Out.W = ToMm(In.Width);
     Out.H = ToMm(In.Height);
     switch (ARequest.Alignment) {

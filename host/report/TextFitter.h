@@ -81,6 +81,9 @@ struct NHOST_API TFittedLine {
   std::string Text;
   double X = 0, Y = 0, W = 0, H = 0;  // the text's own box on the page, millimetres
   bool Cut = false;                   // ends in the ellipsis
+  // The line's glyphs as the fitter shaped them (null where nothing shapes): a drawer needs no
+  // lookup of its own, and they stay valid after the fitter's cache has let them go.
+  std::shared_ptr<const TGlyphLine> Glyphs;
 };
 
 class NHOST_API TTextFitter {
