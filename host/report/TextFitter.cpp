@@ -3,9 +3,10 @@
 #include "TextFitter.h"
 #include <algorithm>
 #include <cmath>
-#include <list>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <pango/pangocairo.h>
 
@@ -34,36 +35,92 @@ bool BreaksNoLine(std::string_view AText) {
   return true;
 }
 
-// Least recently used first out. Keys are strings so one container serves both caches; the index
-// points into the list's own keys, which stay put while their node lives.
+// The least recently used entry goes first, nearly: a clock. A hit only marks its entry; an
+// insertion into a full cache passes over the marked entries (unmarking them) to the first
+// unmarked one and takes its place. The index is open addressing over the entries' numbers with
+// part of each key's hash beside it, so a lookup reads the index and the one entry it finds, where
+// a list would touch its neighbours too: hundreds of lookups a page, each a cache miss or more.
+// Keys are strings so one container serves both caches.
 template <class TValue>
 class TLru {
  public:
-  explicit TLru(std::size_t ACapacity) : FCapacity(ACapacity) { FIndex.reserve(ACapacity + 1); }
-  TValue* Find(std::string_view AKey) {
-    auto It = FIndex.find(AKey);
-    if (It == FIndex.end()) return nullptr;
-    FList.splice(FList.begin(), FList, It->second);
-    return &It->second->Value;
+  explicit TLru(std::size_t ACapacity) : FEntries(ACapacity) {
+    std::size_t Size = 1;
+    while (Size < 2 * ACapacity) Size *= 2;
+    FIndex.assign(Size, TSlot{});
+    FMask = Size - 1;
   }
-  TValue& Insert(std::string AKey, TValue AValue) {
-    if (FList.size() >= FCapacity) {
-      FIndex.erase(FList.back().Key);
-      FList.pop_back();
+  TValue* Find(std::string_view AKey) {
+    const auto Hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(AKey));
+    for (std::size_t I = Hash & FMask;; I = (I + 1) & FMask) {
+      const TSlot S = FIndex[I];
+      if (S.Entry == 0) return nullptr;
+      if (S.Hash == Hash) {
+        TEntry& E = FEntries[S.Entry - 1];
+        if (E.Key == AKey) {
+          E.Used = true;
+          return &*E.Value;
+        }
+      }
     }
-    FList.push_front(TNode{std::move(AKey), std::move(AValue)});
-    FIndex.emplace(FList.front().Key, FList.begin());
-    return FList.front().Value;
+  }
+  // AKey must not be in the cache.
+  TValue& Insert(std::string_view AKey, TValue AValue) {
+    std::size_t At = FSize;
+    if (FSize < FEntries.size()) {
+      ++FSize;
+    } else {
+      while (FEntries[FHand].Used) {
+        FEntries[FHand].Used = false;
+        FHand = (FHand + 1) % FEntries.size();
+      }
+      At = FHand;
+      FHand = (FHand + 1) % FEntries.size();
+      Unindex(At);
+    }
+    TEntry& E = FEntries[At];
+    E.Key.assign(AKey);
+    E.Value.reset();
+    E.Value.emplace(std::move(AValue));
+    E.Used = true;
+    const auto Hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(AKey));
+    E.Hash = Hash;
+    std::size_t I = Hash & FMask;
+    while (FIndex[I].Entry != 0) I = (I + 1) & FMask;
+    FIndex[I] = {static_cast<std::uint32_t>(At + 1), Hash};
+    return *E.Value;
   }
 
  private:
-  struct TNode {
+  struct TEntry {
     std::string Key;
-    TValue Value;
+    std::optional<TValue> Value;
+    std::uint32_t Hash = 0;
+    bool Used = false;
   };
-  std::size_t FCapacity;
-  std::list<TNode> FList;
-  std::unordered_map<std::string_view, typename std::list<TNode>::iterator> FIndex;
+  struct TSlot {
+    std::uint32_t Entry = 0;  // its number plus one; 0 for a free slot
+    std::uint32_t Hash = 0;
+  };
+  // Takes the entry out of the index; the slots after it move back into the gap where their
+  // probe sequence allows, so a lookup still stops at the first free slot.
+  void Unindex(std::size_t AAt) {
+    std::size_t I = FEntries[AAt].Hash & FMask;
+    while (FIndex[I].Entry != AAt + 1) I = (I + 1) & FMask;
+    for (std::size_t J = (I + 1) & FMask; FIndex[J].Entry != 0; J = (J + 1) & FMask) {
+      const std::size_t Home = FIndex[J].Hash & FMask;
+      if (((J - Home) & FMask) >= ((J - I) & FMask)) {
+        FIndex[I] = FIndex[J];
+        I = J;
+      }
+    }
+    FIndex[I] = TSlot{};
+  }
+  std::vector<TEntry> FEntries;
+  std::vector<TSlot> FIndex;
+  std::size_t FMask = 0;
+  std::size_t FSize = 0;  // entries in use
+  std::size_t FHand = 0;  // the clock's hand
 };
 
 struct TLayoutRef {
@@ -387,9 +444,9 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
   const TImpl::TFit* Fit = FImpl->Fitted.Find(Key);
   if (Fit == nullptr) {
     // Computing shapes texts, and shaping reuses the key.
-    std::string FitKey = Key;
+    const std::string FitKey = Key;
     TImpl::TFit Computed = FImpl->Compute(Font, ARequest.Text, Avail, MaxLines);
-    Fit = &FImpl->Fitted.Insert(std::move(FitKey), std::move(Computed));
+    Fit = &FImpl->Fitted.Insert(FitKey, std::move(Computed));
   }
 
   if (APieces != nullptr) *APieces = Fit->Pieces;
