@@ -135,23 +135,17 @@ struct TLayoutRef {
   }
 };
 
-// What pango_cairo_show_layout would give cairo for a one-line layout (its renderer's steps: the
-// line's runs one after another from the line's origin, each glyph at the run's advance so far).
-TGlyphLine GlyphsOf(PangoLayout* ALayout) {
+// What pango_cairo_show_layout would give cairo for a one-line layout's runs (its renderer's steps:
+// the runs one after another from the line's origin at ALineX, each glyph at the run's advance so
+// far). ARuns: the runs' glyph items, in the line's order, ended by null.
+TGlyphLine GlyphsOfRuns(PangoGlyphItem* const* ARuns, const char* AText, int ALineX, int ABaseline) {
   TGlyphLine G;
   G.Plain = true;
-  PangoLayoutIter* It = pango_layout_get_iter(ALayout);
-  PangoRectangle Logical;
-  pango_layout_iter_get_line_extents(It, nullptr, &Logical);
-  const int LineX = Logical.x;
-  G.Baseline = pango_layout_iter_get_baseline(It);
-  if (pango_layout_iter_next_line(It)) G.Plain = false;
-  pango_layout_iter_free(It);
-  PangoLayoutLine* Line = pango_layout_get_line_readonly(ALayout, 0);
-  const char* Text = pango_layout_get_text(ALayout);
+  G.Baseline = ABaseline;
+  const char* Text = AText;
   int XOff = 0;
-  for (GSList* R = Line != nullptr ? Line->runs : nullptr; R != nullptr && G.Plain; R = R->next) {
-    auto* Run = static_cast<PangoGlyphItem*>(R->data);
+  for (PangoGlyphItem* const* R = ARuns; *R != nullptr && G.Plain; ++R) {
+    PangoGlyphItem* Run = *R;
     PangoGlyphString* Glyphs = Run->glyphs;
     cairo_scaled_font_t* Font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font));
     if (Run->y_offset != 0 || Run->start_x_offset != 0 || Run->end_x_offset != 0 || (Run->item->analysis.level & 1) ||
@@ -161,7 +155,7 @@ TGlyphLine GlyphsOf(PangoLayout* ALayout) {
     }
     TGlyphLine::TRun Out;
     Out.Font.reset(cairo_scaled_font_reference(Font));
-    Out.X = LineX + XOff;
+    Out.X = ALineX + XOff;
     int Position = 0;
     for (int I = 0; I < Glyphs->num_glyphs; ++I) {
       const PangoGlyphInfo& Gi = Glyphs->glyphs[I];
@@ -209,6 +203,29 @@ TGlyphLine GlyphsOf(PangoLayout* ALayout) {
   return G;
 }
 
+// The same for a one-line layout.
+TGlyphLine GlyphsOf(PangoLayout* ALayout) {
+  PangoLayoutIter* It = pango_layout_get_iter(ALayout);
+  PangoRectangle Logical;
+  pango_layout_iter_get_line_extents(It, nullptr, &Logical);
+  const int LineX = Logical.x;
+  const int Baseline = pango_layout_iter_get_baseline(It);
+  const bool More = pango_layout_iter_next_line(It);
+  pango_layout_iter_free(It);
+  std::vector<PangoGlyphItem*> Runs;
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(ALayout, 0);
+  for (GSList* R = Line != nullptr ? Line->runs : nullptr; R != nullptr; R = R->next) {
+    Runs.push_back(static_cast<PangoGlyphItem*>(R->data));
+  }
+  Runs.push_back(nullptr);
+  TGlyphLine G = GlyphsOfRuns(Runs.data(), pango_layout_get_text(ALayout), LineX, Baseline);
+  if (More) {
+    G.Plain = false;
+    G.Runs.clear();
+  }
+  return G;
+}
+
 // Appends a fixed-width binary field, so that keys made of several parts cannot run into each other.
 template <class T>
 void Append(std::string& AKey, T AValue) {
@@ -223,6 +240,7 @@ struct TTextFitter::TImpl {
     TFontDef Def;
     PangoFontDescription* Desc = nullptr;
     PangoLayout* Wrap = nullptr;  // for texts of several lines; set to each field's width
+    PangoAttrList* Attrs = nullptr;  // what a one-line layout in the font gives its text
     int LineHeight = 0;           // Pango units
     int EllipsisWidth = -1;       // Pango units; measured at the first cut
   };
@@ -253,6 +271,7 @@ struct TTextFitter::TImpl {
 
   ~TImpl() {
     for (TFont& F : Fonts) {
+      pango_attr_list_unref(F.Attrs);
       g_object_unref(F.Wrap);
       pango_font_description_free(F.Desc);
     }
@@ -271,6 +290,10 @@ struct TTextFitter::TImpl {
     pango_font_description_set_weight(F.Desc, AFont.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(F.Desc, AFont.Size * PANGO_SCALE);
     F.Wrap = NewLayout(F.Desc);
+    // As a layout in one-paragraph mode sees its text (its effective attributes).
+    F.Attrs = pango_attr_list_new();
+    pango_attr_list_insert(F.Attrs, pango_attr_font_desc_new(F.Desc));
+    pango_attr_list_insert(F.Attrs, pango_attr_show_new(PANGO_SHOW_LINE_BREAKS));
     pango_layout_set_wrap(F.Wrap, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_single_paragraph_mode(F.Wrap, FALSE);
     int W = 0;
@@ -299,11 +322,78 @@ struct TTextFitter::TImpl {
     Append(Key, AFont);
     Key.append(AText);
     if (TShaped* Found = Shaped.Find(Key)) return *Found;
-    TShaped Entry{TLayoutRef(Layout(AFont, AText)), 0, 0, {}};
-    pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
-    Entry.Glyphs = std::make_shared<const TGlyphLine>(GlyphsOf(Entry.Layout.Layout));
-    if (Entry.Glyphs->Plain) Entry.Layout.Reset(nullptr);
+    TShaped Entry{TLayoutRef(nullptr), 0, 0, {}};
+    if (!ShapeAlone(AFont, AText, Entry)) {
+      Entry.Layout.Reset(Layout(AFont, AText));
+      pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
+      Entry.Glyphs = std::make_shared<const TGlyphLine>(GlyphsOf(Entry.Layout.Layout));
+      if (Entry.Glyphs->Plain) Entry.Layout.Reset(nullptr);
+    }
     return Shaped.Insert(Key, std::move(Entry));
+  }
+
+  // A plain text (left to right, nothing that breaks a line or that only Pango's renderer draws)
+  // itemized and shaped the way a one-line layout does it, with its size and glyphs taken in the
+  // same steps, but without the layout: a layout also works out every character's break
+  // properties and breaks lines, which was most of the cost of a text seen for the first time.
+  // False: the text needs the layout.
+  bool ShapeAlone(std::size_t AFont, std::string_view AText, TShaped& AOut) {
+    if (AText.empty() || !BreaksNoLine(AText) || !g_utf8_validate(AText.data(), static_cast<gssize>(AText.size()), nullptr)) {
+      return false;
+    }
+    const int Length = static_cast<int>(AText.size());
+    // The layout's own way to the paragraph's direction (deprecated for programs, still its own).
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection Direction = pango_find_base_dir(AText.data(), Length);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (Direction == PANGO_DIRECTION_NEUTRAL) Direction = pango_context_get_base_dir(Context);
+    GList* Items = pango_itemize_with_base_dir(Context, Direction, AText.data(), 0, Length, Fonts[AFont].Attrs, nullptr);
+    const PangoShapeFlags Flags =
+        pango_context_get_round_glyph_positions(Context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+    std::vector<PangoGlyphItem> Runs;
+    bool Plain = Items != nullptr;
+    for (GList* I = Items; I != nullptr && Plain; I = I->next) {
+      auto* Item = static_cast<PangoItem*>(I->data);
+      if ((Item->analysis.level & 1) || (Item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE) ||
+          Item->analysis.font == nullptr) {
+        Plain = false;
+        break;
+      }
+      PangoGlyphItem Run{};
+      Run.item = Item;
+      Run.glyphs = pango_glyph_string_new();
+      pango_shape_item(Item, AText.data(), Length, nullptr, Run.glyphs, Flags);
+      Runs.push_back(Run);
+    }
+    if (Plain) {
+      // The line's logical box as the layout unites its runs' boxes, from an empty box at the origin.
+      PangoRectangle Line{0, 0, 0, 0};
+      int X = 0;
+      for (const PangoGlyphItem& Run : Runs) {
+        PangoRectangle Logical;
+        pango_glyph_string_extents(Run.glyphs, Run.item->analysis.font, nullptr, &Logical);
+        int From = std::min(Line.x, X + Logical.x);
+        Line.width = std::max(Line.x + Line.width, X + Logical.x + Logical.width) - From;
+        Line.x = From;
+        From = std::min(Line.y, Logical.y);
+        Line.height = std::max(Line.y + Line.height, Logical.y + Logical.height) - From;
+        Line.y = From;
+        X += Logical.width;
+      }
+      std::vector<PangoGlyphItem*> Order;
+      for (PangoGlyphItem& Run : Runs) Order.push_back(&Run);
+      Order.push_back(nullptr);
+      auto Glyphs = std::make_shared<TGlyphLine>(GlyphsOfRuns(Order.data(), AText.data(), Line.x, -Line.y));
+      Plain = Glyphs->Plain;
+      if (Plain) {
+        AOut.Width = Line.width;
+        AOut.Height = Line.height;
+        AOut.Glyphs = std::move(Glyphs);
+      }
+    }
+    for (PangoGlyphItem& Run : Runs) pango_glyph_string_free(Run.glyphs);
+    g_list_free_full(Items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    return Plain;
   }
 
   // The longest start of AText that fits in AAvail with the ellipsis. The cut point is read from
