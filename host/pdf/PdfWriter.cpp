@@ -405,11 +405,15 @@ void TPdfWriter::BeginBand(const char* AKind, int ASection, double AY, double AH
   FImpl->BandY = AY;
 }
 
-void TPdfWriter::Text(const std::string&, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+  TakeText(AObject, ARequest, std::vector<TFittedLine>(ALines));
+}
+
+void TPdfWriter::TakeText(const std::string&, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
   TOp Op;
   Op.Kind = TOp::Text;
   Op.Font = ARequest.Font;
-  Op.Lines = ALines;
+  Op.Lines = std::move(ALines);
   for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
