@@ -112,8 +112,10 @@ class NHOST_API TTextFitter {
   const TGlyphLine& GlyphsFor(const TFontDef& AFont, const std::string& AText);
 
   // Bounds of the caches (entries), so memory does not grow with the number of pages. A shaped
-  // text keeps its glyphs, not its layout: a few hundred bytes.
-  static constexpr std::size_t ShapedCapacity = 8192;
+  // text keeps its glyphs, not its layout: a few hundred bytes. A fit holds its lines' glyphs
+  // itself, so the shaped texts serve only fits not made before (the same text in another field):
+  // room for a quarter as many shapes about 15% more texts and holds 5 MB less at 10,000 employees.
+  static constexpr std::size_t ShapedCapacity = 2048;
   static constexpr std::size_t FittedCapacity = 8192;
 
  private:
