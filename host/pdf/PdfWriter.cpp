@@ -405,7 +405,8 @@ void TPdfWriter::BeginBand(const char* AKind, int ASection, double AY, double AH
   FImpl->BandY = AY;
 }
 
-void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest,
+                      const std::vector<TFittedLine>& ALines) {
   TakeText(AObject, ARequest, std::vector<TFittedLine>(ALines));
 }
 

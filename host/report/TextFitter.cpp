@@ -142,7 +142,6 @@ TGlyphLine GlyphsOfRuns(PangoGlyphItem* const* ARuns, const char* AText, int ALi
   TGlyphLine G;
   G.Plain = true;
   G.Baseline = ABaseline;
-  const char* Text = AText;
   int XOff = 0;
   for (PangoGlyphItem* const* R = ARuns; *R != nullptr && G.Plain; ++R) {
     PangoGlyphItem* Run = *R;
@@ -181,7 +180,7 @@ TGlyphLine GlyphsOfRuns(PangoGlyphItem* const* ARuns, const char* AText, int ALi
       Position += Gi.geometry.width;
     }
     PangoGlyphItemIter Cluster;
-    if (pango_glyph_item_iter_init_start(&Cluster, Run, Text)) {
+    if (pango_glyph_item_iter_init_start(&Cluster, Run, AText)) {
       do {
         TGlyphLine::TCluster C;
         C.Bytes = Cluster.end_index - Cluster.start_index;
@@ -195,7 +194,7 @@ TGlyphLine GlyphsOfRuns(PangoGlyphItem* const* ARuns, const char* AText, int ALi
         Out.Clusters.push_back(C);
       } while (pango_glyph_item_iter_next_cluster(&Cluster));
     }
-    Out.Text.assign(Text + Run->item->offset, static_cast<std::size_t>(Run->item->length));
+    Out.Text.assign(AText + Run->item->offset, static_cast<std::size_t>(Run->item->length));
     XOff += pango_glyph_string_get_width(Glyphs);
     G.Runs.push_back(std::move(Out));
   }
@@ -239,10 +238,10 @@ struct TTextFitter::TImpl {
   struct TFont {
     TFontDef Def;
     PangoFontDescription* Desc = nullptr;
-    PangoLayout* Wrap = nullptr;  // for texts of several lines; set to each field's width
+    PangoLayout* Wrap = nullptr;     // for texts of several lines; set to each field's width
     PangoAttrList* Attrs = nullptr;  // what a one-line layout in the font gives its text
-    int LineHeight = 0;           // Pango units
-    int EllipsisWidth = -1;       // Pango units; measured at the first cut
+    int LineHeight = 0;              // Pango units
+    int EllipsisWidth = -1;          // Pango units; measured at the first cut
   };
   // A handful per layout: a search through them is cheaper than building a key.
   std::vector<TFont> Fonts;
@@ -338,7 +337,8 @@ struct TTextFitter::TImpl {
   // properties and breaks lines, which was most of the cost of a text seen for the first time.
   // False: the text needs the layout.
   bool ShapeAlone(std::size_t AFont, std::string_view AText, TShaped& AOut) {
-    if (AText.empty() || !BreaksNoLine(AText) || !g_utf8_validate(AText.data(), static_cast<gssize>(AText.size()), nullptr)) {
+    if (AText.empty() || !BreaksNoLine(AText) ||
+        !g_utf8_validate(AText.data(), static_cast<gssize>(AText.size()), nullptr)) {
       return false;
     }
     const int Length = static_cast<int>(AText.size());
@@ -347,7 +347,8 @@ struct TTextFitter::TImpl {
     PangoDirection Direction = pango_find_base_dir(AText.data(), Length);
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (Direction == PANGO_DIRECTION_NEUTRAL) Direction = pango_context_get_base_dir(Context);
-    GList* Items = pango_itemize_with_base_dir(Context, Direction, AText.data(), 0, Length, Fonts[AFont].Attrs, nullptr);
+    GList* Items =
+        pango_itemize_with_base_dir(Context, Direction, AText.data(), 0, Length, Fonts[AFont].Attrs, nullptr);
     const PangoShapeFlags Flags =
         pango_context_get_round_glyph_positions(Context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
     std::vector<PangoGlyphItem> Runs;

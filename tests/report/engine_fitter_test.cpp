@@ -192,16 +192,18 @@ TEST(EngineFitter, AShapedTextIsWhatALayoutOfItGives) {
       " ",
       "1.380,00",
       "16/08/2021",
-      "AVATAR To Wa Ty fi fl ffi",  // kerning and ligatures
-      "e\xCC\x81 a\xCC\x83",        // combining marks
-      "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",  // Greek
+      "AVATAR To Wa Ty fi fl ffi",                         // kerning and ligatures
+      "e\xCC\x81 a\xCC\x83",                               // combining marks
+      "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",          // Greek
       "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Cyrillic
-      "\xE5\x8C\x97\xE4\xBA\xAC",  // CJK: another font, or none
-      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",  // right to left
+      "\xE5\x8C\x97\xE4\xBA\xAC",                          // CJK: another font, or none
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",                  // right to left
       "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D def",
-      "so\xC2\xAD" "bre",        // soft hyphen
-      "x\xE2\x80\x8Dy",         // zero-width joiner
-      "a\xC2\xA0" "b",           // no-break space
+      "so\xC2\xAD"
+      "bre",             // soft hyphen
+      "x\xE2\x80\x8Dy",  // zero-width joiner
+      "a\xC2\xA0"
+      "b",  // no-break space
       TTextFitter::Ellipsis,
       "Rua Carlos Gomes, 2916 \xE2\x80\xA6",
   };
