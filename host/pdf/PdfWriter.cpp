@@ -227,9 +227,9 @@ cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigne
 void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
   if (AOp.Kind == TOp::Text) {
     for (const TFittedLine& Line : AOp.Lines) {
-      // The fitter shaped these lines a moment ago and still holds them: drawing shapes nothing.
+      // The fitter shaped these lines and handed their glyphs along: drawing shapes nothing.
       cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
-      const TGlyphLine& Glyphs = Fitter->GlyphsFor(AOp.Font, Line.Text);
+      const TGlyphLine& Glyphs = Line.Glyphs ? *Line.Glyphs : Fitter->GlyphsFor(AOp.Font, Line.Text);
       if (Glyphs.Plain) {
         Batch.Add(ACr, Glyphs, ACr == Cr ? cairo_rectangle_t{0, 0, Pt(PageWidth), Pt(PageHeight)} : FormBounds());
       } else {
@@ -405,11 +405,16 @@ void TPdfWriter::BeginBand(const char* AKind, int ASection, double AY, double AH
   FImpl->BandY = AY;
 }
 
-void TPdfWriter::Text(const std::string&, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) {
+void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest,
+                      const std::vector<TFittedLine>& ALines) {
+  TakeText(AObject, ARequest, std::vector<TFittedLine>(ALines));
+}
+
+void TPdfWriter::TakeText(const std::string&, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
   TOp Op;
   Op.Kind = TOp::Text;
   Op.Font = ARequest.Font;
-  Op.Lines = ALines;
+  Op.Lines = std::move(ALines);
   for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);

@@ -30,6 +30,7 @@ class NHOST_API TPdfWriter : public TPageSink {
   void BeginPage(int ANumber, double AWidth, double AHeight) override;
   void BeginBand(const char* AKind, int ASection, double AY, double AHeight) override;
   void Text(const std::string& AObject, const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines) override;
+  void TakeText(const std::string& AObject, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) override;
   void Line(double AX1, double AY1, double AX2, double AY2, double AWidth) override;
   void Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) override;
   void EndPage() override;

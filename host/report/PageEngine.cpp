@@ -10,6 +10,9 @@
 
 TPageSink::~TPageSink() = default;
 void TPageSink::PageRecord(int, int, int) {}
+void TPageSink::TakeText(const std::string& AObject, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
+  Text(AObject, ARequest, ALines);
+}
 
 namespace {
 // Heights add up in floating point; layout coordinates are given to a tenth of a millimetre.

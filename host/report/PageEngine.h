@@ -20,6 +20,9 @@ class NHOST_API TPageSink {
   // A field's or label's text, already fitted (ALines empty when nothing is shown).
   virtual void Text(const std::string& AObject, const TTextRequest& ARequest,
                     const std::vector<TFittedLine>& ALines) = 0;
+  // The same, from a caller that has no more use for the lines: a sink that keeps them takes
+  // them over instead of copying them.
+  virtual void TakeText(const std::string& AObject, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines);
   virtual void Line(double AX1, double AY1, double AX2, double AY2, double AWidth) = 0;
   virtual void Box(double AX, double AY, double AW, double AH, double AWidth, double AFill) = 0;
   virtual void EndPage() = 0;

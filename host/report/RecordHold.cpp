@@ -146,10 +146,10 @@ void TRecordHold::Release() {
             R.MaxLines = Op.MaxLines;
             R.Grow = Op.Grow;
             if (Op.Kind == TOpKind::Text) {
-              FOut.Text(*Op.Object, R, Op.Lines);
+              FOut.TakeText(*Op.Object, R, std::move(Op.Lines));
             } else {
               for (std::size_t At; (At = R.Text.find(SheetsMark)) != std::string::npos;) R.Text.replace(At, 1, Count);
-              FOut.Text(*Op.Object, R, FOut.Fitter().Fit(R));
+              FOut.TakeText(*Op.Object, R, FOut.Fitter().Fit(R));
             }
             break;
           }

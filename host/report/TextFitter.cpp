@@ -3,9 +3,10 @@
 #include "TextFitter.h"
 #include <algorithm>
 #include <cmath>
-#include <list>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <pango/pangocairo.h>
 
@@ -34,36 +35,92 @@ bool BreaksNoLine(std::string_view AText) {
   return true;
 }
 
-// Least recently used first out. Keys are strings so one container serves both caches; the index
-// points into the list's own keys, which stay put while their node lives.
+// The least recently used entry goes first, nearly: a clock. A hit only marks its entry; an
+// insertion into a full cache passes over the marked entries (unmarking them) to the first
+// unmarked one and takes its place. The index is open addressing over the entries' numbers with
+// part of each key's hash beside it, so a lookup reads the index and the one entry it finds, where
+// a list would touch its neighbours too: hundreds of lookups a page, each a cache miss or more.
+// Keys are strings so one container serves both caches.
 template <class TValue>
 class TLru {
  public:
-  explicit TLru(std::size_t ACapacity) : FCapacity(ACapacity) { FIndex.reserve(ACapacity + 1); }
-  TValue* Find(std::string_view AKey) {
-    auto It = FIndex.find(AKey);
-    if (It == FIndex.end()) return nullptr;
-    FList.splice(FList.begin(), FList, It->second);
-    return &It->second->Value;
+  explicit TLru(std::size_t ACapacity) : FEntries(ACapacity) {
+    std::size_t Size = 1;
+    while (Size < 2 * ACapacity) Size *= 2;
+    FIndex.assign(Size, TSlot{});
+    FMask = Size - 1;
   }
-  TValue& Insert(std::string AKey, TValue AValue) {
-    if (FList.size() >= FCapacity) {
-      FIndex.erase(FList.back().Key);
-      FList.pop_back();
+  TValue* Find(std::string_view AKey) {
+    const auto Hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(AKey));
+    for (std::size_t I = Hash & FMask;; I = (I + 1) & FMask) {
+      const TSlot S = FIndex[I];
+      if (S.Entry == 0) return nullptr;
+      if (S.Hash == Hash) {
+        TEntry& E = FEntries[S.Entry - 1];
+        if (E.Key == AKey) {
+          E.Used = true;
+          return &*E.Value;
+        }
+      }
     }
-    FList.push_front(TNode{std::move(AKey), std::move(AValue)});
-    FIndex.emplace(FList.front().Key, FList.begin());
-    return FList.front().Value;
+  }
+  // AKey must not be in the cache.
+  TValue& Insert(std::string_view AKey, TValue AValue) {
+    std::size_t At = FSize;
+    if (FSize < FEntries.size()) {
+      ++FSize;
+    } else {
+      while (FEntries[FHand].Used) {
+        FEntries[FHand].Used = false;
+        FHand = (FHand + 1) % FEntries.size();
+      }
+      At = FHand;
+      FHand = (FHand + 1) % FEntries.size();
+      Unindex(At);
+    }
+    TEntry& E = FEntries[At];
+    E.Key.assign(AKey);
+    E.Value.reset();
+    E.Value.emplace(std::move(AValue));
+    E.Used = true;
+    const auto Hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(AKey));
+    E.Hash = Hash;
+    std::size_t I = Hash & FMask;
+    while (FIndex[I].Entry != 0) I = (I + 1) & FMask;
+    FIndex[I] = {static_cast<std::uint32_t>(At + 1), Hash};
+    return *E.Value;
   }
 
  private:
-  struct TNode {
+  struct TEntry {
     std::string Key;
-    TValue Value;
+    std::optional<TValue> Value;
+    std::uint32_t Hash = 0;
+    bool Used = false;
   };
-  std::size_t FCapacity;
-  std::list<TNode> FList;
-  std::unordered_map<std::string_view, typename std::list<TNode>::iterator> FIndex;
+  struct TSlot {
+    std::uint32_t Entry = 0;  // its number plus one; 0 for a free slot
+    std::uint32_t Hash = 0;
+  };
+  // Takes the entry out of the index; the slots after it move back into the gap where their
+  // probe sequence allows, so a lookup still stops at the first free slot.
+  void Unindex(std::size_t AAt) {
+    std::size_t I = FEntries[AAt].Hash & FMask;
+    while (FIndex[I].Entry != AAt + 1) I = (I + 1) & FMask;
+    for (std::size_t J = (I + 1) & FMask; FIndex[J].Entry != 0; J = (J + 1) & FMask) {
+      const std::size_t Home = FIndex[J].Hash & FMask;
+      if (((J - Home) & FMask) >= ((J - I) & FMask)) {
+        FIndex[I] = FIndex[J];
+        I = J;
+      }
+    }
+    FIndex[I] = TSlot{};
+  }
+  std::vector<TEntry> FEntries;
+  std::vector<TSlot> FIndex;
+  std::size_t FMask = 0;
+  std::size_t FSize = 0;  // entries in use
+  std::size_t FHand = 0;  // the clock's hand
 };
 
 struct TLayoutRef {
@@ -78,23 +135,16 @@ struct TLayoutRef {
   }
 };
 
-// What pango_cairo_show_layout would give cairo for a one-line layout (its renderer's steps: the
-// line's runs one after another from the line's origin, each glyph at the run's advance so far).
-TGlyphLine GlyphsOf(PangoLayout* ALayout) {
+// What pango_cairo_show_layout would give cairo for a one-line layout's runs (its renderer's steps:
+// the runs one after another from the line's origin at ALineX, each glyph at the run's advance so
+// far). ARuns: the runs' glyph items, in the line's order, ended by null.
+TGlyphLine GlyphsOfRuns(PangoGlyphItem* const* ARuns, const char* AText, int ALineX, int ABaseline) {
   TGlyphLine G;
   G.Plain = true;
-  PangoLayoutIter* It = pango_layout_get_iter(ALayout);
-  PangoRectangle Logical;
-  pango_layout_iter_get_line_extents(It, nullptr, &Logical);
-  const int LineX = Logical.x;
-  G.Baseline = pango_layout_iter_get_baseline(It);
-  if (pango_layout_iter_next_line(It)) G.Plain = false;
-  pango_layout_iter_free(It);
-  PangoLayoutLine* Line = pango_layout_get_line_readonly(ALayout, 0);
-  const char* Text = pango_layout_get_text(ALayout);
+  G.Baseline = ABaseline;
   int XOff = 0;
-  for (GSList* R = Line != nullptr ? Line->runs : nullptr; R != nullptr && G.Plain; R = R->next) {
-    auto* Run = static_cast<PangoGlyphItem*>(R->data);
+  for (PangoGlyphItem* const* R = ARuns; *R != nullptr && G.Plain; ++R) {
+    PangoGlyphItem* Run = *R;
     PangoGlyphString* Glyphs = Run->glyphs;
     cairo_scaled_font_t* Font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font));
     if (Run->y_offset != 0 || Run->start_x_offset != 0 || Run->end_x_offset != 0 || (Run->item->analysis.level & 1) ||
@@ -104,7 +154,7 @@ TGlyphLine GlyphsOf(PangoLayout* ALayout) {
     }
     TGlyphLine::TRun Out;
     Out.Font.reset(cairo_scaled_font_reference(Font));
-    Out.X = LineX + XOff;
+    Out.X = ALineX + XOff;
     int Position = 0;
     for (int I = 0; I < Glyphs->num_glyphs; ++I) {
       const PangoGlyphInfo& Gi = Glyphs->glyphs[I];
@@ -130,7 +180,7 @@ TGlyphLine GlyphsOf(PangoLayout* ALayout) {
       Position += Gi.geometry.width;
     }
     PangoGlyphItemIter Cluster;
-    if (pango_glyph_item_iter_init_start(&Cluster, Run, Text)) {
+    if (pango_glyph_item_iter_init_start(&Cluster, Run, AText)) {
       do {
         TGlyphLine::TCluster C;
         C.Bytes = Cluster.end_index - Cluster.start_index;
@@ -144,11 +194,34 @@ TGlyphLine GlyphsOf(PangoLayout* ALayout) {
         Out.Clusters.push_back(C);
       } while (pango_glyph_item_iter_next_cluster(&Cluster));
     }
-    Out.Text.assign(Text + Run->item->offset, static_cast<std::size_t>(Run->item->length));
+    Out.Text.assign(AText + Run->item->offset, static_cast<std::size_t>(Run->item->length));
     XOff += pango_glyph_string_get_width(Glyphs);
     G.Runs.push_back(std::move(Out));
   }
   if (!G.Plain) G.Runs.clear();
+  return G;
+}
+
+// The same for a one-line layout.
+TGlyphLine GlyphsOf(PangoLayout* ALayout) {
+  PangoLayoutIter* It = pango_layout_get_iter(ALayout);
+  PangoRectangle Logical;
+  pango_layout_iter_get_line_extents(It, nullptr, &Logical);
+  const int LineX = Logical.x;
+  const int Baseline = pango_layout_iter_get_baseline(It);
+  const bool More = pango_layout_iter_next_line(It);
+  pango_layout_iter_free(It);
+  std::vector<PangoGlyphItem*> Runs;
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(ALayout, 0);
+  for (GSList* R = Line != nullptr ? Line->runs : nullptr; R != nullptr; R = R->next) {
+    Runs.push_back(static_cast<PangoGlyphItem*>(R->data));
+  }
+  Runs.push_back(nullptr);
+  TGlyphLine G = GlyphsOfRuns(Runs.data(), pango_layout_get_text(ALayout), LineX, Baseline);
+  if (More) {
+    G.Plain = false;
+    G.Runs.clear();
+  }
   return G;
 }
 
@@ -165,9 +238,10 @@ struct TTextFitter::TImpl {
   struct TFont {
     TFontDef Def;
     PangoFontDescription* Desc = nullptr;
-    PangoLayout* Wrap = nullptr;  // for texts of several lines; set to each field's width
-    int LineHeight = 0;           // Pango units
-    int EllipsisWidth = -1;       // Pango units; measured at the first cut
+    PangoLayout* Wrap = nullptr;     // for texts of several lines; set to each field's width
+    PangoAttrList* Attrs = nullptr;  // what a one-line layout in the font gives its text
+    int LineHeight = 0;              // Pango units
+    int EllipsisWidth = -1;          // Pango units; measured at the first cut
   };
   // A handful per layout: a search through them is cheaper than building a key.
   std::vector<TFont> Fonts;
@@ -175,7 +249,7 @@ struct TTextFitter::TImpl {
   struct TShaped {
     TLayoutRef Layout;          // only while needed: for a plain text the glyphs say it all
     int Width = 0, Height = 0;  // Pango units
-    TGlyphLine Glyphs;
+    std::shared_ptr<const TGlyphLine> Glyphs;
   };
   TLru<TShaped> Shaped{ShapedCapacity};
 
@@ -185,6 +259,7 @@ struct TTextFitter::TImpl {
     std::string Text;
     int Width = 0, Height = 0;
     bool Cut = false;
+    std::shared_ptr<const TGlyphLine> Glyphs;
   };
   struct TFit {
     std::size_t Pieces = 0;  // lines of the wrapped text, the ones left out included
@@ -195,6 +270,7 @@ struct TTextFitter::TImpl {
 
   ~TImpl() {
     for (TFont& F : Fonts) {
+      pango_attr_list_unref(F.Attrs);
       g_object_unref(F.Wrap);
       pango_font_description_free(F.Desc);
     }
@@ -213,6 +289,10 @@ struct TTextFitter::TImpl {
     pango_font_description_set_weight(F.Desc, AFont.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(F.Desc, AFont.Size * PANGO_SCALE);
     F.Wrap = NewLayout(F.Desc);
+    // As a layout in one-paragraph mode sees its text (its effective attributes).
+    F.Attrs = pango_attr_list_new();
+    pango_attr_list_insert(F.Attrs, pango_attr_font_desc_new(F.Desc));
+    pango_attr_list_insert(F.Attrs, pango_attr_show_new(PANGO_SHOW_LINE_BREAKS));
     pango_layout_set_wrap(F.Wrap, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_single_paragraph_mode(F.Wrap, FALSE);
     int W = 0;
@@ -241,11 +321,80 @@ struct TTextFitter::TImpl {
     Append(Key, AFont);
     Key.append(AText);
     if (TShaped* Found = Shaped.Find(Key)) return *Found;
-    TShaped Entry{TLayoutRef(Layout(AFont, AText)), 0, 0, {}};
-    pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
-    Entry.Glyphs = GlyphsOf(Entry.Layout.Layout);
-    if (Entry.Glyphs.Plain) Entry.Layout.Reset(nullptr);
+    TShaped Entry{TLayoutRef(nullptr), 0, 0, {}};
+    if (!ShapeAlone(AFont, AText, Entry)) {
+      Entry.Layout.Reset(Layout(AFont, AText));
+      pango_layout_get_size(Entry.Layout.Layout, &Entry.Width, &Entry.Height);
+      Entry.Glyphs = std::make_shared<const TGlyphLine>(GlyphsOf(Entry.Layout.Layout));
+      if (Entry.Glyphs->Plain) Entry.Layout.Reset(nullptr);
+    }
     return Shaped.Insert(Key, std::move(Entry));
+  }
+
+  // A plain text (left to right, nothing that breaks a line or that only Pango's renderer draws)
+  // itemized and shaped the way a one-line layout does it, with its size and glyphs taken in the
+  // same steps, but without the layout: a layout also works out every character's break
+  // properties and breaks lines, which was most of the cost of a text seen for the first time.
+  // False: the text needs the layout.
+  bool ShapeAlone(std::size_t AFont, std::string_view AText, TShaped& AOut) {
+    if (AText.empty() || !BreaksNoLine(AText) ||
+        !g_utf8_validate(AText.data(), static_cast<gssize>(AText.size()), nullptr)) {
+      return false;
+    }
+    const int Length = static_cast<int>(AText.size());
+    // The layout's own way to the paragraph's direction (deprecated for programs, still its own).
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection Direction = pango_find_base_dir(AText.data(), Length);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (Direction == PANGO_DIRECTION_NEUTRAL) Direction = pango_context_get_base_dir(Context);
+    GList* Items =
+        pango_itemize_with_base_dir(Context, Direction, AText.data(), 0, Length, Fonts[AFont].Attrs, nullptr);
+    const PangoShapeFlags Flags =
+        pango_context_get_round_glyph_positions(Context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+    std::vector<PangoGlyphItem> Runs;
+    bool Plain = Items != nullptr;
+    for (GList* I = Items; I != nullptr && Plain; I = I->next) {
+      auto* Item = static_cast<PangoItem*>(I->data);
+      if ((Item->analysis.level & 1) || (Item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE) ||
+          Item->analysis.font == nullptr) {
+        Plain = false;
+        break;
+      }
+      PangoGlyphItem Run{};
+      Run.item = Item;
+      Run.glyphs = pango_glyph_string_new();
+      pango_shape_item(Item, AText.data(), Length, nullptr, Run.glyphs, Flags);
+      Runs.push_back(Run);
+    }
+    if (Plain) {
+      // The line's logical box as the layout unites its runs' boxes, from an empty box at the origin.
+      PangoRectangle Line{0, 0, 0, 0};
+      int X = 0;
+      for (const PangoGlyphItem& Run : Runs) {
+        PangoRectangle Logical;
+        pango_glyph_string_extents(Run.glyphs, Run.item->analysis.font, nullptr, &Logical);
+        int From = std::min(Line.x, X + Logical.x);
+        Line.width = std::max(Line.x + Line.width, X + Logical.x + Logical.width) - From;
+        Line.x = From;
+        From = std::min(Line.y, Logical.y);
+        Line.height = std::max(Line.y + Line.height, Logical.y + Logical.height) - From;
+        Line.y = From;
+        X += Logical.width;
+      }
+      std::vector<PangoGlyphItem*> Order;
+      for (PangoGlyphItem& Run : Runs) Order.push_back(&Run);
+      Order.push_back(nullptr);
+      auto Glyphs = std::make_shared<TGlyphLine>(GlyphsOfRuns(Order.data(), AText.data(), Line.x, -Line.y));
+      Plain = Glyphs->Plain;
+      if (Plain) {
+        AOut.Width = Line.width;
+        AOut.Height = Line.height;
+        AOut.Glyphs = std::move(Glyphs);
+      }
+    }
+    for (PangoGlyphItem& Run : Runs) pango_glyph_string_free(Run.glyphs);
+    g_list_free_full(Items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    return Plain;
   }
 
   // The longest start of AText that fits in AAvail with the ellipsis. The cut point is read from
@@ -272,6 +421,7 @@ struct TTextFitter::TImpl {
       const TShaped& Candidate = Shape(AFont, AOut.Text);
       AOut.Width = Candidate.Width;
       AOut.Height = Candidate.Height;
+      AOut.Glyphs = Candidate.Glyphs;
       if (AOut.Width <= AAvail || Keep == 0) break;
       // Kerning or shaping across the cut can make the new text a little wider: one character less.
       do {
@@ -312,6 +462,7 @@ struct TTextFitter::TImpl {
       const TShaped& Piece = Shape(AFont, Pieces[I]);
       Out.Width = Piece.Width;
       Out.Height = Piece.Height;
+      Out.Glyphs = Piece.Glyphs;
       const bool Last = I + 1 == Pieces.size();
       if (Out.Width > AAvail || (Last && More)) {
         if (!Cut(AFont, Pieces[I], AAvail, Out)) break;
@@ -352,7 +503,7 @@ _PangoLayout* TTextFitter::LayoutFor(const TFontDef& AFont, const std::string& A
 }
 
 const TGlyphLine& TTextFitter::GlyphsFor(const TFontDef& AFont, const std::string& AText) {
-  return FImpl->Shape(FImpl->Font(AFont), AText).Glyphs;
+  return *FImpl->Shape(FImpl->Font(AFont), AText).Glyphs;
 }
 
 void TGlyphLine::TFontRelease::operator()(_cairo_scaled_font* AFont) const { cairo_scaled_font_destroy(AFont); }
@@ -384,9 +535,9 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
   const TImpl::TFit* Fit = FImpl->Fitted.Find(Key);
   if (Fit == nullptr) {
     // Computing shapes texts, and shaping reuses the key.
-    std::string FitKey = Key;
+    const std::string FitKey = Key;
     TImpl::TFit Computed = FImpl->Compute(Font, ARequest.Text, Avail, MaxLines);
-    Fit = &FImpl->Fitted.Insert(std::move(FitKey), std::move(Computed));
+    Fit = &FImpl->Fitted.Insert(FitKey, std::move(Computed));
   }
 
   if (APieces != nullptr) *APieces = Fit->Pieces;
@@ -399,6 +550,7 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
     TFittedLine Out;
     Out.Text = In.Text;
     Out.Cut = In.Cut;
+    Out.Glyphs = In.Glyphs;
     Out.W = ToMm(In.Width);
     Out.H = ToMm(In.Height);
     switch (ARequest.Alignment) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 #include "engine_fixture.h"
 #include "host/pdf/PdfWriter.h"
 #include "host/report/TextFitter.h"
@@ -179,4 +180,89 @@ TEST(EngineFitter, PastTheCacheBoundsFitsAndDrawnTextsStayRight) {
   }
   EXPECT_EQ(Seen, 2u);
   fs::remove(Path);
+}
+
+// A text is shaped without a layout where it can be: its size, baseline and glyphs must be what a
+// one-line layout of it gives, to the unit, or the PDF would move.
+TEST(EngineFitter, AShapedTextIsWhatALayoutOfItGives) {
+  const std::string Texts[] = {
+      "Nome do Empregado",
+      "Ação Coração Sindicato São José",
+      "  espaços à frente e atrás  ",
+      " ",
+      "1.380,00",
+      "16/08/2021",
+      "AVATAR To Wa Ty fi fl ffi",                         // kerning and ligatures
+      "e\xCC\x81 a\xCC\x83",                               // combining marks
+      "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",          // Greek
+      "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Cyrillic
+      "\xE5\x8C\x97\xE4\xBA\xAC",                          // CJK: another font, or none
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",                  // right to left
+      "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D def",
+      "so\xC2\xAD"
+      "bre",             // soft hyphen
+      "x\xE2\x80\x8Dy",  // zero-width joiner
+      "a\xC2\xA0"
+      "b",  // no-break space
+      TTextFitter::Ellipsis,
+      "Rua Carlos Gomes, 2916 \xE2\x80\xA6",
+  };
+  TTextFitter Fitter;
+  std::size_t Plain = 0, Count = 0;
+  for (const bool Bold : {false, true}) {
+    TFontDef Font;
+    Font.Bold = Bold;
+    for (const std::string& Text : Texts) {
+      const std::string What = Text + (Bold ? " (bold)" : "");
+      TTextRequest R;
+      R.Text = Text;
+      R.W = 400;
+      R.H = 5;
+      R.Font = Font;
+      const auto Lines = Fitter.Fit(R);
+      ASSERT_EQ(Lines.size(), 1u) << What;
+      ASSERT_EQ(Lines[0].Text, Text) << What;
+      const TGlyphLine& Glyphs = Fitter.GlyphsFor(Font, Text);
+      PangoLayout* Layout = Fitter.LayoutFor(Font, Text);
+      int W = 0, H = 0;
+      pango_layout_get_size(Layout, &W, &H);
+      EXPECT_EQ(Lines[0].W, static_cast<double>(W) / PANGO_SCALE * (25.4 / 72.0)) << What;
+      EXPECT_EQ(Lines[0].H, static_cast<double>(H) / PANGO_SCALE * (25.4 / 72.0)) << What;
+      ++Count;
+      if (!Glyphs.Plain) continue;  // drawn from the layout itself
+      ++Plain;
+      EXPECT_EQ(Glyphs.Baseline, pango_layout_get_baseline(Layout)) << What;
+      PangoLayoutLine* Line = pango_layout_get_line_readonly(Layout, 0);
+      ASSERT_EQ(static_cast<std::size_t>(g_slist_length(Line->runs)), Glyphs.Runs.size()) << What;
+      std::size_t RunIndex = 0;
+      int X = 0;
+      for (GSList* L = Line->runs; L != nullptr; L = L->next, ++RunIndex) {
+        auto* Run = static_cast<PangoGlyphItem*>(L->data);
+        const TGlyphLine::TRun& Ours = Glyphs.Runs[RunIndex];
+        EXPECT_EQ(Ours.X, X) << What;
+        EXPECT_EQ(Ours.Text, Text.substr(Run->item->offset, Run->item->length)) << What;
+        EXPECT_EQ(Ours.Font.get(), pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font)))
+            << What;
+        std::vector<TGlyphLine::TGlyph> Theirs;
+        int Position = 0;
+        for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
+          const PangoGlyphInfo& G = Run->glyphs->glyphs[I];
+          if (G.glyph != PANGO_GLYPH_EMPTY && !(G.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+            Theirs.push_back({G.glyph, Position + G.geometry.x_offset, G.geometry.y_offset});
+          }
+          Position += G.geometry.width;
+        }
+        ASSERT_EQ(Ours.Glyphs.size(), Theirs.size()) << What;
+        for (std::size_t I = 0; I < Theirs.size(); ++I) {
+          EXPECT_EQ(Ours.Glyphs[I].Index, Theirs[I].Index) << What << " glyph " << I;
+          EXPECT_EQ(Ours.Glyphs[I].Dx, Theirs[I].Dx) << What << " glyph " << I;
+          EXPECT_EQ(Ours.Glyphs[I].Dy, Theirs[I].Dy) << What << " glyph " << I;
+        }
+        X += pango_glyph_string_get_width(Run->glyphs);
+      }
+    }
+  }
+  // Only the texts of an unknown script, right to left, or with characters that leave a cluster
+  // without a glyph are drawn from a layout; the others must be compared glyph by glyph.
+  EXPECT_GE(Plain * 3, Count * 2);
 }
