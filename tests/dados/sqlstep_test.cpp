@@ -183,6 +183,9 @@ TEST_F(SqlInStep, ASearchFarAheadHoldsOnlyTheRowsFromItsKeyOn) {
 }
 
 TEST_F(SqlInStep, RowsOutOfKeyOrderBehindASearchFarAheadReadEverything) {
+  if (TestingPostgres())
+    GTEST_SKIP() << "as linhas fora da ordem vêm de um blob que o SQLite ordena depois dos textos; o servidor "
+                    "não tem esse tipo na coluna";
   // The engine puts a blob after every text; the dataset reads it as the text it holds.
   FConnection->Backend().ExecuteScript("INSERT INTO Dep VALUES (1, 'z', 1, 'fora'), (1, X'41', 1, 'fora');");
   const TUse FarAhead = [](TnClientDataSet& D, std::vector<std::string>& S) {
