@@ -65,13 +65,24 @@ fs::path DefaultDemoDatabase() {
   return Base / "ficha" / "demo.db";
 }
 
+// How a value an option does not take is refused, the value quoted, with what the option takes.
+std::string Refusal(const std::string& AValue, const std::string& AAccepted) {
+  return "valor inválido " + QuoteIdent(AValue) + " (" + AAccepted + ")";
+}
+
+std::string Refusal(const std::string& AValue, const std::vector<std::string>& AAccepted) {
+  std::string List;
+  for (const std::string& V : AAccepted) List += (List.empty() ? "" : ", ") + V;
+  return Refusal(AValue, "aceitos: " + List);
+}
+
 std::string Map(const std::string& AOption, const std::string& AValue,
                 const std::map<std::string, std::string>& ATable) {
   auto It = ATable.find(LowerCase(Trim(AValue)));
   if (It == ATable.end()) {
-    std::string AcceptedValues;
-    for (const auto& [K, V] : ATable) AcceptedValues += (AcceptedValues.empty() ? "" : ", ") + K;
-    throw CLI::ValidationError(AOption, "valor inválido " + QuoteIdent(AValue) + " (aceitos: " + AcceptedValues + ")");
+    std::vector<std::string> Keys;
+    for (const auto& [K, V] : ATable) Keys.push_back(K);
+    throw CLI::ValidationError(AOption, Refusal(AValue, Keys));
   }
   return It->second;
 }
@@ -83,8 +94,7 @@ CLI::Validator Interval(std::int64_t AMin, std::int64_t AMax, const std::string&
       [AMin, AMax](std::string& AValue) -> std::string {
         std::int64_t N = 0;
         if (TryStrToInt(Trim(AValue), N) && AMin <= N && N <= AMax) return {};
-        return "valor inválido " + QuoteIdent(AValue) + " (aceito: de " + std::to_string(AMin) + " a " +
-               std::to_string(AMax) + ")";
+        return Refusal(AValue, "aceito: de " + std::to_string(AMin) + " a " + std::to_string(AMax));
       },
       ADescription);
 }
@@ -93,9 +103,7 @@ CLI::Validator OneOf(const std::vector<std::string>& AValues) {
   return CLI::Validator(
       [AValues](std::string& AValue) -> std::string {
         if (std::find(AValues.begin(), AValues.end(), AValue) != AValues.end()) return {};
-        std::string Accepted;
-        for (const std::string& V : AValues) Accepted += (Accepted.empty() ? "" : ", ") + V;
-        return "valor inválido " + QuoteIdent(AValue) + " (aceitos: " + Accepted + ")";
+        return Refusal(AValue, AValues);
       },
       "");
 }
