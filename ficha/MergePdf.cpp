@@ -62,7 +62,7 @@ struct TPdfMerger::TData {
   std::vector<std::vector<QPDFObjectHandle>> Pages;  // each part's pages, copied, not yet in the page tree
   std::vector<bool> Given;
   QPDFObjectHandle Info;
-  double Seconds = 0;
+  double Seconds = 0, Waiting = 0, Writing = 0;
   // The parts waiting for the copying thread; only that thread touches Output until it ends.
   std::mutex Lock;
   std::condition_variable Wake;
@@ -118,6 +118,8 @@ TPdfMerger::~TPdfMerger() {
 }
 
 double TPdfMerger::SecondsCopying() const { return F->Seconds; }
+double TPdfMerger::SecondsWaiting() const { return F->Waiting; }
+double TPdfMerger::SecondsWriting() const { return F->Writing; }
 
 void TPdfMerger::Add(int AIndex, const std::string& APath) {
   const std::size_t Index = static_cast<std::size_t>(AIndex);
@@ -181,8 +183,11 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
 int TPdfMerger::WriteAll(std::ostream& AOutput) {
   for (bool Copied : F->Given)
     if (!Copied) throw Exception("junção de PDFs sem todas as partes");
+  const auto Start = std::chrono::steady_clock::now();
   F->Close();
   if (F->Failure) std::rethrow_exception(F->Failure);
+  const auto Copied = std::chrono::steady_clock::now();
+  F->Waiting = std::chrono::duration<double>(Copied - Start).count();
   int Total = 0;
   try {
     QPDFPageDocumentHelper Pages(F->Output);
@@ -205,6 +210,7 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
   } catch (const std::exception& E) {
     throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
   }
+  F->Writing = std::chrono::duration<double>(std::chrono::steady_clock::now() - Copied).count();
   return Total;
 }
 
