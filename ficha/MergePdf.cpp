@@ -8,7 +8,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/Pl_OStream.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +52,77 @@ struct TMappedPart {
   }
   TMappedPart(const TMappedPart&) = delete;
   TMappedPart& operator=(const TMappedPart&) = delete;
+};
+
+// The writer's output, gathered into large blocks that a thread of its own hands to the stream
+// while the writer goes on. The writer passes each token of an object on as it goes, a few
+// million small writes for a joined document; the write after the last part was a fifth slower
+// through the stream directly, and the system's writes add to that time when made in line.
+class TBlockOutput : public Pipeline {
+ public:
+  explicit TBlockOutput(std::ostream& AOutput) : Pipeline("saida", nullptr), Output(AOutput) {
+    Current.reserve(KBlock);
+    Writer = std::thread([this] { Run(); });
+  }
+  ~TBlockOutput() override { Stop(); }
+  TBlockOutput(const TBlockOutput&) = delete;
+  TBlockOutput& operator=(const TBlockOutput&) = delete;
+  void write(unsigned char const* AData, size_t ALength) override {
+    Current.append(reinterpret_cast<const char*>(AData), ALength);
+    if (Current.size() >= KBlock) HandOver();
+  }
+  // The writer finishes its pipelines after every stream, this one too: only the end of the output
+  // (End) waits for the blocks to be written.
+  void finish() override {}
+  void End() {
+    HandOver();
+    std::unique_lock<std::mutex> Hold(Lock);
+    Done.wait(Hold, [this] { return Blocks.empty() && !Writing; });
+  }
+
+ private:
+  static constexpr std::size_t KBlock = 1 << 20;
+  static constexpr std::size_t KWaiting = 4;  // blocks handed over and not yet written, at most
+  void HandOver() {
+    if (Current.empty()) return;
+    std::unique_lock<std::mutex> Hold(Lock);
+    Done.wait(Hold, [this] { return Blocks.size() < KWaiting; });
+    Blocks.push_back(std::move(Current));
+    Current = std::string();
+    Current.reserve(KBlock);
+    Wake.notify_one();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> Hold(Lock);
+    for (;;) {
+      Wake.wait(Hold, [this] { return Closing || !Blocks.empty(); });
+      if (Blocks.empty()) return;
+      std::string Block = std::move(Blocks.front());
+      Blocks.pop_front();
+      Writing = true;
+      Hold.unlock();
+      // A failed write sets the stream's state, which the caller checks after the join.
+      Output.write(Block.data(), static_cast<std::streamsize>(Block.size()));
+      Hold.lock();
+      Writing = false;
+      Done.notify_all();
+    }
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> Hold(Lock);
+      Closing = true;
+    }
+    Wake.notify_one();
+    if (Writer.joinable()) Writer.join();
+  }
+  std::ostream& Output;
+  std::string Current;
+  std::mutex Lock;
+  std::condition_variable Wake, Done;
+  std::deque<std::string> Blocks;
+  bool Writing = false, Closing = false;
+  std::thread Writer;
 };
 
 }  // namespace
@@ -197,7 +268,7 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
         ++Total;
       }
     if (F->Info.isDictionary()) F->Output.getTrailer().replaceKey("/Info", F->Info);
-    Pl_OStream Stream("saida", AOutput);
+    TBlockOutput Stream(AOutput);
     QPDFWriter Writer(F->Output);
     Writer.setOutputPipeline(&Stream);
     // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
@@ -207,6 +278,7 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
     // against 56 MB from 8 parts, whose own files made 77 MB).
     Writer.setObjectStreamMode(qpdf_o_disable);
     Writer.write();
+    Stream.End();
   } catch (const std::exception& E) {
     throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
   }
