@@ -132,6 +132,11 @@ struct TPdfMerger::TData {
   QPDF Output;
   std::vector<std::vector<QPDFObjectHandle>> Pages;  // each part's pages, copied, not yet in the page tree
   std::vector<bool> Given;
+  // Parts copied (or without pages), under Lock; the first Joined of them have their pages in the
+  // page tree already, put there by the copying thread while the later parts are printed.
+  std::vector<bool> Ready;
+  std::size_t Joined = 0;
+  int Count = 0;  // pages in the page tree
   QPDFObjectHandle Info;
   double Seconds = 0, Waiting = 0, Writing = 0;
   // The parts waiting for the copying thread; only that thread touches Output until it ends.
@@ -143,6 +148,20 @@ struct TPdfMerger::TData {
   std::thread Copier;
 
   void Copy(std::size_t AIndex, const std::string& APath);
+  // The pages of the parts ready in order from the first not joined: their place is known.
+  void JoinReady() {
+    QPDFPageDocumentHelper Tree(Output);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> Hold(Lock);
+        if (Joined >= Ready.size() || !Ready[Joined]) return;
+      }
+      for (const QPDFObjectHandle& Page : Pages[Joined]) Tree.addPage(QPDFPageObjectHelper(Page), false);
+      Count += static_cast<int>(Pages[Joined].size());
+      std::vector<QPDFObjectHandle>().swap(Pages[Joined]);
+      ++Joined;
+    }
+  }
   void Run() {
     for (;;) {
       std::pair<std::size_t, std::string> Part;
@@ -155,9 +174,17 @@ struct TPdfMerger::TData {
       }
       try {
         Copy(Part.first, Part.second);
-      } catch (...) {
+        {
+          std::lock_guard<std::mutex> Hold(Lock);
+          Ready[Part.first] = true;
+        }
+        JoinReady();
+      } catch (const Exception&) {
         std::lock_guard<std::mutex> Hold(Lock);
         Failure = std::current_exception();
+      } catch (const std::exception& E) {
+        std::lock_guard<std::mutex> Hold(Lock);
+        Failure = std::make_exception_ptr(Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what()));
       }
     }
   }
@@ -176,6 +203,7 @@ TPdfMerger::TPdfMerger(int AParts) : F(std::make_unique<TData>()) {
   F->Output.emptyPDF();
   F->Pages.resize(static_cast<std::size_t>(AParts));
   F->Given.resize(static_cast<std::size_t>(AParts), false);
+  F->Ready.resize(static_cast<std::size_t>(AParts), false);
   F->Copier = std::thread([Data = F.get()] { Data->Run(); });
 }
 
@@ -196,9 +224,12 @@ void TPdfMerger::Add(int AIndex, const std::string& APath) {
   const std::size_t Index = static_cast<std::size_t>(AIndex);
   if (Index >= F->Given.size() || F->Given[Index]) throw Exception("parte de PDF repetida ou fora da junção");
   F->Given[Index] = true;
-  if (APath.empty()) return;
   {
     std::lock_guard<std::mutex> Hold(F->Lock);
+    if (APath.empty()) {
+      F->Ready[Index] = true;
+      return;
+    }
     F->Queue.emplace_back(Index, APath);
   }
   F->Wake.notify_one();
@@ -261,12 +292,8 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
   F->Waiting = std::chrono::duration<double>(Copied - Start).count();
   int Total = 0;
   try {
-    QPDFPageDocumentHelper Pages(F->Output);
-    for (const auto& CopyCount : F->Pages)
-      for (const QPDFObjectHandle& Page : CopyCount) {
-        Pages.addPage(QPDFPageObjectHelper(Page), false);
-        ++Total;
-      }
+    F->JoinReady();
+    Total = F->Count;
     if (F->Info.isDictionary()) F->Output.getTrailer().replaceKey("/Info", F->Info);
     TBlockOutput Stream(AOutput);
     QPDFWriter Writer(F->Output);
