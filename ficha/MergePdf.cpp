@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include "host/report/PageModelJson.h"
@@ -252,6 +253,7 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
     // after the last part is paid by the dictionary entry, more than by the byte (10,000 demo
     // records: 1.33 s against 1.57 s, and the copying 3.9 s against 4.5 s).
     std::map<std::string, QPDFObjectHandle> Shared;
+    std::set<QPDFObjGen> Seen;  // the forms already seen
     auto Share = [&](QPDFObjectHandle ADict, const char* AKey) {
       QPDFObjectHandle Value = ADict.getKey(AKey);
       if (Value.isIndirect() || !(Value.isDictionary() || Value.isArray())) return;
@@ -269,6 +271,17 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
       if (QPDFObjectHandle Resources = TheObject.getKey("/Resources"); Resources.isDictionary()) {
         Share(Resources, "/ExtGState");
         if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
+        // So are the resources of each form the page draws (the part's fixed content, about 200
+        // forms a part): 9,700 objects fewer at 10,000 demo records.
+        if (QPDFObjectHandle Forms = Resources.getKey("/XObject"); Forms.isDictionary())
+          for (auto& [Name, Form] : Forms.ditems()) {
+            if (!Form.isStream() || !Form.isIndirect() || !Seen.insert(Form.getObjGen()).second) continue;
+            QPDFObjectHandle FormDict = Form.getDict();
+            QPDFObjectHandle FormResources = FormDict.getKey("/Resources");
+            if (!FormResources.isDictionary()) continue;
+            Share(FormResources, "/ExtGState");
+            if (FormResources.isIndirect()) FormDict.replaceKey("/Resources", FormResources.shallowCopy());
+          }
       }
       Copies.push_back(Output.copyForeignObject(TheObject));
     }
