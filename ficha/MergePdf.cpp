@@ -185,7 +185,8 @@ struct TPdfMerger::TData {
         Failure = std::current_exception();
       } catch (const std::exception& E) {
         std::lock_guard<std::mutex> Hold(Lock);
-        Failure = std::make_exception_ptr(Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what()));
+        Failure =
+            std::make_exception_ptr(Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what()));
       }
     }
   }
