@@ -219,8 +219,8 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
 // the document in the parts' own order whatever order they came in.
 TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
   const fs::path Whole = Dir / "inteiro.pdf";
-  ASSERT_EQ(RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1 -o " + ShellQuote(Whole.string())).Code,
-            0);
+  ASSERT_EQ(
+      RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1 -o " + ShellQuote(Whole.string())).Code, 0);
   const int N = Pages(Whole);
   ASSERT_GE(N, 4);
   // Part i holds pages [From[i], From[i + 1]); an empty range is a part without pages.
@@ -234,7 +234,8 @@ TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
                             std::to_string(From[I + 1] - 1) + " -- " + ShellQuote(Paths[I]);
     ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
   }
-  const std::vector<std::vector<std::size_t>> Orders{{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {3, 1, 0, 4, 2}, {1, 2, 0, 4, 3}};
+  const std::vector<std::vector<std::size_t>> Orders{
+      {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {3, 1, 0, 4, 2}, {1, 2, 0, 4, 3}};
   for (const auto& Order : Orders) {
     std::string Named;
     for (std::size_t I : Order) Named += std::to_string(I);
