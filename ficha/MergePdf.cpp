@@ -187,6 +187,9 @@ struct TPdfMerger::TData {
         std::lock_guard<std::mutex> Hold(Lock);
         Failure =
             std::make_exception_ptr(Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what()));
+      } catch (...) {
+        std::lock_guard<std::mutex> Hold(Lock);
+        Failure = std::current_exception();
       }
     }
   }
