@@ -8,7 +8,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/Pl_OStream.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include "host/report/PageModelJson.h"
@@ -54,6 +55,77 @@ struct TMappedPart {
   TMappedPart& operator=(const TMappedPart&) = delete;
 };
 
+// The writer's output, gathered into large blocks that a thread of its own hands to the stream
+// while the writer goes on. The writer passes each token of an object on as it goes, a few
+// million small writes for a joined document; the write after the last part was a fifth slower
+// through the stream directly, and the system's writes add to that time when made in line.
+class TBlockOutput : public Pipeline {
+ public:
+  explicit TBlockOutput(std::ostream& AOutput) : Pipeline("saida", nullptr), Output(AOutput) {
+    Current.reserve(KBlock);
+    Writer = std::thread([this] { Run(); });
+  }
+  ~TBlockOutput() override { Stop(); }
+  TBlockOutput(const TBlockOutput&) = delete;
+  TBlockOutput& operator=(const TBlockOutput&) = delete;
+  void write(unsigned char const* AData, size_t ALength) override {
+    Current.append(reinterpret_cast<const char*>(AData), ALength);
+    if (Current.size() >= KBlock) HandOver();
+  }
+  // The writer finishes its pipelines after every stream, this one too: only the end of the output
+  // (End) waits for the blocks to be written.
+  void finish() override {}
+  void End() {
+    HandOver();
+    std::unique_lock<std::mutex> Hold(Lock);
+    Done.wait(Hold, [this] { return Blocks.empty() && !Writing; });
+  }
+
+ private:
+  static constexpr std::size_t KBlock = 1 << 20;
+  static constexpr std::size_t KWaiting = 4;  // blocks handed over and not yet written, at most
+  void HandOver() {
+    if (Current.empty()) return;
+    std::unique_lock<std::mutex> Hold(Lock);
+    Done.wait(Hold, [this] { return Blocks.size() < KWaiting; });
+    Blocks.push_back(std::move(Current));
+    Current = std::string();
+    Current.reserve(KBlock);
+    Wake.notify_one();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> Hold(Lock);
+    for (;;) {
+      Wake.wait(Hold, [this] { return Closing || !Blocks.empty(); });
+      if (Blocks.empty()) return;
+      std::string Block = std::move(Blocks.front());
+      Blocks.pop_front();
+      Writing = true;
+      Hold.unlock();
+      // A failed write sets the stream's state, which the caller checks after the join.
+      Output.write(Block.data(), static_cast<std::streamsize>(Block.size()));
+      Hold.lock();
+      Writing = false;
+      Done.notify_all();
+    }
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> Hold(Lock);
+      Closing = true;
+    }
+    Wake.notify_one();
+    if (Writer.joinable()) Writer.join();
+  }
+  std::ostream& Output;
+  std::string Current;
+  std::mutex Lock;
+  std::condition_variable Wake, Done;
+  std::deque<std::string> Blocks;
+  bool Writing = false, Closing = false;
+  std::thread Writer;
+};
+
 }  // namespace
 
 struct TPdfMerger::TData {
@@ -61,8 +133,13 @@ struct TPdfMerger::TData {
   QPDF Output;
   std::vector<std::vector<QPDFObjectHandle>> Pages;  // each part's pages, copied, not yet in the page tree
   std::vector<bool> Given;
+  // Parts copied (or without pages), under Lock; the first Joined of them have their pages in the
+  // page tree already, put there by the copying thread while the later parts are printed.
+  std::vector<bool> Ready;
+  std::size_t Joined = 0;
+  int Count = 0;  // pages in the page tree
   QPDFObjectHandle Info;
-  double Seconds = 0;
+  double Seconds = 0, Waiting = 0, Writing = 0;
   // The parts waiting for the copying thread; only that thread touches Output until it ends.
   std::mutex Lock;
   std::condition_variable Wake;
@@ -72,6 +149,20 @@ struct TPdfMerger::TData {
   std::thread Copier;
 
   void Copy(std::size_t AIndex, const std::string& APath);
+  // The pages of the parts ready in order from the first not joined: their place is known.
+  void JoinReady() {
+    QPDFPageDocumentHelper Tree(Output);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> Hold(Lock);
+        if (Joined >= Ready.size() || !Ready[Joined]) return;
+      }
+      for (const QPDFObjectHandle& Page : Pages[Joined]) Tree.addPage(QPDFPageObjectHelper(Page), false);
+      Count += static_cast<int>(Pages[Joined].size());
+      std::vector<QPDFObjectHandle>().swap(Pages[Joined]);
+      ++Joined;
+    }
+  }
   void Run() {
     for (;;) {
       std::pair<std::size_t, std::string> Part;
@@ -84,6 +175,18 @@ struct TPdfMerger::TData {
       }
       try {
         Copy(Part.first, Part.second);
+        {
+          std::lock_guard<std::mutex> Hold(Lock);
+          Ready[Part.first] = true;
+        }
+        JoinReady();
+      } catch (const Exception&) {
+        std::lock_guard<std::mutex> Hold(Lock);
+        Failure = std::current_exception();
+      } catch (const std::exception& E) {
+        std::lock_guard<std::mutex> Hold(Lock);
+        Failure =
+            std::make_exception_ptr(Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what()));
       } catch (...) {
         std::lock_guard<std::mutex> Hold(Lock);
         Failure = std::current_exception();
@@ -105,6 +208,7 @@ TPdfMerger::TPdfMerger(int AParts) : F(std::make_unique<TData>()) {
   F->Output.emptyPDF();
   F->Pages.resize(static_cast<std::size_t>(AParts));
   F->Given.resize(static_cast<std::size_t>(AParts), false);
+  F->Ready.resize(static_cast<std::size_t>(AParts), false);
   F->Copier = std::thread([Data = F.get()] { Data->Run(); });
 }
 
@@ -118,14 +222,19 @@ TPdfMerger::~TPdfMerger() {
 }
 
 double TPdfMerger::SecondsCopying() const { return F->Seconds; }
+double TPdfMerger::SecondsWaiting() const { return F->Waiting; }
+double TPdfMerger::SecondsWriting() const { return F->Writing; }
 
 void TPdfMerger::Add(int AIndex, const std::string& APath) {
   const std::size_t Index = static_cast<std::size_t>(AIndex);
   if (Index >= F->Given.size() || F->Given[Index]) throw Exception("parte de PDF repetida ou fora da junção");
   F->Given[Index] = true;
-  if (APath.empty()) return;
   {
     std::lock_guard<std::mutex> Hold(F->Lock);
+    if (APath.empty()) {
+      F->Ready[Index] = true;
+      return;
+    }
     F->Queue.emplace_back(Index, APath);
   }
   F->Wake.notify_one();
@@ -148,6 +257,7 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
     // after the last part is paid by the dictionary entry, more than by the byte (10,000 demo
     // records: 1.33 s against 1.57 s, and the copying 3.9 s against 4.5 s).
     std::map<std::string, QPDFObjectHandle> Shared;
+    std::set<QPDFObjGen> Seen;  // the forms already seen
     auto Share = [&](QPDFObjectHandle ADict, const char* AKey) {
       QPDFObjectHandle Value = ADict.getKey(AKey);
       if (Value.isIndirect() || !(Value.isDictionary() || Value.isArray())) return;
@@ -165,6 +275,17 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
       if (QPDFObjectHandle Resources = TheObject.getKey("/Resources"); Resources.isDictionary()) {
         Share(Resources, "/ExtGState");
         if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
+        // So are the resources of each form the page draws (the part's fixed content, about 200
+        // forms a part): 9,700 objects fewer at 10,000 demo records.
+        if (QPDFObjectHandle Forms = Resources.getKey("/XObject"); Forms.isDictionary())
+          for (auto& [Name, Form] : Forms.ditems()) {
+            if (!Form.isStream() || !Form.isIndirect() || !Seen.insert(Form.getObjGen()).second) continue;
+            QPDFObjectHandle FormDict = Form.getDict();
+            QPDFObjectHandle FormResources = FormDict.getKey("/Resources");
+            if (!FormResources.isDictionary()) continue;
+            Share(FormResources, "/ExtGState");
+            if (FormResources.isIndirect()) FormDict.replaceKey("/Resources", FormResources.shallowCopy());
+          }
       }
       Copies.push_back(Output.copyForeignObject(TheObject));
     }
@@ -181,18 +302,17 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
 int TPdfMerger::WriteAll(std::ostream& AOutput) {
   for (bool Copied : F->Given)
     if (!Copied) throw Exception("junção de PDFs sem todas as partes");
+  const auto Start = std::chrono::steady_clock::now();
   F->Close();
   if (F->Failure) std::rethrow_exception(F->Failure);
+  const auto Copied = std::chrono::steady_clock::now();
+  F->Waiting = std::chrono::duration<double>(Copied - Start).count();
   int Total = 0;
   try {
-    QPDFPageDocumentHelper Pages(F->Output);
-    for (const auto& CopyCount : F->Pages)
-      for (const QPDFObjectHandle& Page : CopyCount) {
-        Pages.addPage(QPDFPageObjectHelper(Page), false);
-        ++Total;
-      }
+    F->JoinReady();
+    Total = F->Count;
     if (F->Info.isDictionary()) F->Output.getTrailer().replaceKey("/Info", F->Info);
-    Pl_OStream Stream("saida", AOutput);
+    TBlockOutput Stream(AOutput);
     QPDFWriter Writer(F->Output);
     Writer.setOutputPipeline(&Stream);
     // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
@@ -202,9 +322,11 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
     // against 56 MB from 8 parts, whose own files made 77 MB).
     Writer.setObjectStreamMode(qpdf_o_disable);
     Writer.write();
+    Stream.End();
   } catch (const std::exception& E) {
     throw Exception(std::string("não foi possível juntar os PDFs das partes: ") + E.what());
   }
+  F->Writing = std::chrono::duration<double>(std::chrono::steady_clock::now() - Copied).count();
   return Total;
 }
 

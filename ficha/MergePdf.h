@@ -25,6 +25,9 @@ class TPdfMerger {
   // returns its number of pages. A part that could not be copied is raised here.
   int WriteAll(std::ostream& AOutput);
   double SecondsCopying() const;
+  // Of WriteAll: waiting for the copies still queued when it was called, then writing the output.
+  double SecondsWaiting() const;
+  double SecondsWriting() const;
 
  private:
   struct TData;

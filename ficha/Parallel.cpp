@@ -645,8 +645,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   D << "processos=" << Processes << " fatias=" << Children.List.size()
     << " total=" << std::chrono::duration<double>(End - Start).count()
     << "s juntar=" << std::chrono::duration<double>(End - LastEnd).count()
-    << "s copia=" << (KeptUntilExit ? KeptUntilExit->SecondsCopying() : 0.0) << "s memoria_pai=" << Own.ru_maxrss / 1024
-    << "MB memoria_filhos=";
+    << "s copia=" << (KeptUntilExit ? KeptUntilExit->SecondsCopying() : 0.0)
+    << "s espera_copia=" << (KeptUntilExit ? KeptUntilExit->SecondsWaiting() : 0.0)
+    << "s escrita=" << (KeptUntilExit ? KeptUntilExit->SecondsWriting() : 0.0)
+    << "s memoria_pai=" << Own.ru_maxrss / 1024 << "MB memoria_filhos=";
   for (std::size_t I = 0; I < MemoryKb.size(); ++I) D << (I ? "," : "") << MemoryKb[I] / 1024;
   D << "MB tempos_filhos=";
   D.precision(1);

@@ -17,6 +17,8 @@
 #include <vector>
 #include "host/dados/Connection.h"
 #include "host/report/PageModelJson.h"
+#include "host/rtl/OutputFile.h"
+#include "ficha/MergePdf.h"
 #include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +213,45 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
   EXPECT_NE(NoContinuousSheet(M1), M1);
   EXPECT_EQ(NoContinuousSheet(M1), M3);
   EXPECT_TRUE(NoTemporaries());
+}
+
+// The parts come in the order their processes end, some of them without pages; the pages go into
+// the document in the parts' own order whatever order they came in.
+TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
+  const fs::path Whole = Dir / "inteiro.pdf";
+  ASSERT_EQ(
+      RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1 -o " + ShellQuote(Whole.string())).Code, 0);
+  const int N = Pages(Whole);
+  ASSERT_GE(N, 4);
+  // Part i holds pages [From[i], From[i + 1]); an empty range is a part without pages.
+  const std::vector<int> From{1, 2, 2, N / 2 + 1, N, N + 1};
+  const std::size_t Parts = From.size() - 1;
+  std::vector<std::string> Paths(Parts);
+  for (std::size_t I = 0; I < Parts; ++I) {
+    if (From[I] == From[I + 1]) continue;
+    Paths[I] = (Dir / ("parte" + std::to_string(I) + ".pdf")).string();
+    const std::string Cmd = "qpdf --empty --pages " + ShellQuote(Whole.string()) + " " + std::to_string(From[I]) + "-" +
+                            std::to_string(From[I + 1] - 1) + " -- " + ShellQuote(Paths[I]);
+    ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
+  }
+  const std::vector<std::vector<std::size_t>> Orders{
+      {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {3, 1, 0, 4, 2}, {1, 2, 0, 4, 3}};
+  for (const auto& Order : Orders) {
+    std::string Named;
+    for (std::size_t I : Order) Named += std::to_string(I);
+    SCOPED_TRACE(Named);
+    const fs::path Joined = Dir / ("junta" + Named + ".pdf");
+    {
+      TPdfMerger Merger(static_cast<int>(Parts));
+      for (std::size_t I : Order) Merger.Add(static_cast<int>(I), Paths[I]);
+      TOutputFile File(Joined.string());
+      EXPECT_EQ(Merger.WriteAll(File.Stream()), N);
+      File.Complete();
+    }
+    EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Joined.string()) + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(Pages(Joined), N);
+    EXPECT_EQ(Text(Joined), Text(Whole));
+  }
 }
 
 TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
