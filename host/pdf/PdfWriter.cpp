@@ -33,7 +33,7 @@ double Pt(double AMm) { return AMm * PointsPerMm; }
 struct TOp {
   enum TKind { Text, Line, Box } Kind = Text;
   double X = 0, Y = 0, X2 = 0, Y2 = 0, Width = 0, Fill = -1;  // Line: ends; Box: X2, Y2 are w, h
-  TFontDef Font;
+  std::size_t Font = 0;             // Text: its number in the writer's fonts
   std::vector<TFittedLine> Lines;  // Text; their Y from the band's top too
 
   bool Opaque() const { return Kind == Box && Fill >= 0; }
@@ -78,7 +78,7 @@ bool Same(const TOp& A, const TOp& B) {
     return false;
   }
   if (A.Kind != TOp::Text) return true;
-  if (!(A.Font == B.Font) || A.Lines.size() != B.Lines.size()) return false;
+  if (A.Font != B.Font || A.Lines.size() != B.Lines.size()) return false;
   for (std::size_t I = 0; I < A.Lines.size(); ++I) {
     const TFittedLine& L = A.Lines[I];
     const TFittedLine& M = B.Lines[I];
@@ -197,6 +197,17 @@ struct TPdfWriter::TImpl {
   std::map<std::string, TBandTemplate> Templates;
   std::map<const TBandTemplate*, std::size_t> UsedOnPage;  // copies taken on the current page
   TTextBatch Batch;
+  // The fonts the texts came in, each once: a call holds its font's number, not a copy of it.
+  std::vector<TFontDef> Fonts;
+
+  std::size_t FontNumber(const TFontDef& AFont) {
+    for (std::size_t I = 0; I < Fonts.size(); ++I) {
+      const TFontDef& F = Fonts[I];
+      if (F.Size == AFont.Size && F.Bold == AFont.Bold && F.Family == AFont.Family) return I;
+    }
+    Fonts.push_back(AFont);
+    return Fonts.size() - 1;
+  }
 
   void Draw(cairo_t* ACr, const TOp& AOp, double AY);
   // A recording's area, in band coordinates: the band's top at y 0; a band may draw above its top
@@ -229,12 +240,12 @@ void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
     for (const TFittedLine& Line : AOp.Lines) {
       // The fitter shaped these lines and handed their glyphs along: drawing shapes nothing.
       cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
-      const TGlyphLine& Glyphs = Line.Glyphs ? *Line.Glyphs : Fitter->GlyphsFor(AOp.Font, Line.Text);
+      const TGlyphLine& Glyphs = Line.Glyphs ? *Line.Glyphs : Fitter->GlyphsFor(Fonts[AOp.Font], Line.Text);
       if (Glyphs.Plain) {
         Batch.Add(ACr, Glyphs, ACr == Cr ? cairo_rectangle_t{0, 0, Pt(PageWidth), Pt(PageHeight)} : FormBounds());
       } else {
         Batch.Flush();
-        pango_cairo_show_layout(ACr, Fitter->LayoutFor(AOp.Font, Line.Text));
+        pango_cairo_show_layout(ACr, Fitter->LayoutFor(Fonts[AOp.Font], Line.Text));
       }
     }
     return;
@@ -413,7 +424,7 @@ void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest,
 void TPdfWriter::TakeText(const std::string&, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
   TOp Op;
   Op.Kind = TOp::Text;
-  Op.Font = ARequest.Font;
+  Op.Font = FImpl->FontNumber(ARequest.Font);
   Op.Lines = std::move(ALines);
   for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
   if (!FImpl->InBand) {
