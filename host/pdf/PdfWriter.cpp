@@ -11,10 +11,11 @@
 // (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
 //
 // Texts are handed to cairo in batches: the glyphs Pango would draw for each text are kept by the
-// fitter with its shaping, and the texts a band draws one after another in the same font go to cairo
-// as one call. What cairo spends on a call (recording it, analysing it for the page, writing it)
-// was most of the time of a page; the glyphs, their positions and the characters each stands for
-// are the ones Pango's renderer would give, so the file says the same.
+// fitter with its shaping, and the texts drawn one after another in the same font go to cairo as one
+// call, across bands too when nothing else is drawn between them. What cairo spends on a call
+// (recording it, analysing it for the page, writing it) was most of the time of a page; the glyphs,
+// their positions and the characters each stands for are the ones Pango's renderer would give, so
+// the file says the same.
 #include "PdfWriter.h"
 #include "../rtl/OutputFile.h"
 #include <charconv>
@@ -217,6 +218,7 @@ struct TPdfWriter::TImpl {
   cairo_surface_t* Copy(TBandTemplate& ATemplate, std::size_t AIndex);
 
   void Release() {
+    if (Cr != nullptr) Batch.Flush();
     Templates.clear();
     Fitter.reset();
     if (Cr != nullptr) cairo_destroy(Cr);
@@ -311,7 +313,6 @@ void TPdfWriter::TImpl::FlushBand() {
       T.Constant[I] = T.First[I].Kind != TOp::Text || !T.First[I].Lines.empty();
     }
     for (const TOp& Op : T.First) Draw(Cr, Op, BandY);
-    Batch.Flush();
     return;
   }
   // A band whose calls are not those of its first occurrence (another count) is drawn as it is.
@@ -328,6 +329,7 @@ void TPdfWriter::TImpl::FlushBand() {
     Fits = T.Used;
   }
   if (Fits) {
+    // The texts still waiting from the bands before go first, as they were drawn.
     Batch.Flush();
     cairo_surface_t* Recording = Copy(T, UsedOnPage[&T]++);
     cairo_save(Cr);
@@ -338,7 +340,6 @@ void TPdfWriter::TImpl::FlushBand() {
   for (std::size_t I = 0; I < Ops.size(); ++I) {
     if (!Fits || !T.Fixed[I]) Draw(Cr, Ops[I], BandY);
   }
-  Batch.Flush();
   Ops.clear();
 }
 
@@ -470,6 +471,7 @@ void TPdfWriter::Box(double AX, double AY, double AW, double AH, double AWidth, 
 
 void TPdfWriter::EndPage() {
   FImpl->FlushBand();
+  FImpl->Batch.Flush();
   cairo_show_page(FImpl->Cr);
   ++FPages;
 }
