@@ -34,8 +34,8 @@ double Pt(double AMm) { return AMm * PointsPerMm; }
 struct TOp {
   enum TKind { Text, Line, Box } Kind = Text;
   double X = 0, Y = 0, X2 = 0, Y2 = 0, Width = 0, Fill = -1;  // Line: ends; Box: X2, Y2 are w, h
-  std::size_t Font = 0;             // Text: its number in the writer's fonts
-  std::vector<TFittedLine> Lines;  // Text; their Y from the band's top too
+  std::size_t Font = 0;                                       // Text: its number in the writer's fonts
+  std::vector<TFittedLine> Lines;                             // Text; their Y from the band's top too
 
   bool Opaque() const { return Kind == Box && Fill >= 0; }
   // The area the call can paint on, in band coordinates (millimetres, a little wider for pens).

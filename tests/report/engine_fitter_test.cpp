@@ -185,8 +185,7 @@ TEST(EngineFitter, PastTheCacheBoundsFitsAndDrawnTextsStayRight) {
 // The glyphs the fitter shaped for a text, compared with those of a real layout of it: size,
 // baseline, runs, fonts and every glyph's index and position. APlain false: the text is drawn from
 // its layout, so there are no glyphs of the fitter's to compare.
-void ExpectShapedAsLayout(TTextFitter& Fitter, const TFontDef& Font, const std::string& Text, bool Bold,
-                          bool& APlain) {
+void ExpectShapedAsLayout(TTextFitter& Fitter, const TFontDef& Font, const std::string& Text, bool Bold, bool& APlain) {
   APlain = false;
   TTextRequest R;
   R.Text = Text;
@@ -215,8 +214,7 @@ void ExpectShapedAsLayout(TTextFitter& Fitter, const TFontDef& Font, const std::
     const TGlyphLine::TRun& Ours = Glyphs.Runs[RunIndex];
     EXPECT_EQ(Ours.X, X) << What;
     EXPECT_EQ(Ours.Text, Text.substr(Run->item->offset, Run->item->length)) << What;
-    EXPECT_EQ(Ours.Font.get(), pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font)))
-        << What;
+    EXPECT_EQ(Ours.Font.get(), pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font))) << What;
     std::vector<TGlyphLine::TGlyph> Theirs;
     int Position = 0;
     for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
