@@ -11,10 +11,11 @@
 // (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
 //
 // Texts are handed to cairo in batches: the glyphs Pango would draw for each text are kept by the
-// fitter with its shaping, and the texts a band draws one after another in the same font go to cairo
-// as one call. What cairo spends on a call (recording it, analysing it for the page, writing it)
-// was most of the time of a page; the glyphs, their positions and the characters each stands for
-// are the ones Pango's renderer would give, so the file says the same.
+// fitter with its shaping, and the texts drawn one after another in the same font go to cairo as one
+// call, across bands too when nothing else is drawn between them. What cairo spends on a call
+// (recording it, analysing it for the page, writing it) was most of the time of a page; the glyphs,
+// their positions and the characters each stands for are the ones Pango's renderer would give, so
+// the file says the same.
 #include "PdfWriter.h"
 #include "../rtl/OutputFile.h"
 #include <charconv>
@@ -33,8 +34,8 @@ double Pt(double AMm) { return AMm * PointsPerMm; }
 struct TOp {
   enum TKind { Text, Line, Box } Kind = Text;
   double X = 0, Y = 0, X2 = 0, Y2 = 0, Width = 0, Fill = -1;  // Line: ends; Box: X2, Y2 are w, h
-  TFontDef Font;
-  std::vector<TFittedLine> Lines;  // Text; their Y from the band's top too
+  std::size_t Font = 0;                                       // Text: its number in the writer's fonts
+  std::vector<TFittedLine> Lines;                             // Text; their Y from the band's top too
 
   bool Opaque() const { return Kind == Box && Fill >= 0; }
   // The area the call can paint on, in band coordinates (millimetres, a little wider for pens).
@@ -78,7 +79,7 @@ bool Same(const TOp& A, const TOp& B) {
     return false;
   }
   if (A.Kind != TOp::Text) return true;
-  if (!(A.Font == B.Font) || A.Lines.size() != B.Lines.size()) return false;
+  if (A.Font != B.Font || A.Lines.size() != B.Lines.size()) return false;
   for (std::size_t I = 0; I < A.Lines.size(); ++I) {
     const TFittedLine& L = A.Lines[I];
     const TFittedLine& M = B.Lines[I];
@@ -197,6 +198,17 @@ struct TPdfWriter::TImpl {
   std::map<std::string, TBandTemplate> Templates;
   std::map<const TBandTemplate*, std::size_t> UsedOnPage;  // copies taken on the current page
   TTextBatch Batch;
+  // The fonts the texts came in, each once: a call holds its font's number, not a copy of it.
+  std::vector<TFontDef> Fonts;
+
+  std::size_t FontNumber(const TFontDef& AFont) {
+    for (std::size_t I = 0; I < Fonts.size(); ++I) {
+      const TFontDef& F = Fonts[I];
+      if (F.Size == AFont.Size && F.Bold == AFont.Bold && F.Family == AFont.Family) return I;
+    }
+    Fonts.push_back(AFont);
+    return Fonts.size() - 1;
+  }
 
   void Draw(cairo_t* ACr, const TOp& AOp, double AY);
   // A recording's area, in band coordinates: the band's top at y 0; a band may draw above its top
@@ -206,6 +218,7 @@ struct TPdfWriter::TImpl {
   cairo_surface_t* Copy(TBandTemplate& ATemplate, std::size_t AIndex);
 
   void Release() {
+    if (Cr != nullptr) Batch.Flush();
     Templates.clear();
     Fitter.reset();
     if (Cr != nullptr) cairo_destroy(Cr);
@@ -229,12 +242,12 @@ void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
     for (const TFittedLine& Line : AOp.Lines) {
       // The fitter shaped these lines and handed their glyphs along: drawing shapes nothing.
       cairo_move_to(ACr, Pt(Line.X), Pt(AY + Line.Y));
-      const TGlyphLine& Glyphs = Line.Glyphs ? *Line.Glyphs : Fitter->GlyphsFor(AOp.Font, Line.Text);
+      const TGlyphLine& Glyphs = Line.Glyphs ? *Line.Glyphs : Fitter->GlyphsFor(Fonts[AOp.Font], Line.Text);
       if (Glyphs.Plain) {
         Batch.Add(ACr, Glyphs, ACr == Cr ? cairo_rectangle_t{0, 0, Pt(PageWidth), Pt(PageHeight)} : FormBounds());
       } else {
         Batch.Flush();
-        pango_cairo_show_layout(ACr, Fitter->LayoutFor(AOp.Font, Line.Text));
+        pango_cairo_show_layout(ACr, Fitter->LayoutFor(Fonts[AOp.Font], Line.Text));
       }
     }
     return;
@@ -300,7 +313,6 @@ void TPdfWriter::TImpl::FlushBand() {
       T.Constant[I] = T.First[I].Kind != TOp::Text || !T.First[I].Lines.empty();
     }
     for (const TOp& Op : T.First) Draw(Cr, Op, BandY);
-    Batch.Flush();
     return;
   }
   // A band whose calls are not those of its first occurrence (another count) is drawn as it is.
@@ -317,6 +329,7 @@ void TPdfWriter::TImpl::FlushBand() {
     Fits = T.Used;
   }
   if (Fits) {
+    // The texts still waiting from the bands before go first, as they were drawn.
     Batch.Flush();
     cairo_surface_t* Recording = Copy(T, UsedOnPage[&T]++);
     cairo_save(Cr);
@@ -327,7 +340,6 @@ void TPdfWriter::TImpl::FlushBand() {
   for (std::size_t I = 0; I < Ops.size(); ++I) {
     if (!Fits || !T.Fixed[I]) Draw(Cr, Ops[I], BandY);
   }
-  Batch.Flush();
   Ops.clear();
 }
 
@@ -413,7 +425,7 @@ void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest,
 void TPdfWriter::TakeText(const std::string&, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
   TOp Op;
   Op.Kind = TOp::Text;
-  Op.Font = ARequest.Font;
+  Op.Font = FImpl->FontNumber(ARequest.Font);
   Op.Lines = std::move(ALines);
   for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
   if (!FImpl->InBand) {
@@ -459,6 +471,7 @@ void TPdfWriter::Box(double AX, double AY, double AW, double AH, double AWidth, 
 
 void TPdfWriter::EndPage() {
   FImpl->FlushBand();
+  FImpl->Batch.Flush();
   cairo_show_page(FImpl->Cr);
   ++FPages;
 }

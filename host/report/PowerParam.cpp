@@ -2,9 +2,14 @@
 #include "PowerParam.h"
 #include "../rtl/SysUtils.h"
 
-namespace {
-std::string Chave(std::string_view AName) { return UpperCase(AName); }
-}  // namespace
+std::size_t TnpqPowerParam::TNoCaseHash::operator()(std::string_view AName) const noexcept {
+  std::size_t Hash = 14695981039346656037ULL;
+  for (const char C : AName) {
+    Hash ^= static_cast<unsigned char>((C >= 'a' && C <= 'z') ? C - 'a' + 'A' : C);
+    Hash *= 1099511628211ULL;
+  }
+  return Hash;
+}
 
 TnpqParamItem::TnpqParamItem(TParamDef ADef) : FDef(std::move(ADef)), FValue(FDef.Default) {
   FEditor.SetAsString(FValue);
@@ -21,20 +26,21 @@ TnpqParamItem& TnpqPowerParam::Add(TParamDef ADef) {
   if (ADef.Name.empty()) throw EConvertError("Parâmetro sem nome");
   // The limit is in characters: a name with accents takes more bytes than characters.
   if (Utf8Length(ADef.Name) > 128) throw EConvertError("Nome de parâmetro com mais de 128 caracteres: " + ADef.Name);
-  const std::string K = Chave(ADef.Name);
-  if (FByName.count(K) != 0) throw EConvertError("Parâmetro duplicado: " + ADef.Name);
+  if (FByName.find(std::string_view(ADef.Name)) != FByName.end())
+    throw EConvertError("Parâmetro duplicado: " + ADef.Name);
+  std::string Key = ADef.Name;
   FItems.push_back(std::make_unique<TnpqParamItem>(std::move(ADef)));
-  FByName[K] = FItems.back().get();
+  FByName.emplace(std::move(Key), FItems.back().get());
   return *FItems.back();
 }
 
 TnpqParamItem* TnpqPowerParam::ParamUnCheck(std::string_view AName) {
-  auto It = FByName.find(Chave(AName));
+  auto It = FByName.find(AName);
   return It == FByName.end() ? nullptr : It->second;
 }
 
 const TnpqParamItem* TnpqPowerParam::ParamUnCheck(std::string_view AName) const {
-  auto It = FByName.find(Chave(AName));
+  auto It = FByName.find(AName);
   return It == FByName.end() ? nullptr : It->second;
 }
 

@@ -1,10 +1,11 @@
 // The report's parameter collection and the parameter form model: every parameter is a named
 // text value with a default and an editor (current text, enabled flag). Names compare without case.
 #pragma once
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #include "../rtl/SysUtils.h"
 
@@ -67,8 +68,18 @@ class NHOST_API TnpqPowerParam : public TObject {
   void EdEnabledField(std::string_view AName, bool AEnabled);  // ENotFound when absent
 
  private:
+  // A name is looked up without case and without a copy of it: the plug-in and the page engine look
+  // parameters up by name for every record they print.
+  struct TNoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view AName) const noexcept;
+  };
+  struct TNoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const noexcept { return SameText(A, B); }
+  };
   std::vector<std::unique_ptr<TnpqParamItem>> FItems;
-  std::map<std::string, TnpqParamItem*> FByName;  // key: upper-case name
+  std::unordered_map<std::string, TnpqParamItem*, TNoCaseHash, TNoCaseEqual> FByName;
 };
 
 class NHOST_API TnpqPowerQuery : public TObject {

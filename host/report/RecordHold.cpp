@@ -121,6 +121,8 @@ void TRecordHold::PutBack(std::vector<TOp>&& AOps, double ADy) {
 void TRecordHold::Release() {
   // Records are consecutive, so the sheets of one record are a run of pages here.
   std::size_t First = 0;
+  // Most texts come in the font of the one before: the request keeps it, with no copy of its name.
+  const TFontDef* Font = nullptr;
   while (First < FPages.size()) {
     std::size_t End = First;
     while (End < FPages.size() && FPages[End].Record == FPages[First].Record) ++End;
@@ -141,7 +143,10 @@ void TRecordHold::Release() {
             R.Y = Op.B;
             R.W = Op.C;
             R.H = Op.D;
-            R.Font = *Op.Font;
+            if (Op.Font != Font) {
+              R.Font = *Op.Font;
+              Font = Op.Font;
+            }
             R.Alignment = Op.Alignment;
             R.MaxLines = Op.MaxLines;
             R.Grow = Op.Grow;

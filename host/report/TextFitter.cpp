@@ -242,6 +242,13 @@ struct TTextFitter::TImpl {
     PangoAttrList* Attrs = nullptr;  // what a one-line layout in the font gives its text
     int LineHeight = 0;              // Pango units
     int EllipsisWidth = -1;          // Pango units; measured at the first cut
+    // What itemizing gave a text of Latin letters (0) or of none (1) among the first 256 characters:
+    // one item, whose copy serves a later text of the same kind whose characters (spaces aside)
+    // all came out in that item's font before. See Itemized.
+    struct TKnown {
+      PangoItem* Item = nullptr;
+      std::uint64_t Chars[4] = {0, 0, 0, 0};
+    } Known[2];
   };
   // A handful per layout: a search through them is cheaper than building a key.
   std::vector<TFont> Fonts;
@@ -270,6 +277,9 @@ struct TTextFitter::TImpl {
 
   ~TImpl() {
     for (TFont& F : Fonts) {
+      for (TFont::TKnown& K : F.Known) {
+        if (K.Item != nullptr) pango_item_free(K.Item);
+      }
       pango_attr_list_unref(F.Attrs);
       g_object_unref(F.Wrap);
       pango_font_description_free(F.Desc);
@@ -331,6 +341,64 @@ struct TTextFitter::TImpl {
     return Shaped.Insert(Key, std::move(Entry));
   }
 
+  // The items of a one-line text as pango_itemize_with_base_dir gives them, without itemizing where
+  // its answer is known. A left-to-right text of characters below U+0100 (no C1 controls), all of
+  // the Latin script or none (Common), is one run for the bidirectional, script, emoji and width
+  // iterators alike, so it comes out as one item whose analysis depends only on the run's script,
+  // except for its font: the fontset's first font that has the character, spaces taking their
+  // neighbours' font. A character that once came out in a one-item text in the font chosen for
+  // its script always will (the same fontset, the same first font that has it). A text whose
+  // characters, spaces aside, all did so gets a copy of that item with its own length.
+  GList* Itemized(std::size_t AFont, PangoDirection ADirection, std::string_view AText) {
+    TFont& F = Fonts[AFont];
+    int Script = -1;  // 0 Latin, 1 Common; -1 the text is not of the kind
+    std::uint64_t Chars[4] = {0, 0, 0, 0};
+    int Count = 0;
+    bool Letters = false, Known = ADirection == PANGO_DIRECTION_LTR;
+    for (const char* P = AText.data(); Known && P < AText.data() + AText.size(); P = g_utf8_next_char(P)) {
+      const gunichar C = g_utf8_get_char(P);
+      ++Count;
+      const GUnicodeScript S = g_unichar_get_script(C);
+      if (C >= 0x100 || (C >= 0x80 && C < 0xA0) || (S != G_UNICODE_SCRIPT_LATIN && S != G_UNICODE_SCRIPT_COMMON)) {
+        Known = false;
+        break;
+      }
+      Letters = Letters || S == G_UNICODE_SCRIPT_LATIN;
+      // As the itemizer tells spaces (a no-break space, a soft hyphen) from the rest.
+      const GUnicodeType T = g_unichar_type(C);
+      if (T != G_UNICODE_SPACE_SEPARATOR && T != G_UNICODE_FORMAT) Chars[C >> 6] |= std::uint64_t{1} << (C & 63);
+    }
+    if (Known) Script = Letters ? 0 : 1;
+    if (Script >= 0 && F.Known[Script].Item != nullptr) {
+      const TFont::TKnown& K = F.Known[Script];
+      bool All = (Chars[0] | Chars[1] | Chars[2] | Chars[3]) != 0;
+      for (int I = 0; I < 4 && All; ++I) All = (Chars[I] & ~K.Chars[I]) == 0;
+      if (All) {
+        PangoItem* Item = pango_item_copy(K.Item);
+        Item->length = static_cast<int>(AText.size());
+        Item->num_chars = Count;
+        return g_list_prepend(nullptr, Item);
+      }
+    }
+    GList* Items = pango_itemize_with_base_dir(Context, ADirection, AText.data(), 0, static_cast<int>(AText.size()),
+                                               F.Attrs, nullptr);
+    if (Script >= 0 && Items != nullptr && Items->next == nullptr) {
+      auto* Item = static_cast<PangoItem*>(Items->data);
+      TFont::TKnown& K = F.Known[Script];
+      if (Item->analysis.font != nullptr && Item->analysis.level == 0 && Item->offset == 0) {
+        if (K.Item == nullptr) {
+          K.Item = pango_item_copy(Item);
+        }
+        if (K.Item->analysis.font == Item->analysis.font && K.Item->analysis.script == Item->analysis.script &&
+            K.Item->analysis.language == Item->analysis.language && K.Item->analysis.flags == Item->analysis.flags &&
+            K.Item->analysis.gravity == Item->analysis.gravity) {
+          for (int I = 0; I < 4; ++I) K.Chars[I] |= Chars[I];
+        }
+      }
+    }
+    return Items;
+  }
+
   // A plain text (left to right, nothing that breaks a line or that only Pango's renderer draws)
   // itemized and shaped the way a one-line layout does it, with its size and glyphs taken in the
   // same steps, but without the layout: a layout also works out every character's break
@@ -347,8 +415,7 @@ struct TTextFitter::TImpl {
     PangoDirection Direction = pango_find_base_dir(AText.data(), Length);
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (Direction == PANGO_DIRECTION_NEUTRAL) Direction = pango_context_get_base_dir(Context);
-    GList* Items =
-        pango_itemize_with_base_dir(Context, Direction, AText.data(), 0, Length, Fonts[AFont].Attrs, nullptr);
+    GList* Items = Itemized(AFont, Direction, AText);
     const PangoShapeFlags Flags =
         pango_context_get_round_glyph_positions(Context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
     std::vector<PangoGlyphItem> Runs;

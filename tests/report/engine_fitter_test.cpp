@@ -182,6 +182,58 @@ TEST(EngineFitter, PastTheCacheBoundsFitsAndDrawnTextsStayRight) {
   fs::remove(Path);
 }
 
+// The glyphs the fitter shaped for a text, compared with those of a real layout of it: size,
+// baseline, runs, fonts and every glyph's index and position. APlain false: the text is drawn from
+// its layout, so there are no glyphs of the fitter's to compare.
+void ExpectShapedAsLayout(TTextFitter& Fitter, const TFontDef& Font, const std::string& Text, bool Bold, bool& APlain) {
+  APlain = false;
+  TTextRequest R;
+  R.Text = Text;
+  R.W = 400;
+  R.H = 5;
+  R.Font = Font;
+  const std::string What = Text + (Bold ? " (bold)" : "");
+  const auto Lines = Fitter.Fit(R);
+  ASSERT_EQ(Lines.size(), 1u) << What;
+  ASSERT_EQ(Lines[0].Text, Text) << What;
+  const TGlyphLine& Glyphs = Fitter.GlyphsFor(Font, Text);
+  PangoLayout* Layout = Fitter.LayoutFor(Font, Text);
+  int W = 0, H = 0;
+  pango_layout_get_size(Layout, &W, &H);
+  EXPECT_EQ(Lines[0].W, static_cast<double>(W) / PANGO_SCALE * (25.4 / 72.0)) << What;
+  EXPECT_EQ(Lines[0].H, static_cast<double>(H) / PANGO_SCALE * (25.4 / 72.0)) << What;
+  APlain = Glyphs.Plain;
+  if (!APlain) return;  // drawn from the layout itself
+  EXPECT_EQ(Glyphs.Baseline, pango_layout_get_baseline(Layout)) << What;
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(Layout, 0);
+  ASSERT_EQ(static_cast<std::size_t>(g_slist_length(Line->runs)), Glyphs.Runs.size()) << What;
+  std::size_t RunIndex = 0;
+  int X = 0;
+  for (GSList* L = Line->runs; L != nullptr; L = L->next, ++RunIndex) {
+    auto* Run = static_cast<PangoGlyphItem*>(L->data);
+    const TGlyphLine::TRun& Ours = Glyphs.Runs[RunIndex];
+    EXPECT_EQ(Ours.X, X) << What;
+    EXPECT_EQ(Ours.Text, Text.substr(Run->item->offset, Run->item->length)) << What;
+    EXPECT_EQ(Ours.Font.get(), pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font))) << What;
+    std::vector<TGlyphLine::TGlyph> Theirs;
+    int Position = 0;
+    for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
+      const PangoGlyphInfo& G = Run->glyphs->glyphs[I];
+      if (G.glyph != PANGO_GLYPH_EMPTY && !(G.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+        Theirs.push_back({G.glyph, Position + G.geometry.x_offset, G.geometry.y_offset});
+      }
+      Position += G.geometry.width;
+    }
+    ASSERT_EQ(Ours.Glyphs.size(), Theirs.size()) << What;
+    for (std::size_t I = 0; I < Theirs.size(); ++I) {
+      EXPECT_EQ(Ours.Glyphs[I].Index, Theirs[I].Index) << What << " glyph " << I;
+      EXPECT_EQ(Ours.Glyphs[I].Dx, Theirs[I].Dx) << What << " glyph " << I;
+      EXPECT_EQ(Ours.Glyphs[I].Dy, Theirs[I].Dy) << What << " glyph " << I;
+    }
+    X += pango_glyph_string_get_width(Run->glyphs);
+  }
+}
+
 // A text is shaped without a layout where it can be: its size, baseline and glyphs must be what a
 // one-line layout of it gives, to the unit, or the PDF would move.
 TEST(EngineFitter, AShapedTextIsWhatALayoutOfItGives) {
@@ -213,56 +265,45 @@ TEST(EngineFitter, AShapedTextIsWhatALayoutOfItGives) {
     TFontDef Font;
     Font.Bold = Bold;
     for (const std::string& Text : Texts) {
-      const std::string What = Text + (Bold ? " (bold)" : "");
-      TTextRequest R;
-      R.Text = Text;
-      R.W = 400;
-      R.H = 5;
-      R.Font = Font;
-      const auto Lines = Fitter.Fit(R);
-      ASSERT_EQ(Lines.size(), 1u) << What;
-      ASSERT_EQ(Lines[0].Text, Text) << What;
-      const TGlyphLine& Glyphs = Fitter.GlyphsFor(Font, Text);
-      PangoLayout* Layout = Fitter.LayoutFor(Font, Text);
-      int W = 0, H = 0;
-      pango_layout_get_size(Layout, &W, &H);
-      EXPECT_EQ(Lines[0].W, static_cast<double>(W) / PANGO_SCALE * (25.4 / 72.0)) << What;
-      EXPECT_EQ(Lines[0].H, static_cast<double>(H) / PANGO_SCALE * (25.4 / 72.0)) << What;
+      bool IsPlain = false;
+      ASSERT_NO_FATAL_FAILURE(ExpectShapedAsLayout(Fitter, Font, Text, Bold, IsPlain));
       ++Count;
-      if (!Glyphs.Plain) continue;  // drawn from the layout itself
-      ++Plain;
-      EXPECT_EQ(Glyphs.Baseline, pango_layout_get_baseline(Layout)) << What;
-      PangoLayoutLine* Line = pango_layout_get_line_readonly(Layout, 0);
-      ASSERT_EQ(static_cast<std::size_t>(g_slist_length(Line->runs)), Glyphs.Runs.size()) << What;
-      std::size_t RunIndex = 0;
-      int X = 0;
-      for (GSList* L = Line->runs; L != nullptr; L = L->next, ++RunIndex) {
-        auto* Run = static_cast<PangoGlyphItem*>(L->data);
-        const TGlyphLine::TRun& Ours = Glyphs.Runs[RunIndex];
-        EXPECT_EQ(Ours.X, X) << What;
-        EXPECT_EQ(Ours.Text, Text.substr(Run->item->offset, Run->item->length)) << What;
-        EXPECT_EQ(Ours.Font.get(), pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font)))
-            << What;
-        std::vector<TGlyphLine::TGlyph> Theirs;
-        int Position = 0;
-        for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
-          const PangoGlyphInfo& G = Run->glyphs->glyphs[I];
-          if (G.glyph != PANGO_GLYPH_EMPTY && !(G.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
-            Theirs.push_back({G.glyph, Position + G.geometry.x_offset, G.geometry.y_offset});
-          }
-          Position += G.geometry.width;
-        }
-        ASSERT_EQ(Ours.Glyphs.size(), Theirs.size()) << What;
-        for (std::size_t I = 0; I < Theirs.size(); ++I) {
-          EXPECT_EQ(Ours.Glyphs[I].Index, Theirs[I].Index) << What << " glyph " << I;
-          EXPECT_EQ(Ours.Glyphs[I].Dx, Theirs[I].Dx) << What << " glyph " << I;
-          EXPECT_EQ(Ours.Glyphs[I].Dy, Theirs[I].Dy) << What << " glyph " << I;
-        }
-        X += pango_glyph_string_get_width(Run->glyphs);
-      }
+      if (IsPlain) ++Plain;
     }
   }
   // Only the texts of an unknown script, right to left, or with characters that leave a cluster
   // without a glyph are drawn from a layout; the others must be compared glyph by glyph.
   EXPECT_GE(Plain * 3, Count * 2);
+}
+
+// A text of Latin letters, or of none, below U+0100 takes the item of an earlier text of its kind
+// without being itemized again, once each of its characters came out in that item's font: every
+// such character, after letters and after digits, must still shape as a layout shapes it.
+TEST(EngineFitter, ATextOfKnownCharactersShapesAsALayoutOfIt) {
+  std::vector<std::string> Characters;
+  for (gunichar C = 0x20; C < 0x100; ++C) {
+    if (C >= 0x7F && C < 0xA0) continue;
+    char Buffer[8];
+    Characters.emplace_back(Buffer, static_cast<std::size_t>(g_unichar_to_utf8(C, Buffer)));
+  }
+  for (const bool Bold : {false, true}) {
+    TTextFitter Fitter;
+    TFontDef Font;
+    Font.Bold = Bold;
+    std::size_t Plain = 0, Count = 0;
+    // First met inside other texts, then as texts of their own and in other orders: the latter are
+    // the ones that take a known item.
+    for (const char* Pattern : {"Ab%sc", "1%s2", "%s", "%s %scA", "9 %s%s0", "x%s%s"}) {
+      for (const std::string& C : Characters) {
+        std::string Text = Pattern;
+        for (std::size_t At; (At = Text.find("%s")) != std::string::npos;) Text.replace(At, 2, C);
+        if (Text.find_first_not_of(' ') == std::string::npos) continue;
+        bool IsPlain = false;
+        ASSERT_NO_FATAL_FAILURE(ExpectShapedAsLayout(Fitter, Font, Text, Bold, IsPlain));
+        ++Count;
+        if (IsPlain) ++Plain;
+      }
+    }
+    EXPECT_GE(Plain * 10, Count * 9);
+  }
 }
