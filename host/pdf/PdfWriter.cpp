@@ -202,10 +202,8 @@ struct TPdfWriter::TImpl {
   std::vector<TFontDef> Fonts;
 
   std::size_t FontNumber(const TFontDef& AFont) {
-    for (std::size_t I = 0; I < Fonts.size(); ++I) {
-      const TFontDef& F = Fonts[I];
-      if (F.Size == AFont.Size && F.Bold == AFont.Bold && F.Family == AFont.Family) return I;
-    }
+    for (std::size_t I = 0; I < Fonts.size(); ++I)
+      if (Fonts[I] == AFont) return I;
     Fonts.push_back(AFont);
     return Fonts.size() - 1;
   }
