@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #endif
@@ -139,20 +140,33 @@ std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses) {
   return C;
 }
 
+// One slice of the run and what became of it.
 struct TChild {
-  pid_t Pid = -1;
-  int ProgressPipeFd = -1, ErrorFd = -1;
   int Start = 0, End = 0;  // ordinals of the main query, [Inicio, Fim)
   int DoneCount = 0;
-  std::string ProgressBuf, Erro;
+  std::string Erro;  // what its process wrote on its error output while printing it
   std::string Output, Trace;
-  int Status = 0;
+  int Status = 0;  // its process's end, when that came before the slice's
   long MemoryKb = 0;
   double Seconds = 0;  // from its start to its end
   std::chrono::steady_clock::time_point StartedAt;
   int Process = -1;  // which of the run's processes printed it (0 to K - 1); -1: not started
+  bool Ended = false;  // its process said it was done with it
+  bool Warned = false;  // the stop request was sent while it was printed
+};
+
+// A process of the run. It prints the slices it is sent, one after another, so the program's start
+// (its libraries, fonts and plug-in, and the memory it builds up) is paid once per process, not once
+// per slice.
+struct TWorker {
+  pid_t Pid = -1;
+  int CommandFd = -1, ProgressPipeFd = -1, ErrorFd = -1;
+  int Current = -1;  // the slice it is printing
+  int Last = -1;  // the last slice it was sent
+  std::string ProgressBuf, Erro;
+  int Status = 0;
   bool Terminated = false;
-  bool Warned = false;  // the stop request was sent
+  bool Warned = false;
 };
 
 // SIGTERM or SIGHUP during a split run: the running children are stopped and reaped, the slices'
@@ -198,6 +212,7 @@ void RemovePartsOnSignal(int ASignal) {
 // the slices' files removed.
 struct TChildren {
   std::vector<TChild> List;
+  std::vector<TWorker> Workers;
   fs::path Dir;
   bool Handling = false;
   // From here until the destructor a termination signal takes the slices with it.
@@ -223,12 +238,12 @@ struct TChildren {
       for (auto& P : GRunning) P.store(0);
       GPartsDir[0] = '\0';
     }
-    for (TChild& F : List) {
-      if (F.ProgressPipeFd >= 0) close(F.ProgressPipeFd);
-      if (F.ErrorFd >= 0) close(F.ErrorFd);
-      if (!F.Terminated && F.Pid > 0) {
-        kill(F.Pid, SIGTERM);
-        waitpid(F.Pid, nullptr, 0);
+    for (TWorker& W : Workers) {
+      for (int Fd : {W.CommandFd, W.ProgressPipeFd, W.ErrorFd})
+        if (Fd >= 0) close(Fd);
+      if (!W.Terminated && W.Pid > 0) {
+        kill(W.Pid, SIGTERM);
+        waitpid(W.Pid, nullptr, 0);
       }
     }
     std::error_code E;
@@ -243,13 +258,19 @@ std::string Program() {
   return P.string();
 }
 
-void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
-  int Progress[2], Erro[2];
+void Launch(TWorker& AWorker, const std::vector<std::string>& AArgs) {
+  int Progress[2], Erro[2], Command[2];
   if (pipe2(Progress, O_CLOEXEC) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
   if (pipe2(Erro, O_CLOEXEC) != 0) {
     close(Progress[0]);
     close(Progress[1]);
     throw Exception(std::string("pipe: ") + std::strerror(errno));
+  }
+  // A socket, not a pipe: a slice sent to a process that has just died fails with EPIPE instead of
+  // raising SIGPIPE in the parent.
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Command) != 0) {
+    for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1]}) close(Fd);
+    throw Exception(std::string("socketpair: ") + std::strerror(errno));
   }
   std::vector<char*> Argv;
   for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
@@ -264,7 +285,7 @@ void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
   const pid_t Pid = vfork();
   if (Pid != 0) pthread_sigmask(SIG_SETMASK, &Before, nullptr);
   if (Pid < 0) {
-    for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1]}) close(Fd);
+    for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1], Command[0], Command[1]}) close(Fd);
     throw Exception(std::string("não foi possível iniciar um processo: ") + std::strerror(errno));
   }
   if (Pid == 0) {
@@ -272,8 +293,9 @@ void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
     // would print for no one.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != Pai) _exit(127);
-    const int Null = open("/dev/null", O_RDONLY);
-    if (Null >= 0) dup2(Null, 0);
+    // The slices come on standard input. Descriptors 0 to 2 were taken when the parent started, so
+    // none of the new ones is below 3.
+    dup2(Command[1], 0);
     if (Progress[1] == 3) {
       fcntl(3, F_SETFD, 0);
     } else {
@@ -290,11 +312,24 @@ void Launch(TChild& AChild, const std::vector<std::string>& AArgs) {
   }
   close(Progress[1]);
   close(Erro[1]);
+  close(Command[1]);
   fcntl(Progress[0], F_SETFL, O_NONBLOCK);
   fcntl(Erro[0], F_SETFL, O_NONBLOCK);
-  AChild.Pid = Pid;
-  AChild.ProgressPipeFd = Progress[0];
-  AChild.ErrorFd = Erro[0];
+  AWorker.Pid = Pid;
+  AWorker.ProgressPipeFd = Progress[0];
+  AWorker.ErrorFd = Erro[0];
+  AWorker.CommandFd = Command[0];
+}
+
+// One line to the process; false when it cannot take it (it has ended).
+bool Send(int AFd, const std::string& ALine) {
+  for (std::size_t Sent = 0; Sent < ALine.size();) {
+    const ssize_t N = send(AFd, ALine.data() + Sent, ALine.size() - Sent, MSG_NOSIGNAL);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Sent += static_cast<std::size_t>(N);
+  }
+  return true;
 }
 
 // Reads what is there; false at the end of the pipe.
@@ -312,14 +347,27 @@ bool Ler(int AFd, std::string& ABuffer) {
   }
 }
 
-void ReadProgress(TChild& AChild) {
+// The progress lines of the slice the process is printing, and the end of it ("fim PRINTED"): the
+// slices whose end came, in the order they came.
+std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
+  std::vector<int> Ended;
   std::size_t End;
-  while ((End = AChild.ProgressBuf.find('\n')) != std::string::npos) {
-    const std::string Linha = AChild.ProgressBuf.substr(0, End);
-    AChild.ProgressBuf.erase(0, End + 1);
+  while ((End = AWorker.ProgressBuf.find('\n')) != std::string::npos) {
+    const std::string Linha = AWorker.ProgressBuf.substr(0, End);
+    AWorker.ProgressBuf.erase(0, End + 1);
+    if (AWorker.Current < 0) continue;
+    TChild& F = ASlices[static_cast<std::size_t>(AWorker.Current)];
     int DoneCount = 0, Total = 0;
-    if (std::sscanf(Linha.c_str(), "progress %d %d", &DoneCount, &Total) == 2) AChild.DoneCount = DoneCount;
+    if (std::sscanf(Linha.c_str(), "progress %d %d", &DoneCount, &Total) == 2) {
+      F.DoneCount = DoneCount;
+    } else if (std::sscanf(Linha.c_str(), "fim %d", &DoneCount) == 1) {
+      F.DoneCount = DoneCount;
+      F.Ended = true;
+      Ended.push_back(AWorker.Current);
+      AWorker.Current = -1;
+    }
   }
+  return Ended;
 }
 
 // The child's own error line, without the program's prefix; else its last line.
@@ -345,6 +393,7 @@ bool WasInterrupted(const TChild& AChild) {
          (WIFSIGNALED(AChild.Status) && (WTERMSIG(AChild.Status) == SIGINT) && AChild.Warned);
 }
 
+// A slice failed when its process ended during it, neither stopped nor with the stopped print's code.
 bool Failed(const TChild& AChild) {
   return !(WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 0) && !WasInterrupted(AChild);
 }
@@ -394,6 +443,44 @@ TOrderRange ReadSlice(const std::string& AText) {
   return F;
 }
 
+bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TPrintResult&)>& AAfterEach) {
+  std::string Input;
+  for (;;) {
+    std::size_t End;
+    while ((End = Input.find('\n')) == std::string::npos) {
+      char Block[4096];
+      const auto N = read(0, Block, sizeof Block);
+      if (N < 0 && errno == EINTR) continue;
+      if (N < 0) throw Exception(std::string("não foi possível ler a próxima parte: ") + std::strerror(errno));
+      if (N == 0) {
+        if (!Input.empty()) throw Exception("parte incompleta na entrada: " + Input);
+        return false;
+      }
+      Input.append(Block, static_cast<std::size_t>(N));
+    }
+    const json Command = json::parse(Input.substr(0, End), nullptr, false);
+    Input.erase(0, End + 1);
+    if (!Command.is_object() || !Command.contains("fatia") || !Command.value("saida", json()).is_string() ||
+        !Command.value("rastro", json()).is_string())
+      throw EConvertError("parte inválida na entrada");
+    AOptions.Slice = Command["fatia"].dump();
+    AOptions.Output = Command["saida"].get<std::string>();
+    AOptions.Trace = Command["rastro"].get<std::string>();
+    const TPrintResult R = PrintRecords(AOptions, stderr);
+    AAfterEach(R);
+    std::fflush(stderr);
+    const std::string Linha = "fim " + std::to_string(R.Printed) + "\n";
+    for (std::size_t Written = 0; Written < Linha.size();) {
+      const auto N = write(AOptions.ProgressDescriptor, Linha.data() + Written, Linha.size() - Written);
+      if (N < 0 && errno == EINTR) continue;
+      // The parent is gone: no one waits for the next part.
+      if (N <= 0) return R.WasInterrupted;
+      Written += static_cast<std::size_t>(N);
+    }
+    if (R.WasInterrupted) return true;
+  }
+}
+
 void WithdrawContinuousSheet(TLayout& ALayout) {
   auto Withdraw = [](TLayoutBand& ABand) {
     std::erase_if(ABand.Elements, [](const TLayoutElement& E) { return E.Source == TFieldSource::PageNumber; });
@@ -438,37 +525,49 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     Children.List.push_back(std::move(F));
   }
   const int Processes = std::min<int>(AProcesses, static_cast<int>(Children.List.size()));
+  std::vector<std::string> Args{Exe,
+                                "--processos",
+                                "1",
+                                "--db",
+                                AOptions.Database,
+                                "--plugin",
+                                AOptions.Plugin,
+                                "--format",
+                                AOptions.Format,
+                                "--progress-fd",
+                                "3",
+                                "--fatias",
+                                "--sem-folha-continua",
+                                "--estatisticas"};
+  if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
+  for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
   std::size_t Next = 0;  // the first slice not yet started
-  auto StartNext = [&](int AProcess) {
-    TChild& F = Children.List[Next++];
-    TOrderRange AddRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
-                         Selection.Keys[static_cast<std::size_t>(F.End - 1)]};
-    std::vector<std::string> Args{Exe,
-                                  "--processos",
-                                  "1",
-                                  "--db",
-                                  AOptions.Database,
-                                  "--plugin",
-                                  AOptions.Plugin,
-                                  "--format",
-                                  AOptions.Format,
-                                  "-o",
-                                  F.Output,
-                                  "--progress-fd",
-                                  "3",
-                                  "--fatia",
-                                  WriteSlice(AddRange),
-                                  "--sem-folha-continua",
-                                  "--estatisticas"};
-    if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
-    if (!F.Trace.empty()) Args.insert(Args.end(), {"--trace", F.Trace});
-    for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+  // The next slice to a process that is free; a process that cannot take it has ended, which the
+  // loop sees on its pipes.
+  auto SendNext = [&](TWorker& AWorker, int AProcess) {
+    TChild& F = Children.List[Next];
+    const json Command{{"fatia", json::parse(WriteSlice(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
+                                                                    Selection.Keys[static_cast<std::size_t>(F.End - 1)]}))},
+                       {"saida", F.Output},
+                       {"rastro", F.Trace}};
     F.Process = AProcess;
     F.StartedAt = std::chrono::steady_clock::now();
-    Launch(F, Args);
-    TChildren::Running(AProcess, F.Pid);
+    AWorker.Current = AWorker.Last = static_cast<int>(Next++);
+    Send(AWorker.CommandFd, Command.dump() + "\n");
   };
-  for (int P = 0; P < Processes; ++P) StartNext(P);
+  // No more slices for this process: the end of its input ends it.
+  auto Release = [](TWorker& AWorker) {
+    if (AWorker.CommandFd < 0) return;
+    close(AWorker.CommandFd);
+    AWorker.CommandFd = -1;
+  };
+  Children.Workers.resize(static_cast<std::size_t>(Processes));
+  for (int P = 0; P < Processes; ++P) {
+    TWorker& W = Children.Workers[static_cast<std::size_t>(P)];
+    Launch(W, Args);
+    TChildren::Running(P, W.Pid);
+    SendNext(W, P);
+  }
 
   // The PDF parts are joined as the children end, so most of the join runs beside the print.
   std::unique_ptr<TPdfMerger> Merger;
@@ -481,48 +580,101 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   bool Stop = false;
   int Announced = 0;
   const TChild* FirstFailure = nullptr;
+  // A slice is done when its process says so: its part is complete then, whatever becomes of the
+  // process afterwards.
+  auto SliceEnded = [&](int AIndex) {
+    TChild& F = Children.List[static_cast<std::size_t>(AIndex)];
+    LastEnd = std::chrono::steady_clock::now();
+    F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
+    if (FirstFailure == nullptr && Merger) Merger->Add(AIndex, F.DoneCount > 0 ? F.Output : "");
+  };
   for (;;) {
     std::vector<pollfd> Fds;
-    std::vector<std::pair<TChild*, bool>> Owners;  // the child, and whether it is its progress pipe
-    for (TChild& F : Children.List) {
-      if (F.ProgressPipeFd >= 0) {
-        Fds.push_back({F.ProgressPipeFd, POLLIN, 0});
-        Owners.emplace_back(&F, true);
+    std::vector<std::pair<TWorker*, bool>> Owners;  // the process, and whether it is its progress pipe
+    for (TWorker& W : Children.Workers) {
+      if (W.ProgressPipeFd >= 0) {
+        Fds.push_back({W.ProgressPipeFd, POLLIN, 0});
+        Owners.emplace_back(&W, true);
       }
-      if (F.ErrorFd >= 0) {
-        Fds.push_back({F.ErrorFd, POLLIN, 0});
-        Owners.emplace_back(&F, false);
+      if (W.ErrorFd >= 0) {
+        Fds.push_back({W.ErrorFd, POLLIN, 0});
+        Owners.emplace_back(&W, false);
       }
     }
     if (Fds.empty()) break;
     const int Ready = poll(Fds.data(), Fds.size(), 100);
     if (Ready < 0 && errno != EINTR) throw Exception(std::string("poll: ") + std::strerror(errno));
+    // What a process writes on its error output belongs to the slice it is printing: it is read
+    // before that slice's end is taken, as it was written before.
+    auto ReadErrors = [&](TWorker& AWorker) {
+      if (AWorker.ErrorFd < 0) return;
+      const bool Open = Ler(AWorker.ErrorFd, AWorker.Erro);
+      if (AWorker.Current >= 0) {
+        Children.List[static_cast<std::size_t>(AWorker.Current)].Erro += AWorker.Erro;
+        AWorker.Erro.clear();
+      }
+      if (!Open) {
+        close(AWorker.ErrorFd);
+        AWorker.ErrorFd = -1;
+      }
+    };
+    std::vector<int> Free;
     for (std::size_t I = 0; Ready > 0 && I < Fds.size(); ++I) {
       if (Fds[I].revents == 0) continue;
-      auto [F, IsProgress] = Owners[I];
-      int& Fd = IsProgress ? F->ProgressPipeFd : F->ErrorFd;
-      if (!Ler(Fd, IsProgress ? F->ProgressBuf : F->Erro)) {
-        close(Fd);
-        Fd = -1;
+      auto [W, IsProgress] = Owners[I];
+      if (!IsProgress) {
+        ReadErrors(*W);
+        continue;
       }
-      if (IsProgress) ReadProgress(*F);
+      if (W->ProgressPipeFd < 0) continue;
+      ReadErrors(*W);
+      const bool Open = Ler(W->ProgressPipeFd, W->ProgressBuf);
+      for (int Ended : ReadProgress(*W, Children.List)) {
+        SliceEnded(Ended);
+        Free.push_back(static_cast<int>(W - Children.Workers.data()));
+      }
+      if (!Open) {
+        close(W->ProgressPipeFd);
+        W->ProgressPipeFd = -1;
+      }
     }
-    // A child whose pipes are both closed has ended (or closed them on its way out).
-    std::vector<int> Free;
-    for (std::size_t I = 0; I < Children.List.size(); ++I) {
-      TChild& F = Children.List[I];
-      if (F.Pid <= 0 || F.Terminated || F.ProgressPipeFd >= 0 || F.ErrorFd >= 0) continue;
-      TChildren::Running(F.Process, 0);
-      rusage Use{};
-      while (wait4(F.Pid, &F.Status, 0, &Use) < 0 && errno == EINTR) {}
-      F.Terminated = true;
-      F.MemoryKb = Use.ru_maxrss;
+    // A process whose pipes are both closed has ended (or closed them on its way out).
+    for (TWorker& W : Children.Workers) {
+      if (W.Pid <= 0 || W.Terminated || W.ProgressPipeFd >= 0 || W.ErrorFd >= 0) continue;
+      const int P = static_cast<int>(&W - Children.Workers.data());
+      TChildren::Running(P, 0);
+      Release(W);
+      while (waitpid(W.Pid, &W.Status, 0) < 0 && errno == EINTR) {}
+      W.Terminated = true;
       LastEnd = std::chrono::steady_clock::now();
+      if (W.Current < 0) {
+        // Between slices: only a failure of the process itself is the run's (it failed to read its
+        // next slice, or was killed), charged to the last slice it was sent.
+        const bool Clean = (WIFEXITED(W.Status) && (WEXITSTATUS(W.Status) == 0 || WEXITSTATUS(W.Status) == 130)) ||
+                           (W.Warned && WIFSIGNALED(W.Status) && WTERMSIG(W.Status) == SIGINT) || Stop;
+        if (!Clean && FirstFailure == nullptr && W.Last >= 0) {
+          TChild& F = Children.List[static_cast<std::size_t>(W.Last)];
+          F.Status = W.Status;
+          F.Erro += W.Erro;
+          FirstFailure = &F;
+        }
+        continue;
+      }
+      TChild& F = Children.List[static_cast<std::size_t>(W.Current)];
+      F.Status = W.Status;
+      F.Warned = W.Warned;
       F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
-      if (WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 0) F.DoneCount = F.End - F.Start;
+      if (WIFEXITED(W.Status) && WEXITSTATUS(W.Status) == 0) {
+        F.Erro += "ficha: erro: o processo terminou sem concluir a sua parte\n";
+        F.Status = 1 << 8;
+      }
+      // Killed by the stop request before its print could stop itself: nothing of it is kept.
+      if (!(WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 130)) F.DoneCount = 0;
       if (FirstFailure == nullptr && Failed(F)) FirstFailure = &F;
-      if (FirstFailure == nullptr && Merger) Merger->Add(static_cast<int>(I), F.DoneCount > 0 ? F.Output : "");
-      Free.push_back(F.Process);
+      // A print stopped at its next record leaves what it printed; it ends with its process.
+      if (FirstFailure == nullptr && !F.Ended && Merger) Merger->Add(W.Current, F.DoneCount > 0 ? F.Output : "");
+      F.Ended = true;
+      W.Current = -1;
     }
     int DoneCount = 0;
     for (const TChild& F : Children.List) DoneCount += F.DoneCount;
@@ -530,13 +682,21 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       SendProgress(AOptions.ProgressDescriptor, Announced = DoneCount, Total);
     if (Progress.Update(DoneCount, Total)) Stop = true;
     // A process whose slice ended takes the next one, unless the run is stopping.
-    for (int P : Free)
-      if (!Stop && FirstFailure == nullptr && Next < Children.List.size()) StartNext(P);
+    for (int P : Free) {
+      TWorker& W = Children.Workers[static_cast<std::size_t>(P)];
+      if (W.Terminated) continue;
+      if (!Stop && FirstFailure == nullptr && Next < Children.List.size()) {
+        SendNext(W, P);
+      } else {
+        Release(W);
+      }
+    }
     if (Stop || FirstFailure != nullptr) {
-      for (TChild& F : Children.List) {
-        if (F.Pid <= 0 || F.Terminated || F.Warned) continue;
-        F.Warned = true;
-        kill(F.Pid, SIGINT);
+      for (TWorker& W : Children.Workers) {
+        Release(W);
+        if (W.Pid <= 0 || W.Terminated || W.Warned) continue;
+        W.Warned = true;
+        kill(W.Pid, SIGINT);
       }
     }
   }
@@ -549,7 +709,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   // The slices a stop left unstarted have no pages.
   if (Merger)
     for (std::size_t I = 0; I < Children.List.size(); ++I)
-      if (Children.List[I].Pid <= 0) Merger->Add(static_cast<int>(I), "");
+      if (Children.List[I].Process < 0) Merger->Add(static_cast<int>(I), "");
 
   // The children's warnings about the data (a name repaired, a date read as empty), in the
   // order of the slices; a warning's row is counted within its slice's datasets, so the slice is

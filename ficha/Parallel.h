@@ -2,6 +2,7 @@
 // slices, each child (this same program) prints one slice as an ordinary run, and the parent feeds
 // one progress bar from them, forwards the stop request and joins their outputs in order.
 #pragma once
+#include <functional>
 #include <cstdio>
 #include <string>
 #include "Run.h"
@@ -17,6 +18,12 @@ int DefaultProcesses();
 // not a list of ascending columns). A child's failure stops the others and is raised as its
 // one-line Exception, leaving no output.
 TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress);
+
+// A process of a split run: prints the slices its parent sends on standard input, one line each
+// ({"fatia": slice, "saida": file, "rastro": file or ""}), in turn, each one an ordinary run. After
+// each, AAfterEach gets its result and "fim PRINTED" goes to the progress descriptor. Returns false
+// at the end of the input, true after a slice that was stopped (the process then ends).
+bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TPrintResult&)>& AAfterEach);
 
 // The slice a child prints, as it travels on its command line (a JSON object {"de":[...],"ate":[...]}).
 std::string WriteSlice(const TOrderRange& ARange);

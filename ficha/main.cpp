@@ -242,6 +242,8 @@ int main(int argc, char** argv) {
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
   App.add_option("--fatia", Op.Slice)->group("");
+  bool SlicesInTurn = false;
+  App.add_flag("--fatias", SlicesInTurn)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
@@ -382,13 +384,20 @@ int main(int argc, char** argv) {
             << Processes << " ignorado.\n";
       Processes = 1;
     }
+    auto PrintStatistics = [Statistics](const TPrintResult& R) {
+      if (Statistics)
+        std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
+                  << " executados=" << R.Executed << (R.DetailText.empty() ? "" : " ") << R.DetailText << OwnPeak()
+                  << '\n';
+    };
+    if (SlicesInTurn) {
+      if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
+      return PrintSlicesInTurn(Op, PrintStatistics) ? 130 : 0;
+    }
     TPrintResult R = Processes == 1 || !Op.Slice.empty()
                          ? PrintRecords(Op, stderr)
                          : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
-    if (Statistics)
-      std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
-                << " executados=" << R.Executed << (R.DetailText.empty() ? "" : " ") << R.DetailText << OwnPeak()
-                << '\n';
+    PrintStatistics(R);
     if (R.WasInterrupted && !R.Message.empty()) {
       std::cerr << R.Message << '\n';
       return 130;
