@@ -1,6 +1,7 @@
 // The parent of a split run owns nothing of the print itself: it reads the order's keys once,
-// starts the children, watches their pipes and joins what they wrote. Children are this program
-// run again with a hidden slice option, so each slice is one ordinary call of the plug-in.
+// starts the children, sends them the slices, watches their pipes and joins what they wrote.
+// Children are this program run again with a hidden option; each slice is one ordinary call of the
+// plug-in in one of them.
 #include "Parallel.h"
 #include <unistd.h>
 #ifndef _WIN32
@@ -118,13 +119,14 @@ TSelection ReadSelection(const TPrintOptions& AOptions) {
 }
 
 // More slices than processes, each next one a 2K-th of the records left (K processes) but never
-// less than a sixteenth of an equal share, and a free process takes the next one. The first slices are
-// short enough that a process on a slow core still ends its first one in time, the last ones short
-// enough that the processes end close together and the last part the join copies is small, and
-// there are few enough (about 6 K) that starting a child for each costs little. Equal pages per
-// slice would not do it: the demo's slices of equal records came within 6% of equal pages, while
-// their times, on cores of one machine, differed by up to 1.8x. A cut never falls between two rows
-// of the same key, which the range of a slice could not tell apart.
+// less than a sixteenth of an equal share, and a free process takes the next one. The first slices
+// are short enough that a process on a slow core still ends its first one in time, the last ones
+// short enough that the processes end close together and the last part the join copies is small,
+// and there are few enough (about 6 K) that what each one pays on its own (its statements, and
+// reading past the set-up rows of the records before it) costs little. Equal pages per slice would
+// not do it: the demo's slices of equal records came within 6% of equal pages, while their times,
+// on cores of one machine, differed by up to 1.8x. A cut never falls between two rows of the same
+// key, which the range of a slice could not tell apart.
 std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses) {
   const int N = static_cast<int>(AKeys.size());
   const int Share = 2 * AProcesses;
@@ -150,8 +152,8 @@ struct TChild {
   long MemoryKb = 0;
   double Seconds = 0;  // from its start to its end
   std::chrono::steady_clock::time_point StartedAt;
-  int Process = -1;  // which of the run's processes printed it (0 to K - 1); -1: not started
-  bool Ended = false;  // its process said it was done with it
+  int Process = -1;     // which of the run's processes printed it (0 to K - 1); -1: not started
+  bool Ended = false;   // its process said it was done with it
   bool Warned = false;  // the stop request was sent while it was printed
 };
 
@@ -162,7 +164,7 @@ struct TWorker {
   pid_t Pid = -1;
   int CommandFd = -1, ProgressPipeFd = -1, ErrorFd = -1;
   int Current = -1;  // the slice it is printing
-  int Last = -1;  // the last slice it was sent
+  int Last = -1;     // the last slice it was sent
   std::string ProgressBuf, Erro;
   int Status = 0;
   bool Terminated = false;
@@ -546,10 +548,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   // loop sees on its pipes.
   auto SendNext = [&](TWorker& AWorker, int AProcess) {
     TChild& F = Children.List[Next];
-    const json Command{{"fatia", json::parse(WriteSlice(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
-                                                                    Selection.Keys[static_cast<std::size_t>(F.End - 1)]}))},
-                       {"saida", F.Output},
-                       {"rastro", F.Trace}};
+    const json Command{
+        {"fatia", json::parse(WriteSlice(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
+                                                     Selection.Keys[static_cast<std::size_t>(F.End - 1)]}))},
+        {"saida", F.Output},
+        {"rastro", F.Trace}};
     F.Process = AProcess;
     F.StartedAt = std::chrono::steady_clock::now();
     AWorker.Current = AWorker.Last = static_cast<int>(Next++);

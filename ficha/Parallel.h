@@ -1,6 +1,7 @@
 // A run split over several processes: the parent cuts the main query's order into contiguous
-// slices, each child (this same program) prints one slice as an ordinary run, and the parent feeds
-// one progress bar from them, forwards the stop request and joins their outputs in order.
+// slices, each child (this same program) prints slice after slice, each an ordinary run, and the
+// parent feeds one progress bar from them, forwards the stop request and joins their outputs in
+// order.
 #pragma once
 #include <functional>
 #include <cstdio>

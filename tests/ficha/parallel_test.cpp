@@ -254,6 +254,58 @@ TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
   }
 }
 
+// A process of a split run prints the slices it is sent one after another; each comes out as the
+// same slice printed by a process of its own: same pages, same trace (statements opened again),
+// nothing carried over from the slice before.
+TEST_F(TParallelRecords, AProcessPrintsItsSlicesInTurnEachAsIfAlone) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> Keys;
+  {
+    auto C = TConnection::OpenSQLite(Database.string(), false);
+    auto Rows = C->Backend().Prepare("SELECT CodigoEmpresa, CodigoFuncContr FROM FuncContrato ORDER BY 1, 2");
+    for (Rows->Execute(); Rows->Fetch();)
+      Keys.emplace_back(Rows->ColumnValue(0).AsInteger(), Rows->ColumnValue(1).AsInteger());
+  }
+  ASSERT_EQ(Keys.size(), 9u);
+  auto Slice = [&](std::size_t AFrom, std::size_t ATo) {
+    return json{{"de", {Keys[AFrom].first, Keys[AFrom].second}}, {"ate", {Keys[ATo].first, Keys[ATo].second}}};
+  };
+  // The later slice first: what the first one leaves behind would show in the second.
+  const std::vector<json> Slices{Slice(5, 8), Slice(0, 4), Slice(3, 3)};
+  const std::string Base = "--processos 1 --db " + ShellQuote(Database.string()) + " --sem-folha-continua";
+  std::string Commands;
+  for (std::size_t I = 0; I < Slices.size(); ++I)
+    Commands += json{{"fatia", Slices[I]},
+                     {"saida", (Dir / ("vez" + std::to_string(I) + ".pdf")).string()},
+                     {"rastro", (Dir / ("vez" + std::to_string(I) + ".jsonl")).string()}}
+                    .dump() +
+                "\n";
+  const fs::path Input = Dir / "fatias.txt", Said = Dir / "fim.txt";
+  { std::ofstream(Input) << Commands; }
+  const std::string Cmd = std::string(FICHA_EXE_PATH) + " " + Base + " --fatias --progress-fd 3 <" +
+                          ShellQuote(Input.string()) + " 3>" + ShellQuote(Said.string()) + " 2>/dev/null";
+  ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
+  std::vector<std::string> Ends;
+  {
+    std::ifstream S(Said);
+    for (std::string L; std::getline(S, L);)
+      if (L.rfind("fim ", 0) == 0) Ends.push_back(L);
+  }
+  EXPECT_EQ(Ends, (std::vector<std::string>{"fim 4", "fim 5", "fim 1"}));
+  for (std::size_t I = 0; I < Slices.size(); ++I) {
+    SCOPED_TRACE(I);
+    const fs::path Alone = Dir / ("so" + std::to_string(I) + ".pdf"),
+                   AloneTrace = Dir / ("so" + std::to_string(I) + ".jsonl");
+    ASSERT_EQ(RunProgram(Base + " --fatia " + ShellQuote(Slices[I].dump()) + " -o " + ShellQuote(Alone.string()) +
+                         " --trace " + ShellQuote(AloneTrace.string()))
+                  .Code,
+              0);
+    const fs::path InTurn = Dir / ("vez" + std::to_string(I) + ".pdf");
+    EXPECT_EQ(Pages(InTurn), Pages(Alone));
+    EXPECT_EQ(Text(InTurn), Text(Alone));
+    EXPECT_EQ(Events(Dir / ("vez" + std::to_string(I) + ".jsonl")), Events(AloneTrace));
+  }
+}
+
 TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
   const fs::path Larger = Dir / "maior.db";
   ASSERT_EQ(RunProgram("demo --funcionarios 60 --semente 9 -o " + ShellQuote(Larger.string())).Code, 0);
