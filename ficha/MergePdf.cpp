@@ -265,30 +265,69 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
       if (New) At->second = Part.makeIndirectObject(Value);
       ADict.replaceKey(AKey, At->second);
     };
+    // One dictionary of resources for all the part's pages, when no name in them stands for two
+    // things (cairo names each resource once for its whole document): the write after the last part
+    // then meets each page's resources as one reference, not as each font and form the page names
+    // (10,000 demo records: 0.52 s against 0.80 s, the file 66 MB against 73 MB). A page that names
+    // what it does not draw is still the same page.
+    std::map<std::string, std::map<std::string, QPDFObjectHandle>> Union;
+    bool OneForAll = true;
+    std::vector<QPDFObjectHandle> PartPages;
     for (QPDFPageObjectHelper& Page : QPDFPageDocumentHelper(Part).getAllPages()) {
       QPDFObjectHandle TheObject = Page.getObjectHandle();
+      PartPages.push_back(TheObject);
       TheObject.removeKey("/Parent");
       Share(TheObject, "/Group");
       Share(TheObject, "/MediaBox");
-      // Each page's resources are its own: written inside the page, not as one more object (the
-      // write: 1.19 s against 1.36 s for 87,000 objects against 120,000).
-      if (QPDFObjectHandle Resources = TheObject.getKey("/Resources"); Resources.isDictionary()) {
-        Share(Resources, "/ExtGState");
-        if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
-        // So are the resources of each form the page draws (the part's fixed content, about 200
-        // forms a part): 9,700 objects fewer at 10,000 demo records.
-        if (QPDFObjectHandle Forms = Resources.getKey("/XObject"); Forms.isDictionary())
-          for (auto& [Name, Form] : Forms.ditems()) {
-            if (!Form.isStream() || !Form.isIndirect() || !Seen.insert(Form.getObjGen()).second) continue;
-            QPDFObjectHandle FormDict = Form.getDict();
-            QPDFObjectHandle FormResources = FormDict.getKey("/Resources");
-            if (!FormResources.isDictionary()) continue;
-            Share(FormResources, "/ExtGState");
-            if (FormResources.isIndirect()) FormDict.replaceKey("/Resources", FormResources.shallowCopy());
-          }
+      QPDFObjectHandle Resources = TheObject.getKey("/Resources");
+      if (!Resources.isDictionary()) {
+        OneForAll = false;
+        continue;
       }
-      Copies.push_back(Output.copyForeignObject(TheObject));
+      for (auto& [Kind, Items] : Resources.ditems()) {
+        if (!OneForAll) break;
+        if (!Items.isDictionary()) {
+          OneForAll = false;
+          break;
+        }
+        auto& Named = Union[Kind];
+        for (auto& [Name, Value] : Items.ditems()) {
+          auto [At, New] = Named.try_emplace(Name, Value);
+          if (!New && (At->second.isIndirect() != Value.isIndirect() ||
+                       (Value.isIndirect() ? At->second.getObjGen() != Value.getObjGen()
+                                           : At->second.unparse() != Value.unparse()))) {
+            OneForAll = false;
+            break;
+          }
+        }
+      }
+      // Else each page's resources are its own: written inside the page, not as one more object
+      // (the write: 1.19 s against 1.36 s for 87,000 objects against 120,000).
+      Share(Resources, "/ExtGState");
+      if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
+      // So are the resources of each form the page draws (the part's fixed content, about 200
+      // forms a part): 9,700 objects fewer at 10,000 demo records.
+      if (QPDFObjectHandle Forms = Resources.getKey("/XObject"); Forms.isDictionary())
+        for (auto& [Name, Form] : Forms.ditems()) {
+          if (!Form.isStream() || !Form.isIndirect() || !Seen.insert(Form.getObjGen()).second) continue;
+          QPDFObjectHandle FormDict = Form.getDict();
+          QPDFObjectHandle FormResources = FormDict.getKey("/Resources");
+          if (!FormResources.isDictionary()) continue;
+          Share(FormResources, "/ExtGState");
+          if (FormResources.isIndirect()) FormDict.replaceKey("/Resources", FormResources.shallowCopy());
+        }
     }
+    if (OneForAll) {
+      QPDFObjectHandle All = QPDFObjectHandle::newDictionary();
+      for (auto& [Kind, Named] : Union) {
+        QPDFObjectHandle Items = QPDFObjectHandle::newDictionary();
+        for (auto& [Name, Value] : Named) Items.replaceKey(Name, Value);
+        All.replaceKey(Kind, Items);
+      }
+      All = Part.makeIndirectObject(All);
+      for (QPDFObjectHandle& TheObject : PartPages) TheObject.replaceKey("/Resources", All);
+    }
+    for (QPDFObjectHandle& TheObject : PartPages) Copies.push_back(Output.copyForeignObject(TheObject));
     if (AIndex == 0) {
       QPDFObjectHandle PartInfo = Part.getTrailer().getKey("/Info");
       if (PartInfo.isDictionary()) Info = Output.copyForeignObject(PartInfo);

@@ -306,6 +306,53 @@ TEST_F(TParallelRecords, AProcessPrintsItsSlicesInTurnEachAsIfAlone) {
   }
 }
 
+// A part's pages name their fonts and forms in one dictionary they all share, unless a name stands
+// for two things in the part (two documents put together): then each page keeps its own.
+TEST_F(TParallelRecords, APartsPagesShareOneDictionaryOfResourcesWhenItsNamesAgree) {
+  const fs::path Whole = Dir / "recursos.pdf", Other = Dir / "outro.pdf", Mixed = Dir / "misto.pdf";
+  const std::string Base = "--db " + ShellQuote(Database.string()) + " --processos 1";
+  ASSERT_EQ(RunProgram(Base + " -o " + ShellQuote(Whole.string())).Code, 0);
+  ASSERT_EQ(RunProgram(Base + " --contratos 2 --modelo mte -o " + ShellQuote(Other.string())).Code, 0);
+  // Both documents name their first font /f-0-0, each its own subset: the one record's first, which
+  // lacks characters of the other records.
+  ASSERT_EQ(std::system(("qpdf --empty --pages " + ShellQuote(Other.string()) + " 1 " + ShellQuote(Whole.string()) +
+                         " 1-4 -- " + ShellQuote(Mixed.string()))
+                            .c_str()),
+            0);
+  struct TCase {
+    fs::path Part;
+    bool Shared;
+  };
+  for (const TCase& C : {TCase{Whole, true}, TCase{Mixed, false}}) {
+    SCOPED_TRACE(C.Part.filename().string());
+    const fs::path Joined = Dir / ("junto_" + C.Part.filename().string());
+    {
+      TPdfMerger Merger(1);
+      Merger.Add(0, C.Part.string());
+      TOutputFile File(Joined.string());
+      EXPECT_EQ(Merger.WriteAll(File.Stream()), Pages(C.Part));
+      File.Complete();
+    }
+    EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Joined.string()) + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(Text(Joined), Text(C.Part));
+    // Drawn with the same fonts: the text alone would not show a font of the wrong subset.
+    EXPECT_EQ(Command("pdftoppm -r 20 -gray " + ShellQuote(Joined.string())),
+              Command("pdftoppm -r 20 -gray " + ShellQuote(C.Part.string())));
+    const std::string Q = Command("qpdf --qdf --object-streams=disable " + ShellQuote(Joined.string()) + " -");
+    const std::regex Reference("/Resources ([0-9]+) 0 R");
+    std::set<std::string> Dictionaries;
+    int References = 0;
+    for (std::sregex_iterator It(Q.begin(), Q.end(), Reference), End; It != End; ++It, ++References)
+      Dictionaries.insert((*It)[1]);
+    if (C.Shared) {
+      EXPECT_EQ(References, Pages(C.Part));
+      EXPECT_EQ(Dictionaries.size(), 1u);
+    } else {
+      EXPECT_EQ(References, 0);
+    }
+  }
+}
+
 TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
   const fs::path Larger = Dir / "maior.db";
   ASSERT_EQ(RunProgram("demo --funcionarios 60 --semente 9 -o " + ShellQuote(Larger.string())).Code, 0);
