@@ -342,11 +342,23 @@ int CompareKeys(const std::vector<Variant>& A, const std::vector<Variant>& B) {
 }  // namespace
 
 bool TSQLDataSet::ReadLine(std::vector<Variant>& ALine) {
+  if (!FetchLine()) return false;
+  TakeLine(ALine);
+  return true;
+}
+
+bool TSQLDataSet::FetchLine() {
   try {
-    if (!FStmt->Fetch()) {
-      FExhausted = true;
-      return false;
-    }
+    if (FStmt->Fetch()) return true;
+  } catch (const EDatabaseError& E) {
+    throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
+  }
+  FExhausted = true;
+  return false;
+}
+
+void TSQLDataSet::TakeLine(std::vector<Variant>& ALine) {
+  try {
     const int LColumns = static_cast<int>(FStmt->Columns().size());
     ALine.reserve(static_cast<std::size_t>(LColumns));
     for (int C = 0; C < LColumns; ++C) ALine.push_back(FStmt->ColumnValue(C));
@@ -355,7 +367,6 @@ bool TSQLDataSet::ReadLine(std::vector<Variant>& ALine) {
   }
   NormaliseLine(ALine, FieldDefs(), FDiscarded + StoredRows() + 1);
   if (FDiscarded == 0 && StoredRows() == 0) FFirst = ALine;
-  return true;
 }
 
 bool TSQLDataSet::Pull() {
@@ -396,13 +407,31 @@ void TSQLDataSet::Discard(const std::vector<Variant>& AKey) {
 // order) would store every row behind it, put them in key order and let them go again: they are
 // read and let go one by one instead. Rows out of key order end it as they end the reading in step,
 // with the dataset as the stored way would have left it: the first of them held, the rest not yet.
+// A row let go is read no further than its key when that is a whole number, as the key fields of a
+// reading in step are: the rest of it (its dates to convert, what they may warn about) belongs to
+// whoever reads that row for its own record.
 bool TSQLDataSet::SkipBehind(const std::vector<Variant>& AKey) {
   const std::size_t LStart = FDiscarded;
   std::vector<Variant> LFirst, LBefore;
   for (;;) {
+    if (!FetchLine()) return true;
+    std::vector<Variant> LKey;
+    bool LWhole = true;
+    try {
+      for (std::size_t K = 0; K < KeyFieldCount(); ++K) {
+        LKey.push_back(FStmt->ColumnValue(KeyField(K)));
+        LWhole = LWhole && LKey.back().Kind() == Variant::TKind::Integer;
+      }
+    } catch (const EDatabaseError& E) {
+      throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
+    }
     std::vector<Variant> LLine;
-    if (!ReadLine(LLine)) return true;
-    std::vector<Variant> LKey = KeyOf(LLine);
+    // The row is read whole when it is kept, when it is the result's first or this search's first
+    // (either may be needed again), or when its key is not plainly a number.
+    if (!LWhole || FDiscarded == LStart || (FDiscarded == 0 && StoredRows() == 0) || CompareKeys(LKey, AKey) >= 0) {
+      TakeLine(LLine);
+      LKey = KeyOf(LLine);
+    }
     const bool LOutOfOrder = !LBefore.empty() && CompareKeys(LBefore, LKey) > 0;
     if (LOutOfOrder) {
       FDiscarded = LStart;

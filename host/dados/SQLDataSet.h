@@ -69,6 +69,8 @@ class NHOST_API TSQLDataSet final : public TnClientDataSet {
  private:
   bool Pull();  // one more row; false when it came out of key order and everything was read
   bool ReadLine(std::vector<Variant>& ALine);         // the next row of the result, not stored; false at its end
+  bool FetchLine();                                   // ReadLine in two: on to the next row; false at the end
+  void TakeLine(std::vector<Variant>& ALine);         // and the row it is on, whole
   bool SkipBehind(const std::vector<Variant>& AKey);  // with nothing held: rows before AKey, never stored
   bool AdvanceTo(const std::vector<Variant>& AKey);   // rows up to past AKey; false as Puxar
   void Discard(const std::vector<Variant>& AKey);     // lets go of the rows before AKey

@@ -198,3 +198,37 @@ TEST_F(SqlInStep, RowsOutOfKeyOrderBehindASearchFarAheadReadEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows a search far ahead lets go are read no further than their keys: a date in them that is
+// no date is nobody's to warn about, while the row read for itself still says so.
+TEST_F(SqlInStep, RowsLetGoBehindASearchFarAheadAreNotConverted) {
+  FConnection->Backend().ExecuteScript(
+      "CREATE TABLE Quando (E INTEGER, C INTEGER, Dia DATE);"
+      "INSERT INTO Quando VALUES (1, 1, 'xx'), (1, 2, '2020-01-02'), (2, 5, 'yy'), (2, 6, '2021-03-04');");
+  std::vector<std::string> Warnings;
+  SetDataWarning([&](const std::string& A) { Warnings.push_back(A); });
+  struct TNoWarning {
+    ~TNoWarning() { SetDataWarning(nullptr); }
+  } NoWarning;
+  FConnection->SetServeInStep(true);
+  std::unique_ptr<TDataSet> Step(
+      ExecutarSQL("select E, C, Dia from Quando order by 1, 2", static_cast<const TParams*>(nullptr)));
+  ASSERT_TRUE(dynamic_cast<TSQLDataSet*>(Step.get())->InStep());
+  TnClientDataSet& D = *CDS(Step.get());
+  D.SetIndexFieldNames("E;C");
+  ASSERT_TRUE(D.FindKey({Variant(2), Variant(6)}));
+  EXPECT_EQ(D.FieldByName("Dia").AsString(), "04/03/2021");
+  // The first row of the result is read whole all the same: going back to the start needs it.
+  ASSERT_EQ(Warnings.size(), 1u);
+  EXPECT_NE(Warnings[0].find("\"xx\""), std::string::npos) << Warnings[0];
+  EXPECT_EQ(Warnings[0].find("\"yy\""), std::string::npos) << Warnings[0];
+  Warnings.clear();
+  ASSERT_TRUE(D.FindKey({Variant(2), Variant(5)}));  // backwards: everything is read, and said
+  EXPECT_TRUE(D.FieldByName("Dia").IsNull());
+  ASSERT_EQ(Warnings.size(), 2u);
+  EXPECT_NE(Warnings[1].find("\"yy\""), std::string::npos) << Warnings[1];
+}
+
+}  // namespace
