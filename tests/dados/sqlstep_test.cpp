@@ -204,6 +204,7 @@ namespace {
 // The rows a search far ahead lets go are read no further than their keys: a date in them that is
 // no date is nobody's to warn about, while the row read for itself still says so.
 TEST_F(SqlInStep, RowsLetGoBehindASearchFarAheadAreNotConverted) {
+  if (TestingPostgres()) GTEST_SKIP() << "o servidor não guarda numa coluna de data um texto que não é data";
   FConnection->Backend().ExecuteScript(
       "CREATE TABLE Quando (E INTEGER, C INTEGER, Dia DATE);"
       "INSERT INTO Quando VALUES (1, 1, 'xx'), (1, 2, '2020-01-02'), (2, 5, 'yy'), (2, 6, '2021-03-04');");
