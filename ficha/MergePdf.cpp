@@ -280,16 +280,11 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
       Share(TheObject, "/Group");
       Share(TheObject, "/MediaBox");
       QPDFObjectHandle Resources = TheObject.getKey("/Resources");
-      if (!Resources.isDictionary()) {
-        OneForAll = false;
-        continue;
-      }
+      OneForAll = OneForAll && Resources.isDictionary();
+      if (!OneForAll) continue;
       for (auto& [Kind, Items] : Resources.ditems()) {
+        OneForAll = OneForAll && Items.isDictionary();
         if (!OneForAll) break;
-        if (!Items.isDictionary()) {
-          OneForAll = false;
-          break;
-        }
         auto& Named = Union[Kind];
         for (auto& [Name, Value] : Items.ditems()) {
           auto [At, New] = Named.try_emplace(Name, Value);
@@ -301,22 +296,20 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
           }
         }
       }
-      // Else each page's resources are its own: written inside the page, not as one more object
-      // (the write: 1.19 s against 1.36 s for 87,000 objects against 120,000).
-      Share(Resources, "/ExtGState");
-      if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
-      // So are the resources of each form the page draws (the part's fixed content, about 200
-      // forms a part): 9,700 objects fewer at 10,000 demo records.
-      if (QPDFObjectHandle Forms = Resources.getKey("/XObject"); Forms.isDictionary())
-        for (auto& [Name, Form] : Forms.ditems()) {
-          if (!Form.isStream() || !Form.isIndirect() || !Seen.insert(Form.getObjGen()).second) continue;
-          QPDFObjectHandle FormDict = Form.getDict();
-          QPDFObjectHandle FormResources = FormDict.getKey("/Resources");
-          if (!FormResources.isDictionary()) continue;
-          Share(FormResources, "/ExtGState");
-          if (FormResources.isIndirect()) FormDict.replaceKey("/Resources", FormResources.shallowCopy());
-        }
     }
+    // The resources of each form a page draws (the part's fixed content, about 200 forms a part) are
+    // written inside the form, not as one more object: 9,700 objects fewer at 10,000 demo records.
+    auto FormsOwnResources = [&](QPDFObjectHandle AForms) {
+      if (!AForms.isDictionary()) return;
+      for (auto& [Name, Form] : AForms.ditems()) {
+        if (!Form.isStream() || !Form.isIndirect() || !Seen.insert(Form.getObjGen()).second) continue;
+        QPDFObjectHandle FormDict = Form.getDict();
+        QPDFObjectHandle FormResources = FormDict.getKey("/Resources");
+        if (!FormResources.isDictionary()) continue;
+        Share(FormResources, "/ExtGState");
+        if (FormResources.isIndirect()) FormDict.replaceKey("/Resources", FormResources.shallowCopy());
+      }
+    };
     if (OneForAll) {
       QPDFObjectHandle All = QPDFObjectHandle::newDictionary();
       for (auto& [Kind, Named] : Union) {
@@ -324,8 +317,19 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
         for (auto& [Name, Value] : Named) Items.replaceKey(Name, Value);
         All.replaceKey(Kind, Items);
       }
+      FormsOwnResources(All.getKey("/XObject"));
       All = Part.makeIndirectObject(All);
       for (QPDFObjectHandle& TheObject : PartPages) TheObject.replaceKey("/Resources", All);
+    } else {
+      // Each page's resources are then its own, written inside the page, not as one more object
+      // (the write: 1.19 s against 1.36 s for 87,000 objects against 120,000).
+      for (QPDFObjectHandle& TheObject : PartPages) {
+        QPDFObjectHandle Resources = TheObject.getKey("/Resources");
+        if (!Resources.isDictionary()) continue;
+        Share(Resources, "/ExtGState");
+        if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
+        FormsOwnResources(Resources.getKey("/XObject"));
+      }
     }
     for (QPDFObjectHandle& TheObject : PartPages) Copies.push_back(Output.copyForeignObject(TheObject));
     if (AIndex == 0) {
