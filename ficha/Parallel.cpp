@@ -416,12 +416,16 @@ int DefaultProcesses() {
 #endif
 }
 
-std::string WriteSlice(const TOrderRange& ARange) {
+namespace {
+json SliceObject(const TOrderRange& ARange) {
   json From = json::array(), To = json::array();
   for (const Variant& V : ARange.From) From.push_back(ToJson(V));
   for (const Variant& V : ARange.To) To.push_back(ToJson(V));
-  return json{{"de", From}, {"ate", To}}.dump();
+  return json{{"de", From}, {"ate", To}};
 }
+}  // namespace
+
+std::string WriteSlice(const TOrderRange& ARange) { return SliceObject(ARange).dump(); }
 
 TOrderRange ReadSlice(const std::string& AText) {
   const json J = json::parse(AText, nullptr, false);
@@ -471,15 +475,9 @@ bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TP
     const TPrintResult R = PrintRecords(AOptions, stderr);
     AAfterEach(R);
     std::fflush(stderr);
-    const std::string Linha = "fim " + std::to_string(R.Printed) + "\n";
-    for (std::size_t Written = 0; Written < Linha.size();) {
-      const auto N = write(AOptions.ProgressDescriptor, Linha.data() + Written, Linha.size() - Written);
-      if (N < 0 && errno == EINTR) continue;
-      // The parent is gone: no one waits for the next part.
-      if (N <= 0) return R.WasInterrupted;
-      Written += static_cast<std::size_t>(N);
-    }
-    if (R.WasInterrupted) return true;
+    // The parent gone, no one waits for the next part.
+    if (!SendLine(AOptions.ProgressDescriptor, "fim " + std::to_string(R.Printed) + "\n") || R.WasInterrupted)
+      return R.WasInterrupted;
   }
 }
 
@@ -548,11 +546,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   // loop sees on its pipes.
   auto SendNext = [&](TWorker& AWorker, int AProcess) {
     TChild& F = Children.List[Next];
-    const json Command{
-        {"fatia", json::parse(WriteSlice(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
-                                                     Selection.Keys[static_cast<std::size_t>(F.End - 1)]}))},
-        {"saida", F.Output},
-        {"rastro", F.Trace}};
+    const json Command{{"fatia", SliceObject(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
+                                                         Selection.Keys[static_cast<std::size_t>(F.End - 1)]})},
+                       {"saida", F.Output},
+                       {"rastro", F.Trace}};
     F.Process = AProcess;
     F.StartedAt = std::chrono::steady_clock::now();
     AWorker.Current = AWorker.Last = static_cast<int>(Next++);

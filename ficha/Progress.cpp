@@ -76,13 +76,16 @@ void TProgress::Finish() {
   std::fprintf(FOutput, "%d de %d fichas impressas em %.1f s\n", FDone, FTotal, Seconds);
 }
 
-void SendProgress(int ADescriptor, int ADone, int ATotal) {
-  const std::string Linha = "progress " + std::to_string(ADone) + " " + std::to_string(ATotal) + "\n";
-  std::size_t Written = 0;
-  while (Written < Linha.size()) {
-    const ssize_t N = ::write(ADescriptor, Linha.data() + Written, Linha.size() - Written);
+bool SendLine(int ADescriptor, const std::string& ALine) {
+  for (std::size_t Written = 0; Written < ALine.size();) {
+    const auto N = ::write(ADescriptor, ALine.data() + Written, ALine.size() - Written);
     if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return;
+    if (N <= 0) return false;
     Written += static_cast<std::size_t>(N);
   }
+  return true;
+}
+
+void SendProgress(int ADescriptor, int ADone, int ATotal) {
+  SendLine(ADescriptor, "progress " + std::to_string(ADone) + " " + std::to_string(ATotal) + "\n");
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 class TProgress {
  public:
@@ -33,3 +34,5 @@ class TProgress {
 // For a parent process that shows the progress itself (the form server): writes the line
 // "progress DONE TOTAL" to the descriptor; a parent that went away is not the print's failure.
 void SendProgress(int ADescriptor, int ADone, int ATotal);
+// The whole line to the descriptor; false when it cannot take it (the parent went away).
+bool SendLine(int ADescriptor, const std::string& ALine);
