@@ -426,9 +426,10 @@ bool TSQLDataSet::SkipBehind(const std::vector<Variant>& AKey) {
       throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
     }
     std::vector<Variant> LLine;
-    // The row is read whole when it is kept, when it is the result's first or this search's first
-    // (either may be needed again), or when its key is not plainly a number.
-    if (!LWhole || FDiscarded == LStart || (FDiscarded == 0 && StoredRows() == 0) || CompareKeys(LKey, AKey) >= 0) {
+    // The row is read whole when it is kept, when it is this search's first (needed again if a row
+    // comes out of order; the result's first, kept for going back to the start, is one of those), or
+    // when its key is not plainly a number.
+    if (!LWhole || FDiscarded == LStart || CompareKeys(LKey, AKey) >= 0) {
       TakeLine(LLine);
       LKey = KeyOf(LLine);
     }
