@@ -55,6 +55,8 @@ class TServerTest {
       const std::string L(Linha);
       const auto I = L.find("127.0.0.1:");
       if (I != std::string::npos) Port = std::stoi(L.substr(I + 10));
+      const auto K = L.find("?chave=");
+      if (K != std::string::npos) Key = L.substr(K + 7, L.find(' ', K) - K - 7);
     }
     if (std::fgets(Linha, sizeof Linha, FOutput)) {
       std::string L(Linha);
@@ -84,7 +86,7 @@ class TServerTest {
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(Port); }
   int Port = 0;
-  std::string Dir;
+  std::string Dir, Key;
 
  private:
   pid_t FPid = -1;
@@ -97,7 +99,8 @@ class TTab {
  public:
   explicit TTab(const TServerTest& AServer) : FHost(AServer.Host()), FClient("127.0.0.1", AServer.Port) {
     FClient.set_read_timeout(30, 0);
-    auto R = FClient.Post("/api/sessao", {{"Origin", "http://" + FHost}}, "{}", "application/json");
+    auto R = FClient.Post("/api/sessao", {{"Origin", "http://" + FHost}}, json{{"chave", AServer.Key}}.dump(),
+                          "application/json");
     EXPECT_TRUE(R);
     if (!R) return;
     Status = R->status;
@@ -126,7 +129,7 @@ class TTab {
     json P;
     for (int I = 0; I < 1200; ++I) {
       P = Progress();
-      if (P.value("estado", "") != "imprimindo") return P;
+      if (P.value("estado", "") != "imprimindo" && P.value("estado", "") != "na-fila") return P;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return P;
@@ -251,7 +254,7 @@ TEST_F(THttpServer, TwoTabsPrintSideBySideWithoutMixing) {
   ASSERT_TRUE(RA && RB);
   EXPECT_EQ(RA->status, 202);
   EXPECT_EQ(RB->status, 202);
-  EXPECT_EQ(json::parse(RA->body).at("estado"), "imprimindo");
+  EXPECT_NE(json::parse(RA->body).at("estado"), "ociosa");
   const json PA = A.Await(), PB = B.Await();
   ASSERT_EQ(PA.at("estado"), "concluida") << PA.dump();
   ASSERT_EQ(PB.at("estado"), "concluida") << PB.dump();
@@ -286,7 +289,7 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   json P;
   for (int I = 0; I < 2000; ++I) {
     P = Tab.Progress();
-    if (P.at("feitos").get<int>() > 0 || P.at("estado") != "imprimindo") break;
+    if (P.at("feitos").get<int>() > 0 || (P.at("estado") != "imprimindo" && P.at("estado") != "na-fila")) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(P.at("estado"), "imprimindo");
@@ -316,8 +319,12 @@ TEST_F(THttpServer, ClosingTheTabStopsThePrintAndDeletesItsFiles) {
   auto R = Tab.Post("fechar", json::object());
   ASSERT_TRUE(R);
   EXPECT_EQ(R->status, 200);
+  // A reload says the same farewell and comes back at once; a closed tab does not come back.
+  for (int I = 0; I < 200 && fs::exists(TabDir); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(fs::exists(TabDir));
-  EXPECT_EQ(Tab.Get("progresso")->status, 403);
+  httplib::Client Other("127.0.0.1", Server->Port);
+  EXPECT_EQ(Other.Get(("/api/sessao/" + Tab.Session + "/progresso").c_str(), {{"X-Ficha-Token", Tab.Token}})->status,
+            403);
 }
 
 TEST_F(THttpServer, CtrlCStopsThePrintsAndDeletesTheTemporaries) {
