@@ -308,7 +308,9 @@ function seletor(c) {
       mostrarFichas(c);
       enviarEvento("change", c.def.nome, c.entrada.value);
     }
-    situacao(`${item.texto}: escolhida.`);
+    situacao(`Acrescentado à escolha: ${item.texto}.`);
+    busca.value = "";
+    fechar();
   };
   const procurar = () => {
     const meu = ++pedido;
