@@ -198,6 +198,8 @@ class TDeadlineStream : public httplib::Stream {
   }
   // A new request: its own deadline.
   void Restart() { FDeadline = std::chrono::steady_clock::now() + RequestDeadline; }
+  // A wait for bytes ran out: what the library answers then ends the connection.
+  bool Expired() const { return FExpired; }
   void Handling() { FDeadline = std::chrono::steady_clock::time_point::max(); }
   // Waits for the next request at most AWait (and never past the deadline).
   bool AwaitRequest(std::chrono::milliseconds AWait) const { return FStart < FEnd || Wait(POLLIN, AWait); }
@@ -245,7 +247,10 @@ class TDeadlineStream : public httplib::Stream {
     for (;;) {
       const auto Left =
           std::chrono::duration_cast<std::chrono::milliseconds>(Limit - std::chrono::steady_clock::now()).count();
-      if (Left <= 0) return false;
+      if (Left <= 0) {
+        FExpired = true;
+        return false;
+      }
       pollfd P{FSocket, AEvent, 0};
       const int R = ::poll(&P, 1, static_cast<int>(std::min<long long>(Left, 1000)));
       if (R > 0) return true;
@@ -255,6 +260,7 @@ class TDeadlineStream : public httplib::Stream {
   int FSocket;
   std::chrono::milliseconds FReadWait, FWriteWait;
   std::chrono::steady_clock::time_point FDeadline;
+  mutable bool FExpired = false;
   char FBuffer[4096];
   std::size_t FStart = 0, FEnd = 0;
 };
@@ -301,7 +307,7 @@ class TGuardedServer : public httplib::Server {
           break;
         bool Closed = false;
         Ok = process_request(Stream, Left == 1, Closed, nullptr);
-        if (!Ok || Closed) break;
+        if (!Ok || Closed || Stream.Expired()) break;
       }
       Current = {};
       Connections.Leave(Id);
