@@ -483,9 +483,11 @@ TEST_F(THttpServer, HostOnlyForTheNamesTheServerWasStartedFor) {
   const struct {
     std::string Host;
     int Expected;
-  } Cases[] = {{"127.0.0.1" + Port, 200},       {"localhost" + Port, 200},       {"ficha.exemplo" + Port, 200},
-               {"FICHA.EXEMPLO" + Port, 200},   {"outra.exemplo" + Port, 403},   {"999.999.999.999" + Port, 403},
-               {"10.0.0.1" + Port, 403},        {"ficha.exemplo.invalid" + Port, 403}, {"[::2]" + Port, 403}};
+  } Cases[] = {{"127.0.0.1" + Port, 200},     {"localhost" + Port, 200},
+               {"ficha.exemplo" + Port, 200}, {"FICHA.EXEMPLO" + Port, 200},
+               {"outra.exemplo" + Port, 403}, {"999.999.999.999" + Port, 403},
+               {"10.0.0.1" + Port, 403},      {"ficha.exemplo.invalid" + Port, 403},
+               {"[::2]" + Port, 403}};
   for (const auto& K : Cases) {
     httplib::Client C("127.0.0.1", Named.Port);
     auto R = C.Get("/", {{"Host", K.Host}});
@@ -627,7 +629,8 @@ TEST_F(THttpServer, ChosenContractsPrintOnlyThosePeople) {
   // Contract 1 of the other companies is not printed.
   const json Others = json::parse(Tab.Get("contratos?busca=")->body).at("itens");
   for (const json& L : Others)
-    if (L.at(1) == "1" && L.at(0) != "3") EXPECT_EQ(Text.find(L.at(2).get<std::string>()), std::string::npos) << L.dump();
+    if (L.at(1) == "1" && L.at(0) != "3")
+      EXPECT_EQ(Text.find(L.at(2).get<std::string>()), std::string::npos) << L.dump();
   // The reload finds the form, the chosen people and the print as they were.
   const json Whole = json::parse(Tab.Get("formulario")->body);
   EXPECT_EQ(Whole.at("escolhidos"), Chosen);
