@@ -628,9 +628,11 @@ TEST_F(THttpServer, ChosenContractsPrintOnlyThosePeople) {
   for (const json& C : Chosen) EXPECT_NE(Text.find(C.at(2).get<std::string>()), std::string::npos) << C.dump();
   // Contract 1 of the other companies is not printed.
   const json Others = json::parse(Tab.Get("contratos?busca=")->body).at("itens");
-  for (const json& L : Others)
-    if (L.at(1) == "1" && L.at(0) != "3")
+  for (const json& L : Others) {
+    if (L.at(1) == "1" && L.at(0) != "3") {
       EXPECT_EQ(Text.find(L.at(2).get<std::string>()), std::string::npos) << L.dump();
+    }
+  }
   // The reload finds the form, the chosen people and the print as they were.
   const json Whole = json::parse(Tab.Get("formulario")->body);
   EXPECT_EQ(Whole.at("escolhidos"), Chosen);
@@ -672,12 +674,11 @@ TEST_F(THttpServer, UnionTypesAreNamedByTheCodeTable) {
 
 TEST_F(THttpServer, TheFormTakesNoEditWhileItPrints) {
   TTab Tab(*Server);
+  // Every record: the print outlasts the two requests that follow its start.
   ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
-  auto R = Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", "1"}});
-  const json P = Tab.Progress();
-  if (P.at("estado") == "imprimindo" || P.at("estado") == "na-fila") EXPECT_EQ(R->status, 409);
-  EXPECT_EQ(Tab.Post("escolhidos", {{"escolhidos", {{3, 1}}}})->status,
-            Tab.Progress().at("estado") == "concluida" ? 200 : 409);
+  EXPECT_EQ(Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", "1"}})->status, 409);
+  EXPECT_EQ(Tab.Post("escolhidos", {{"escolhidos", {{3, 1}}}})->status, 409);
+  EXPECT_EQ(Tab.Event("enter", "pCodigoEmpresa", "").at("erros"), json::object()) << "focus still reaches the handler";
   Tab.Post("parar", json::object());
   Tab.Await();
   EXPECT_EQ(Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", "1"}})->status, 200);
