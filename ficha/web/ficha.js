@@ -271,9 +271,10 @@ function seletor(c) {
   const busca = el("input", {
     type: "search", placeholder: "Procurar por nome ou código…", "aria-label": `Procurar ${c.def.rotulo}`,
     role: "combobox", "aria-autocomplete": "list", "aria-expanded": "false", "aria-controls": idLista,
+    "aria-describedby": [c.def.dica ? `dica-${c.def.nome}` : "", `mais-${c.def.nome}`, `erro-${c.def.nome}`].filter(Boolean).join(" "),
   });
   const lista = el("ul", { id: idLista, role: "listbox", "aria-label": `Resultados: ${c.def.rotulo}` });
-  const mais = el("p", { class: "mais", "aria-live": "polite" });
+  const mais = el("p", { class: "mais", id: `mais-${c.def.nome}`, "aria-live": "polite" });
   let itens = [];
   let marcado = -1;
   let pedido = 0;
