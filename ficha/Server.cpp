@@ -8,8 +8,8 @@
 //
 // A few clients must not lock the person out: a request has a deadline for its headers and body
 // whatever pace it keeps, a client address holds a bounded number of connections (the one that
-// waited longest for its request gives way to a new one), of sessions, and the prints run at
-// most one per core, the others queued.
+// waited longest for its request gives way to a new one, as it does when every worker is held),
+// of sessions, and the prints run at most one per core, the others queued.
 #include "Server.h"
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -58,7 +58,7 @@ constexpr std::size_t ChosenLimit = 500;
 constexpr int Workers = 64;
 constexpr int SearchLines = 50;
 // Headers and body of a request, and the wait for the next one on a kept connection.
-constexpr auto RequestDeadline = std::chrono::seconds(8);
+std::chrono::seconds RequestDeadline(8);
 // A tab that stopped asking (closed without its farewell, machine asleep) loses its session and
 // its print; the page asks every few seconds, and more often while it prints.
 constexpr auto SessionValidity = std::chrono::seconds(90);
@@ -155,6 +155,7 @@ class TConnections {
     E.Socket = ASocket;
     E.Since = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> L(FLock);
+    if (FQueued > 0) --FQueued;
     std::size_t Held = 0;
     TEntry* Oldest = nullptr;
     for (auto& [Id, Other] : FEntries) {
@@ -169,6 +170,23 @@ class TConnections {
     }
     FEntries[AId] = E;
     return true;
+  }
+  // Every worker holds a connection: the one that waited longest for its request, whatever its
+  // client, is shut so the connection just accepted finds a worker.
+  void MakeRoom(std::size_t AWorkers) {
+    std::lock_guard<std::mutex> L(FLock);
+    // Those still waiting for a worker will each hold one.
+    std::size_t Held = ++FQueued;
+    TEntry* Oldest = nullptr;
+    for (auto& [Id, E] : FEntries) {
+      if (E.Gone) continue;
+      ++Held;
+      if (!E.Handling && (Oldest == nullptr || E.Since < Oldest->Since)) Oldest = &E;
+    }
+    if (Held > AWorkers && Oldest != nullptr) {
+      Oldest->Gone = true;
+      ::shutdown(Oldest->Socket, SHUT_RDWR);
+    }
   }
   // Before the socket is closed, so a shut never reaches a number the system gave again.
   void Leave(long AId) {
@@ -186,6 +204,7 @@ class TConnections {
  private:
   std::mutex FLock;
   std::map<long, TEntry> FEntries;
+  std::size_t FQueued = 0;  // accepted, not yet given to a worker
 };
 
 // A connection's socket as the HTTP library reads and writes it, with the request's deadline in
@@ -263,6 +282,23 @@ class TDeadlineStream : public httplib::Stream {
   mutable bool FExpired = false;
   char FBuffer[4096];
   std::size_t FStart = 0, FEnd = 0;
+};
+
+// The library's workers, told of each accepted connection before it waits for one of them.
+class TGuardedPool : public httplib::TaskQueue {
+ public:
+  TGuardedPool(std::size_t AWorkers, TConnections& AConnections)
+      : FWorkers(AWorkers), FPool(AWorkers), FConnections(AConnections) {}
+  void enqueue(std::function<void()> AJob) override {
+    FConnections.MakeRoom(FWorkers);
+    FPool.enqueue(std::move(AJob));
+  }
+  void shutdown() override { FPool.shutdown(); }
+
+ private:
+  std::size_t FWorkers;
+  httplib::ThreadPool FPool;
+  TConnections& FConnections;
 };
 
 // What the handlers of the request now served know of its connection.
@@ -428,6 +464,7 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
       if (C.Options.empty()) throw Exception("o campo " + C.Nome + " não tem opções (script " + C.ChoicesScript + ")");
     }
   FLog.Open(FOp.LogFile);
+  if (FOp.RequestDeadline > 0) RequestDeadline = std::chrono::seconds(FOp.RequestDeadline);
   FQueue = std::make_unique<TPrintQueue>(FOp.PrintsAtOnce > 0 ? FOp.PrintsAtOnce
                                                               : static_cast<int>(std::thread::hardware_concurrency()));
   FKey = Random(16);
@@ -785,10 +822,11 @@ void TServer::NewSession(const httplib::Request& Q, httplib::Response& R) {
 }
 
 void TServer::Routes() {
-  FHttp.new_task_queue = [] { return new httplib::ThreadPool(Workers); };
+  FHttp.new_task_queue = [this] { return new TGuardedPool(Workers, FHttp.Connections); };
   FHttp.set_payload_max_length(BodyLimit);
   FHttp.set_keep_alive_timeout(2);
-  FHttp.set_read_timeout(5, 0);
+  // A wait for the next bytes; a test's longer deadline is its longer wait too.
+  FHttp.set_read_timeout(std::max<long>(5, FOp.RequestDeadline), 0);
   FHttp.set_write_timeout(30, 0);
 
   FHttp.set_logger([this](const httplib::Request& Q, const httplib::Response& R) {

@@ -13,6 +13,7 @@ struct TServerOptions {
   std::vector<std::string> Names;  // more names the page is reached by (Host), beside the address's own
   std::string LogFile;             // the access log's copy; empty: standard error only
   int PrintsAtOnce = 0;            // 0: one per core
+  int RequestDeadline = 0;         // seconds for a request's headers and body; 0: the server's own
 };
 
 // Serves until SIGINT or SIGTERM; stops the running prints and removes their files. Exception when

@@ -287,6 +287,8 @@ int main(int argc, char** argv) {
       ->add_option("--impressoes", ServerOp.PrintsAtOnce,
                    "Impressões ao mesmo tempo (padrão: uma por núcleo; as outras esperam na fila)")
       ->check(CLI::NonNegativeNumber);
+  // For tests that tell a server that makes room from one that only waits for the deadline.
+  Server->add_option("--prazo-pedido", ServerOp.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
 
   try {
     // CLI11 takes the arguments last to first.

@@ -175,8 +175,15 @@ int PagesOf(const fs::path& APdf) {
 // A client that opens a connection and sends a request only in part, as slowly as it likes.
 class TSlowClient {
  public:
-  explicit TSlowClient(int APort) {
+  // From AFrom, another address of the loopback network when given.
+  explicit TSlowClient(int APort, const char* AFrom = nullptr) {
     FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (AFrom != nullptr) {
+      sockaddr_in Own{};
+      Own.sin_family = AF_INET;
+      ::inet_pton(AF_INET, AFrom, &Own.sin_addr);
+      ::bind(FSocket, reinterpret_cast<sockaddr*>(&Own), sizeof Own);
+    }
     sockaddr_in A{};
     A.sin_family = AF_INET;
     A.sin_port = htons(static_cast<uint16_t>(APort));
@@ -499,15 +506,22 @@ TEST_F(THttpServer, HostOnlyForTheNamesTheServerWasStartedFor) {
 
 // Slow connections from the same address as the person's: theirs still get in, at once, and a
 // request that never ends is shut whatever pace its bytes keep.
+// Slow connections, from the person's address and from others: the person's requests still get
+// in, without waiting for the slow ones' deadline (two minutes here, beyond the client's 30 s).
 TEST_F(THttpServer, SlowClientsDoNotBlockAFastOne) {
-  for (int Slow : {14, 40}) {
+  TServerTest Patient(Database, {"--prazo-pedido", "120"});
+  ASSERT_GT(Patient.Port, 0);
+  // 14 and 40 from the person's address, then 120 from six other addresses of the loopback
+  // network: more than the server's workers.
+  const char* const Others[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"};
+  for (int Slow : {14, 40, 120}) {
     std::vector<std::unique_ptr<TSlowClient>> Held;
     for (int I = 0; I < Slow; ++I) {
-      Held.push_back(std::make_unique<TSlowClient>(Server->Port));
+      Held.push_back(std::make_unique<TSlowClient>(Patient.Port, Slow > 40 ? Others[I % 6] : nullptr));
       ASSERT_TRUE(Held.back()->Connected);
-      Held.back()->Send("GET / HTTP/1.1\r\nHost: " + Server->Host() + "\r\n");
+      Held.back()->Send("GET / HTTP/1.1\r\nHost: " + Patient.Host() + "\r\n");
     }
-    TTab Tab(*Server);
+    TTab Tab(Patient);
     ASSERT_EQ(Tab.Status, 201) << Slow << " slow connections";
     auto Page = Tab.Client().Get("/");
     ASSERT_TRUE(Page) << Slow;
@@ -517,13 +531,18 @@ TEST_F(THttpServer, SlowClientsDoNotBlockAFastOne) {
     ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202) << Slow;
     EXPECT_EQ(Tab.Await().at("estado"), "concluida") << Slow;
   }
+  EXPECT_EQ(Patient.Shutdown(), 0);
+}
+
+TEST_F(THttpServer, ARequestWhoseHeadersNeverEndIsShut) {
   TSlowClient Trickle(Server->Port);
   ASSERT_TRUE(Trickle.Connected);
   bool Shut = false;
+  // A header line every half second, for longer than the deadline.
   for (int I = 0; I < 60 && !Shut; ++I)
     Shut = !Trickle.Send(I == 0 ? "GET / HTTP/1.1\r\n" : "X-Devagar: " + std::to_string(I) + "\r\n") ||
            Trickle.ClosedByTheServer(500);
-  EXPECT_TRUE(Shut) << "a request whose headers never end is shut";
+  EXPECT_TRUE(Shut);
 }
 
 TEST_F(THttpServer, AClientAtItsShareOfSessionsLosesItsOldestIdleOne) {
