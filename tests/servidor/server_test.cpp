@@ -1,6 +1,10 @@
 // The form server over HTTP, as the page uses it: a real ficha servidor on a port the system
 // chooses, a demo database, the JSON API, the prints it runs and the refusals that protect it.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -11,6 +15,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -43,7 +48,8 @@ std::string Output(const std::string& ACmd) {
 // The server as a child process; its first two lines give the address and its temporary folder.
 class TServerTest {
  public:
-  explicit TServerTest(const fs::path& ADatabase, std::vector<std::string> AMore = {}) {
+  // AErrors: where the server's standard error goes (empty: the test's own).
+  explicit TServerTest(const fs::path& ADatabase, std::vector<std::string> AMore = {}, const fs::path& AErrors = {}) {
     std::vector<std::string> Args = {FICHA_EXE_PATH, "servidor", "--porta", "0", "--db", ADatabase.string()};
     Args.insert(Args.end(), AMore.begin(), AMore.end());
     std::vector<char*> Argv;
@@ -55,6 +61,10 @@ class TServerTest {
     if (FPid == 0) {
       ::dup2(Pipe[1], 1);
       ::close(Pipe[0]);
+      if (!AErrors.empty()) {
+        const int E = ::open(AErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (E >= 0) ::dup2(E, 2);
+      }
       ::execv(Argv[0], Argv.data());
       ::_exit(127);
     }
@@ -731,6 +741,58 @@ TEST_F(THttpServer, TheAccessLogHoldsSessionsPrintsAndDownloadsButNoPersonalData
   EXPECT_EQ(Text.find(Pessoa.at(2).get<std::string>()), std::string::npos) << "no name in the log";
   EXPECT_EQ(Text.find(Tab.Token), std::string::npos) << "no token in the log";
   EXPECT_EQ(Text.find(Logged.Key), std::string::npos) << "no key in the log";
+}
+
+// Listening on every interface, in a network of its own that has only the loopback interface (so
+// nothing of the test reaches a real network): the key is needed all the same, Host takes only
+// the machine's names and the warning says the traffic is plain HTTP.
+TEST_F(THttpServer, OnEveryInterfaceTheKeyIsNeededAndTheWarningSaysPlainHttp) {
+  const fs::path Errors = Dir / ("todas-" + std::to_string(::getpid()) + ".err");
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    const int Flags = ::getuid() == 0 ? CLONE_NEWNET : (CLONE_NEWUSER | CLONE_NEWNET);
+    if (::unshare(Flags) != 0) ::_exit(77);
+    const int S = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq Lo{};
+    std::strcpy(Lo.ifr_name, "lo");
+    if (S < 0 || ::ioctl(S, SIOCGIFFLAGS, &Lo) != 0) ::_exit(77);
+    Lo.ifr_flags |= IFF_UP;
+    if (::ioctl(S, SIOCSIFFLAGS, &Lo) != 0) ::_exit(77);
+    int Faults = 0;
+    auto Check = [&Faults](bool AOk, const std::string& ACase) {
+      if (!AOk) {
+        std::fprintf(stderr, "falhou: %s\n", ACase.c_str());
+        ++Faults;
+      }
+    };
+    {
+      TServerTest All(Database, {"--endereco", "0.0.0.0"}, Errors);
+      Check(All.Port > 0 && All.Key.size() == 32, "the address printed with its key");
+      httplib::Client C("127.0.0.1", All.Port);
+      const std::string Own = "http://" + All.Host();
+      auto NoKey = C.Post("/api/sessao", {{"Origin", Own}}, "{}", "application/json");
+      Check(NoKey && NoKey->status == 403, "no key: 403");
+      auto Wrong =
+          C.Post("/api/sessao", {{"Origin", Own}}, json{{"chave", std::string(32, '1')}}.dump(), "application/json");
+      Check(Wrong && Wrong->status == 403, "wrong key: 403");
+      auto Right = C.Post("/api/sessao", {{"Origin", Own}}, json{{"chave", All.Key}}.dump(), "application/json");
+      Check(Right && Right->status == 201, "right key: 201");
+      const std::string Port = ":" + std::to_string(All.Port);
+      for (const auto& [Host, Expected] : std::vector<std::pair<std::string, int>>{
+               {"127.0.0.1" + Port, 200}, {"999.999.999.999" + Port, 403}, {"10.1.2.3" + Port, 403}}) {
+        auto R = C.Get("/", {{"Host", Host}});
+        Check(R && R->status == Expected, "Host " + Host);
+      }
+      Check(All.Shutdown() == 0, "Ctrl-C ends it");
+    }
+    Check(ReadFile(Errors).find("em HTTP sem criptografia") != std::string::npos, "the warning");
+    ::_exit(Faults);
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status));
+  if (WEXITSTATUS(Status) == 77) GTEST_SKIP() << "no network namespace of its own can be had here";
+  EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadFile(Errors);
 }
 
 }  // namespace
