@@ -649,7 +649,9 @@ async function iniciar() {
     if (estado.imprimindo) sondar(300);
   }
   document.body.dataset.pronto = "1";
-  if (!estado.imprimindo) sondar(10000);
+  // Soon after a reload: the old page's farewell may reach the server after this page's first
+  // request, and the server forgets a session whose farewell no request followed.
+  if (!estado.imprimindo) sondar(1500);
 }
 
 iniciar();
