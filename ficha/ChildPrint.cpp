@@ -237,20 +237,21 @@ void TChildPrint::Follow() {
   std::size_t Run = 0;
   bool Ok = true;
   while (Ok && Run < FParts.size()) Ok = RunPart(Run++);
-  {
-    std::lock_guard<std::mutex> Q(FQueue.FLock);
-    --FQueue.FRunning;
-    FQueue.FTurn.notify_all();
-  }
   Join(Run);
-  std::lock_guard<std::mutex> L(FLock);
-  FHasFinished = true;
-  FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-  FSituation.Remaining = 0;
-  if (Ok && FSituation.Estado == TPrintState::Printing) FSituation.Estado = TPrintState::Completed;
-  FSituation.HasPdf = FSituation.Estado != TPrintState::Erro && HasPages(FPdf);
-  if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasPdf)
-    FSituation.Message = "Impressão parada antes da primeira ficha.";
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    FHasFinished = true;
+    FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+    FSituation.Remaining = 0;
+    if (Ok && FSituation.Estado == TPrintState::Printing) FSituation.Estado = TPrintState::Completed;
+    FSituation.HasPdf = FSituation.Estado != TPrintState::Erro && HasPages(FPdf);
+    if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasPdf)
+      FSituation.Message = "Impressão parada antes da primeira ficha.";
+  }
+  // The place goes once the print says it ended (the join is part of its work).
+  std::lock_guard<std::mutex> Q(FQueue.FLock);
+  --FQueue.FRunning;
+  FQueue.FTurn.notify_all();
 }
 
 void TChildPrint::Stop() {

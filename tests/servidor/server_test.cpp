@@ -599,7 +599,9 @@ TEST_F(THttpServer, PrintsBeyondTheCapWaitInTheQueue) {
   EXPECT_EQ(PC.at("pdf"), false);
   int Together = 0;
   for (int I = 0; I < 4000; ++I) {
-    const json PA = A.Progress(), PB = B.Progress();
+    // B first: A still printing after B was seen printing would be two at once.
+    const json PB = B.Progress();
+    const json PA = A.Progress();
     Together = std::max(Together, (PA.at("estado") == "imprimindo") + (PB.at("estado") == "imprimindo"));
     if (PB.at("estado") != "na-fila" && PB.at("estado") != "imprimindo") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
