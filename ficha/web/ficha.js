@@ -550,7 +550,7 @@ async function imprimir() {
   try {
     resposta = await api("imprimir", { metodo: "POST", corpo: {} });
   } catch {
-    situacao("Sem conexão com o servidor: a impressão não começou.", "falha", true);
+    situacao("Sem conexão com o servidor: a impressão não começou. Clique em Imprimir de novo.", "falha");
     botao.disabled = false;
     return;
   }
