@@ -99,6 +99,13 @@ CLI::Validator Interval(std::int64_t AMin, std::int64_t AMax, const std::string&
       ADescription);
 }
 
+// A name given empty is a script's unset variable far more often than a wish for the default: a print
+// of the demo, or of "fichas.pdf", would then stand for the file the script meant.
+CLI::Validator NonEmptyName() {
+  return CLI::Validator(
+      [](std::string& AValue) -> std::string { return AValue.empty() ? "nome vazio" : std::string(); }, "");
+}
+
 CLI::Validator OneOf(const std::vector<std::string>& AValues) {
   return CLI::Validator(
       [AValues](std::string& AValue) -> std::string {
@@ -204,20 +211,25 @@ int main(int argc, char** argv) {
   std::vector<std::string> Params;
 
   App.add_option(
-      "--db", Op.Database,
-      "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
-      "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
-      "(padrão: o banco de demonstração, criado no primeiro uso)");
+         "--db", Op.Database,
+         "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
+         "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
+         "(padrão: o banco de demonstração, criado no primeiro uso)")
+      ->check(NonEmptyName());
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
   App.add_option("-o,--output", Op.Output,
-                 "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
+                 "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)")
+      ->check(NonEmptyName());
   App.add_option("--trace", Op.Trace,
-                 "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
+                 "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)")
+      ->check(NonEmptyName());
   App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
-  App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
+  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)")
+      ->check(NonEmptyName());
+  App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
+      ->check(NonEmptyName());
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
   App.add_option("--contratos", Contratos, "Contratos: códigos e faixas separados por ';'");
   App.add_option("--historicos", Historicos,
@@ -260,14 +272,15 @@ int main(int argc, char** argv) {
   std::string DemoOutput = "demo.db";
   int DemoEmployees = 200;
   unsigned DemoSeed = 1;
-  Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)");
+  Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)")->check(NonEmptyName());
   Demo->add_option("--funcionarios,--employees", DemoEmployees, "Número de contratos")
       ->type_name("N")
       ->check(Interval(1, 1000000, "1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSeed, "Semente dos dados");
   std::string DemoDatabase;
   bool DemoReplace = false;
-  Demo->add_option("--db", DemoDatabase, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo");
+  Demo->add_option("--db", DemoDatabase, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo")
+      ->check(NonEmptyName());
   Demo->add_flag("--substituir", DemoReplace, "Recria as tabelas da folha quando o banco PostgreSQL já as tem");
 
   CLI::App* Server = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
@@ -275,7 +288,8 @@ int main(int argc, char** argv) {
   Server->get_help_ptr()->group("Opções");
   Server->fallthrough();
   TServerOptions ServerOp;
-  Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
+  Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)")
+      ->check(NonEmptyName());
   Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));

@@ -353,6 +353,26 @@ TEST_F(TFailures, TheDatabaseIsOnlyRead) {
                                "setpriv --reuid=65534 --regid=65534 --clear-groups ");
   EXPECT_EQ(N.Code, 0) << N.Err;
   EXPECT_TRUE(ValidPdf(Saidas / "wal.pdf"));
+  // Changes still in its -wal file: they cannot be read there, and the main file alone is a state
+  // the database never had, so the run refuses it and says what to do.
+  fs::permissions(ReadOnlyAccess, fs::perms::owner_all);
+  {
+    auto Writer = TConnection::OpenSQLite(Wal.string(), false);
+    Writer->Backend().ExecuteScript(
+        "PRAGMA wal_autocheckpoint=0; CREATE TABLE ZZ_NOVA(A); INSERT INTO ZZ_NOVA VALUES (1);");
+    fs::copy_file(Wal, ReadOnlyAccess / "pendente.db", fs::copy_options::overwrite_existing);
+    fs::copy_file(Wal.string() + "-wal", (ReadOnlyAccess / "pendente.db").string() + "-wal",
+                  fs::copy_options::overwrite_existing);
+  }
+  fs::permissions(ReadOnlyAccess, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const TOutput P = RunProgram("--db " + Q(ReadOnlyAccess / "pendente.db") + " -o " + Q(Saidas / "pendente.pdf"),
+                               "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  EXPECT_EQ(P.Code, 1) << P.Err;
+  EXPECT_NE(P.Err.find("modo WAL"), std::string::npos) << P.Err;
+  EXPECT_NE(P.Err.find("pendente.db-shm"), std::string::npos) << P.Err;
+  EXPECT_EQ(std::count(P.Err.begin(), P.Err.end(), '\n'), 1) << P.Err;
+  EXPECT_FALSE(fs::exists(Saidas / "pendente.pdf"));
   fs::permissions(ReadOnlyAccess, fs::perms::owner_all);
 }
 

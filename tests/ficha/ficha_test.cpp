@@ -167,6 +167,11 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--processos 2 --processos 3", 2, "--processos: dada mais de uma vez"},
       {"--ultimos-dois=talvez", 2, "--ultimos-dois: valor inválido \"talvez\""},
       {"--bogus", 2, "argumento não esperado: \"--bogus\""},
+      // An unset variable in a script must not print the demo, or print to a name of our choosing.
+      {"--db ''", 2, "--db: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --trace ''", 2, "--trace: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --plugin ''", 2, "--plugin: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --relatorio ''", 2, "--relatorio: nome vazio"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin /etc/hostname", 1, "plug-in"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin " +
            ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()),
@@ -183,6 +188,15 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
     }
   }
   EXPECT_FALSE(fs::exists(Dir / "inexistente.db"));
+  // The output's own name empty: nothing written under a default name instead.
+  for (const std::string Args :
+       {"--db " + ShellQuote(DatabaseArg) + " -o ''", std::string("demo -o ''"), std::string("demo --db ''")}) {
+    const TOutput S = RunProgram(Args);
+    EXPECT_EQ(S.Code, 2) << Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find("nome vazio"), std::string::npos) << Args << "\n" << S.Err;
+  }
+  EXPECT_FALSE(fs::exists("fichas.pdf"));
+  EXPECT_FALSE(fs::exists("demo.db"));
 }
 
 TEST_F(TRecordProgram, VersionAndHelp) {
