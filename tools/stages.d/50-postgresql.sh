@@ -126,7 +126,8 @@ falhar_com() {  # falhar_com DESCRIPTION EXPECTED-TEXT ficha-args...
 falhar_com "banco inexistente" "banco de dados inexistente" --db "host=$PG_DIR user=nhost dbname=naoexiste"
 falhar_com "senha na linha de comando" "não pode trazer a senha" --db "postgresql://nhost_senha:$PG_SENHA@/demo?host=$PG_DIR"
 grep -q "$PG_SENHA" "$TMP/err" && falha "a senha apareceu na mensagem"
-PGPASSWORD=errada falhar_com "senha errada" "falha de autenticação" --db "host=$PG_DIR user=nhost_senha dbname=demo"
+PGPASSWORD=errada falhar_com "senha errada" "senha incorreta" --db "host=$PG_DIR user=nhost_senha dbname=demo"
+falhar_com "usuário inexistente" "o usuário (papel) não existe" --db "host=$PG_DIR user=naoexiste dbname=demo"
 falhar_com "sem senha" "pede uma senha" --db "host=$PG_DIR user=nhost_senha dbname=demo"
 
 # The right password through PGPASSWORD works and reaches neither the trace nor the PDF.
