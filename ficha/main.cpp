@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 #include "Run.h"
+#include "DbTools.h"
 #include "Parallel.h"
 #include "Plugin.h"
 #include "Server.h"
@@ -294,6 +295,30 @@ int main(int argc, char** argv) {
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));
 
+  CLI::App* Copy = App.add_subcommand(
+      "copiar", "Copia as tabelas da folha de um banco para outro (SQLite ou PostgreSQL, nos dois sentidos)");
+  Copy->group("Subcomandos");
+  Copy->get_help_ptr()->group("Opções");
+  std::string CopyFrom, CopyTo;
+  bool CopyReplace = false;
+  Copy->add_option("--de", CopyFrom, "Banco de origem (arquivo SQLite ou conexão PostgreSQL, como em --db)")
+      ->required()
+      ->check(NonEmptyName());
+  Copy->add_option("--para", CopyTo, "Banco de destino; um arquivo SQLite que não existe é criado")
+      ->required()
+      ->check(NonEmptyName());
+  Copy->add_flag("--substituir", CopyReplace,
+                 "Troca os dados da folha que o destino já tem pelos da origem (sem isto, um destino com dados é "
+                 "recusado)");
+
+  CLI::App* Check = App.add_subcommand("verificar", "Diz que tabelas e colunas da folha faltam num banco");
+  Check->group("Subcomandos");
+  Check->get_help_ptr()->group("Opções");
+  std::string CheckDb;
+  Check->add_option("--db", CheckDb, "Banco a verificar (arquivo SQLite ou conexão PostgreSQL)")
+      ->required()
+      ->check(NonEmptyName());
+
   try {
     // CLI11 takes the arguments last to first.
     std::vector<std::string> Arguments = Utf8Arguments(argc, argv);
@@ -369,6 +394,11 @@ int main(int argc, char** argv) {
       std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
       return 0;
     }
+    if (*Check) return CheckDatabase(CheckDb, Op.FontsDir, std::cout);
+    if (*Copy) {
+      CopyDatabase(CopyFrom, CopyTo, CopyReplace, Op.FontsDir, std::cerr);
+      return 0;
+    }
     if (Op.Database.empty()) {
       Op.Database = Utf8FromPath(DefaultDemoDatabase());
       if (!fs::exists(PathFromUtf8(Op.Database))) {
@@ -426,6 +456,12 @@ int main(int argc, char** argv) {
                                    : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output))))
               << " (" << R.Printed << " fichas, " << R.Pages << " páginas)\n";
     return 0;
+  } catch (const EDatabaseError& E) {
+    // A database without the payroll tables fails on whichever statement comes first; what it
+    // lacks is the cause worth saying.
+    const std::string Diagnosis = *Copy || *Check || *Demo ? std::string() : SchemaDiagnosis(Op.Database, Op.FontsDir);
+    std::cerr << "ficha: erro: " << SingleLine(Diagnosis.empty() ? E.what() : Diagnosis) << '\n';
+    return 1;
   } catch (const std::exception& E) {
     // Whatever the message carries (a path, a value from the database), it stays one line.
     std::cerr << "ficha: erro: " << SingleLine(E.what()) << '\n';

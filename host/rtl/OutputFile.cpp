@@ -103,11 +103,13 @@ void SyncFolder(const std::string& ADir) {
 #ifndef _WIN32
 // Where a link the user made points, followed to its end; the link itself is left in place, so
 // the bytes go where the user's other programs already look. Relative texts count from the
-// link's own folder, as the system reads them.
+// link's own folder, as the system reads them. A link someone else made (in a shared folder such
+// as /tmp) is not the user's choice: it is replaced, as a planted link must be.
 std::string FollowLinks(std::string APath) {
   for (int Depth = 0; Depth < 40; ++Depth) {
     struct stat St {};
     if (::lstat(APath.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return APath;
+    if (St.st_uid != ::geteuid() && St.st_uid != 0) return APath;
     std::string Text(static_cast<std::size_t>(St.st_size > 0 ? St.st_size : 256) + 1, '\0');
     const ssize_t N = ::readlink(APath.c_str(), Text.data(), Text.size());
     if (N < 0) return APath;

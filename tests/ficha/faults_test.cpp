@@ -126,15 +126,28 @@ TEST_F(TFailures, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
 TEST_F(TFailures, APlantedLinkIsNeverWrittenThrough) {
   const fs::path Victim = Dir / "vitima.txt", Pdf = Dir / "alvo.pdf";
   Write(Victim, "intacto");
-  // The old fixed name, and a link at the output's own name: the link is replaced, not followed.
+  // The old fixed name planted as a link: never followed.
   fs::create_symlink(Victim, Dir / "alvo.pdf.part");
+  // A link someone else made at the output's own name: replaced, not followed.
   fs::create_symlink(Victim, Pdf);
+  if (::getuid() == 0) {
+    ASSERT_EQ(::lchown(Pdf.c_str(), 65534, 65534), 0);
+    const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Pdf));
+    ASSERT_EQ(S.Code, 0) << S.Err;
+    EXPECT_EQ(ReadFile(Victim), "intacto");
+    EXPECT_FALSE(fs::is_symlink(Pdf));
+    EXPECT_TRUE(ValidPdf(Pdf));
+    fs::remove(Pdf);
+    fs::create_symlink(Victim, Pdf);
+  }
+  // The user's own link: the file it points to is written (beside itself), and the link stays.
   const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Pdf));
   ASSERT_EQ(S.Code, 0) << S.Err;
-  EXPECT_EQ(ReadFile(Victim), "intacto");
-  EXPECT_FALSE(fs::is_symlink(Pdf));
-  EXPECT_TRUE(ValidPdf(Pdf));
+  EXPECT_TRUE(fs::is_symlink(Pdf));
+  EXPECT_TRUE(ValidPdf(Victim));
+  EXPECT_TRUE(fs::is_symlink(Dir / "alvo.pdf.part"));
   fs::remove(Dir / "alvo.pdf.part");
+  fs::remove(Pdf);
 }
 
 TEST_F(TFailures, FifoPipeAndDevicesAreWrittenDirectly) {
