@@ -21,7 +21,11 @@
 #endif
 #include "Run.h"
 #include "DbTools.h"
+#if defined(FICHA_SIGNATURE)
+#include "Signature.h"
+#endif
 #include "Parallel.h"
+#include "Outputs.h"
 #include "Plugin.h"
 #include "Server.h"
 #include "host/dados/Backend.h"
@@ -243,6 +247,15 @@ int main(int argc, char** argv) {
   App.add_option("--sindical", UnionChoice, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", ContribTypes, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Notes, "Imprime a observação das anotações: sim ou nao");
+  std::string SignWith, PasswordFile;
+#if defined(FICHA_SIGNATURE)
+  App.add_option("--assinar", SignWith,
+                 "Assina o PDF com o certificado digital da empresa (arquivo PKCS#12, .p12 ou .pfx); a senha vem "
+                 "da variável de ambiente FICHA_SENHA_CERTIFICADO ou de --senha-arquivo, nunca da linha de comando")
+      ->check(NonEmptyName());
+  App.add_option("--senha-arquivo", PasswordFile, "Arquivo cuja primeira linha é a senha do certificado de --assinar")
+      ->check(NonEmptyName());
+#endif
   App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
   int Processes = 0;
   App.add_option("--processos", Processes,
@@ -412,6 +425,31 @@ int main(int argc, char** argv) {
       return RunServer(ServerOp);
     }
     if (Op.Output.empty()) Op.Output = Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
+#if defined(FICHA_SIGNATURE)
+    // The certificate is checked before anything is printed: a wrong password or an expired
+    // certificate costs a second, not a whole run.
+    std::unique_ptr<TSigner> Signer;
+    std::unique_ptr<TOutputFile> Signed;
+    const std::string Output = Op.Output;
+    if (!SignWith.empty()) {
+      if (Op.Format == "json") {
+        std::cerr << "ficha: --assinar: só um PDF pode ser assinado (não com --format json)\nUse --help para ver as "
+                     "opções.\n";
+        return 2;
+      }
+      CheckOutputs({{"-o", Op.Output}, {"--trace", Op.Trace}},
+                   {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
+      Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
+      // The signature goes at the end of the finished file, which a stream cannot give back.
+      const fs::file_status Kind = fs::status(PathFromUtf8(Op.Output));
+      if (Op.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
+        throw Exception("--assinar precisa de um arquivo de saída (não a saída padrão, um FIFO ou um dispositivo)");
+      // The print writes the document beside its target under a name of its own; it takes the
+      // target's name only once signed.
+      Signed = std::make_unique<TOutputFile>(Op.Output, TOutputFile::TMode::NameOnly);
+      Op.Output = Signed->Path();
+    }
+#endif
 #if !defined(NHOST_HAS_PDF)
     if (Op.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
 #endif
@@ -441,6 +479,14 @@ int main(int argc, char** argv) {
     TPrintResult R = Processes == 1 || !Op.Slice.empty()
                          ? PrintRecords(Op, stderr)
                          : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
+#if defined(FICHA_SIGNATURE)
+    // A stopped print keeps its complete records, and they are as much the employer's as a full run's.
+    if (Signer) {
+      Signer->SignFile(Signed->Path());
+      Signed->Complete();
+      Op.Output = Output;
+    }
+#endif
     PrintStatistics(R);
     if (R.WasInterrupted && !R.Message.empty()) {
       std::cerr << R.Message << '\n';
