@@ -167,6 +167,11 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--processos 2 --processos 3", 2, "--processos: dada mais de uma vez"},
       {"--ultimos-dois=talvez", 2, "--ultimos-dois: valor inválido \"talvez\""},
       {"--bogus", 2, "argumento não esperado: \"--bogus\""},
+      // An unset variable in a script must not print the demo, or print to a name of our choosing.
+      {"--db ''", 2, "--db: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --trace ''", 2, "--trace: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --plugin ''", 2, "--plugin: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --relatorio ''", 2, "--relatorio: nome vazio"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin /etc/hostname", 1, "plug-in"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin " +
            ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()),
@@ -183,6 +188,15 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
     }
   }
   EXPECT_FALSE(fs::exists(Dir / "inexistente.db"));
+  // The output's own name empty: nothing written under a default name instead.
+  for (const std::string Args :
+       {"--db " + ShellQuote(DatabaseArg) + " -o ''", std::string("demo -o ''"), std::string("demo --db ''")}) {
+    const TOutput S = RunProgram(Args);
+    EXPECT_EQ(S.Code, 2) << Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find("nome vazio"), std::string::npos) << Args << "\n" << S.Err;
+  }
+  EXPECT_FALSE(fs::exists("fichas.pdf"));
+  EXPECT_FALSE(fs::exists("demo.db"));
 }
 
 TEST_F(TRecordProgram, VersionAndHelp) {
@@ -228,6 +242,62 @@ bool Has(const std::vector<std::string>& ATexts, const std::string& APart) {
   for (const auto& T : ATexts)
     if (T.find(APart) != std::string::npos) return true;
   return false;
+}
+
+// A payroll database of the user's own: the check says what it lacks, a print on it says the same
+// instead of the first statement's error, and the copy gives a database that prints the same.
+TEST_F(TRecordProgram, ChecksWhatADatabaseLacksAndCopiesIt) {
+  const fs::path Copy = Dir / "copia.db", Empty = Dir / "vazio.db", Partial = Dir / "parcial.db";
+  const std::string From = " --de " + ShellQuote(Database.string());
+  EXPECT_EQ(RunProgram("verificar --db " + ShellQuote(Database.string())).Code, 0);
+
+  fs::remove(Copy);
+  const TOutput C = RunProgram("copiar" + From + " --para " + ShellQuote(Copy.string()));
+  ASSERT_EQ(C.Code, 0) << C.Err;
+  EXPECT_NE(C.Err.find("40 tabelas"), std::string::npos) << C.Err;
+  const auto TraceOf = [](const fs::path& ADb, const fs::path& ATrace) {
+    return RunProgram("--processos 1 --db " + ShellQuote(ADb.string()) + " --format json -o " +
+                      ShellQuote((ATrace.string() + ".pag")) + " --trace " + ShellQuote(ATrace.string()))
+        .Code;
+  };
+  ASSERT_EQ(TraceOf(Database, Dir / "original.jsonl"), 0);
+  ASSERT_EQ(TraceOf(Copy, Dir / "copia.jsonl"), 0);
+  EXPECT_EQ(ReadFile(Dir / "original.jsonl"), ReadFile(Dir / "copia.jsonl"));
+  EXPECT_EQ(ReadFile(Dir / "original.jsonl.pag"), ReadFile(Dir / "copia.jsonl.pag"));
+
+  struct TCase {
+    std::string Args;
+    int Code;
+    std::string Message;
+  } Cases[] = {
+      {"copiar" + From + " --para " + ShellQuote(Copy.string()), 1, "já tem dados da folha"},
+      {"copiar" + From + " --para " + ShellQuote(Copy.string()) + " --substituir", 0, "Banco copiado"},
+      {"copiar" + From + " --para " + ShellQuote(Database.string()) + " --substituir", 1, "mesmo arquivo"},
+      {"copiar --de " + ShellQuote(Empty.string()) + " --para " + ShellQuote((Dir / "x.db").string()), 1,
+       "não tem tudo o que a ficha lê"},
+      {"copiar" + From, 2, "--para"},
+      {"--db " + ShellQuote(Empty.string()) + " -o " + ShellQuote((Dir / "x.pdf").string()), 1,
+       "não tem as tabelas da folha: crie as tabelas com"},
+      {"verificar --db " + ShellQuote(Empty.string()), 1, "falta a tabela FuncContrato\n"},
+      {"--db " + ShellQuote(Partial.string()) + " -o " + ShellQuote((Dir / "x.pdf").string()), 1,
+       "falta a coluna FuncContrato.Complemento"},
+      {"verificar --db " + ShellQuote(Partial.string()), 1,
+       "falta a coluna FuncContrato.Complemento (VARCHAR(40))\n1 falta"},
+  };
+  { TConnection::OpenSQLite(Empty.string(), true)->Backend().ExecuteScript("CREATE TABLE OUTRA(A);"); }
+  fs::copy_file(Database, Partial, fs::copy_options::overwrite_existing);
+  {
+    TConnection::OpenSQLite(Partial.string())
+        ->Backend()
+        .ExecuteScript("ALTER TABLE FuncContrato DROP COLUMN Complemento;");
+  }
+  for (const TCase& K : Cases) {
+    const TOutput S = RunProgram(K.Args);
+    EXPECT_EQ(S.Code, K.Code) << K.Args << "\n" << S.Err;
+    EXPECT_NE((S.Out + S.Err).find(K.Message), std::string::npos) << K.Args << "\n" << S.Out << S.Err;
+  }
+  EXPECT_FALSE(fs::exists(Dir / "x.db"));
+  EXPECT_FALSE(fs::exists(Dir / "x.pdf"));
 }
 
 }  // namespace
