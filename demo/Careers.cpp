@@ -38,7 +38,7 @@ std::int64_t TGenerator::MonthlyAt(const TFunc& F, int AData) const {
 }
 
 int TGenerator::Raise(const TDemoCompany& ACompany, int AYear) {
-  int& L = FRaises[static_cast<std::size_t>(ACompany.Code)][static_cast<std::size_t>(std::clamp(AYear - 1995, 0, 39))];
+  int& L = FRaises[static_cast<std::size_t>(ACompany.Code)][static_cast<std::size_t>(std::clamp(AYear - 1995, 0, 59))];
   if (L == 0) L = Inpc(AYear - 1) + R.Between(ACompany.RealGainFrom, ACompany.RealGainTo) + 1;
   return L - 1;
 }
@@ -221,9 +221,9 @@ void TGenerator::Career(TFunc& F) {
     switch (V.Reason) {
       case KPromotion: {
         // Towards the new band's floor, but a promotion is not a new hire: 30% at the most.
-        const std::int64_t LCeiling = Round(static_cast<double>(LValue) * 1.3);
-        LNew = std::max(Round(static_cast<double>(LValue) * (1.0 + R.Between(8, 15) / 100.0)),
-                        std::min(LFloor(V.Cargo, V.Data), LCeiling));
+        const std::int64_t LCeiling = Raised(LValue, 30, 100);
+        const int LPercent = R.Between(8, 15);
+        LNew = std::max(Raised(LValue, LPercent, 100), std::min(LFloor(V.Cargo, V.Data), LCeiling));
         F.Cargo = V.Cargo;
         FEmployeeRole({Integer(E.Code), Integer(K), Data(V.Data), E.Roles[F.Cargo].Code, Integer(KPromotion)});
         break;
@@ -231,8 +231,9 @@ void TGenerator::Career(TFunc& F) {
       case KDissidio: {
         const int LMonths =
             std::min(12, (Civil(V.Data).Year - Civil(F.Hired).Year) * 12 + Civil(V.Data).Month - Civil(F.Hired).Month);
-        const double LPct = Raise(E, Civil(V.Data).Year) / 10000.0 * LMonths / 12.0;
-        LNew = std::max(Round(static_cast<double>(LValue) * (1.0 + LPct)), LCategoryFloor(V.Data));
+        // The year's raise in hundredths of a per cent, over twelve months: a fraction of 120,000.
+        LNew = std::max(Raised(LValue, std::int64_t(Raise(E, Civil(V.Data).Year)) * LMonths, 120000),
+                        LCategoryFloor(V.Data));
         // An agreement signed months after its base date is paid back to it.
         if (R.Chance(30)) LEffect = AddMonths(V.Data, R.Between(1, 3));
         break;
@@ -241,8 +242,8 @@ void TGenerator::Career(TFunc& F) {
         if (LValue >= LFloor(F.Cargo, V.Data)) continue;
         LNew = LFloor(F.Cargo, V.Data);
         break;
-      case KMerit: LNew = Round(static_cast<double>(LValue) * (1.0 + R.Between(3, 6) / 100.0)); break;
-      case KProbation: LNew = Round(static_cast<double>(LValue) * (1.0 + R.Between(3, 5) / 100.0)); break;
+      case KMerit: LNew = Raised(LValue, R.Between(3, 6), 100); break;
+      case KProbation: LNew = Raised(LValue, R.Between(3, 5), 100); break;
       case KMinimum:
         if (LValue >= LDayMinimum(V.Data)) continue;  // only who would fall below the new minimum
         LNew = LDayMinimum(V.Data);
@@ -448,13 +449,17 @@ void TGenerator::Classes(TFunc& F) {
                           : std::vector<std::pair<int, int>>{{4, 100}, {5, 120}};
   else
     LTypes = {{6, 100}};
+  // The classes of the week, those of the schedule's mornings: the second type takes some days'
+  // worth of them. Stored as the minutes of a week, as the record prints them ("por Semana").
+  const int LWeekly = F.ClassesPerDay * 5;
+  const int LSecond = LTypes.size() < 2 ? 0 : 5 * R.Between(1, F.ClassesPerDay - 1);
   for (const auto& [LType, LPercent] : LTypes) {
-    const int LMinutes = (F.ClassesPerDay - (LType == 3 || LType == 5 ? 2 : 0)) * 50;
+    const int LMinutes = (LType == LTypes.front().first ? LWeekly - LSecond : LSecond) * 50;
     for (std::size_t I = 0; I < F.Salaries.size(); ++I) {
       const TSalaryChange& S = F.Salaries[I];
       if (I + 1 < F.Salaries.size() && F.Salaries[I + 1].Data == S.Data) continue;  // the day's last rate
       FTeacher({Integer(E), Integer(K), Data(S.Data), Integer(LType), Reais(S.Cents * LPercent / 100),
-                Integer(I == 0 ? 1 : 8), Integer(std::max(LMinutes, 100))});
+                Integer(I == 0 ? 1 : 8), Integer(LMinutes)});
     }
   }
 }

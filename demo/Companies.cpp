@@ -9,6 +9,7 @@
 
 #include "Calendar.h"
 #include "Documents.h"
+#include "Exact.h"
 #include "Generator.h"
 #include "Tables.h"
 
@@ -150,8 +151,8 @@ void TGenerator::CompaniesAndSchedules() {
       for (int T = 1; T <= 5; ++T)
         FSalaryTable({Integer(E.Code), LStructure, "0" + std::to_string(T), KLevels[static_cast<std::size_t>(T - 1)]});
     // Monthly calculation periods, coded yyyymm, paid on the fifth of the next month.
-    for (int A = 1999; A <= 2024; ++A)
-      for (int M = 1; M <= 12; ++M)
+    for (int A = 1999; A <= Civil(FToday).Year; ++A)
+      for (int M = 1; M <= (A < Civil(FToday).Year ? 12 : Civil(FToday).Month); ++M)
         FCalcPeriod({Integer(E.Code), Integer(A * 100 + M), Data(DayOf(A, M, 1)), Integer(1),
                      Data(AddMonths(DayOf(A, M, 5), 1))});
   }
@@ -159,91 +160,91 @@ void TGenerator::CompaniesAndSchedules() {
 }
 
 void TGenerator::Escalas() {
+  // Times in minutes from midnight: the hours the table holds are made from them exactly (Exact.h).
   struct TShift {
     int Tipo;
-    double Entrada, Output;
+    int Entrada, Output;
   };
   struct TDemoSchedule {
     int Code;
     const char* Descr;
-    double Mensal, Daily;
+    int Mensal, Daily;  // hours a month; minutes a day
     int Total;
     std::vector<std::vector<TShift>> Dias;  // index 0 = day 1 (Sunday for a weekly schedule)
     int Reference;                          // first day (a Sunday) of the dated reference week
   };
-  const double H1620 = 16.0 + 20.0 / 60.0, H1748 = 17.8, H1150 = 11.0 + 50.0 / 60.0;
+  constexpr auto H = [](int AHour, int AMinute = 0) { return AHour * 60 + AMinute; };
   const std::vector<TShift> LDsr{{5, 0, 0}}, LCompensation{{4, 0, 0}}, LDayOff{{2, 0, 0}};
-  const std::vector<TShift> LCommercial{{1, 8, 12}, {1, 13, H1748}}, LSixDays{{1, 8, 12}, {1, 13, H1620}};
+  const std::vector<TShift> LCommercial{{1, H(8), H(12)}, {1, H(13), H(17, 48)}},
+      LSixDays{{1, H(8), H(12)}, {1, H(13), H(16, 20)}};
+  const auto LWeekdays = [&](std::vector<TShift> ADay) {
+    return std::vector<std::vector<TShift>>{LDsr, ADay, ADay, ADay, ADay, ADay, LDayOff};
+  };
   const std::vector<TDemoSchedule> LSchedules{
       {1,
        "Segunda a Sexta 08:00 às 12:00 e 13:00 às 17:48",
        220,
-       8.8,
+       H(8, 48),
        7,
        {LDsr, LCommercial, LCommercial, LCommercial, LCommercial, LCommercial, LCompensation},
        DayOf(2024, 1, 7)},
       {2,
        "Segunda a Sábado 08:00 às 12:00 e 13:00 às 16:20",
        220,
-       7.0 + 20.0 / 60.0,
+       H(7, 20),
        7,
        {LDsr, LSixDays, LSixDays, LSixDays, LSixDays, LSixDays, LSixDays},
        DayOf(2024, 1, 7)},
-      {3, "12x36 Diurno 07:00 às 19:00", 180, 12, 2, {{{1, 7, 19}}, LDayOff}, DayOf(2024, 1, 7)},
+      {3, "12x36 Diurno 07:00 às 19:00", 180, H(12), 2, {{{1, H(7), H(19)}}, LDayOff}, DayOf(2024, 1, 7)},
       // The reference week holds the holiday of 15 November.
-      {4,
-       "Comercial 09:00 às 18:00",
-       200,
-       8,
-       7,
-       {LDsr,
-        {{1, 9, 12}, {1, 13, 18}},
-        {{1, 9, 12}, {1, 13, 18}},
-        {{1, 9, 12}, {1, 13, 18}},
-        {{1, 9, 12}, {1, 13, 18}},
-        {{1, 9, 12}, {1, 13, 18}},
-        LDayOff},
+      {4, "Comercial 09:00 às 18:00", 200, H(8), 7, LWeekdays({{1, H(9), H(12)}, {1, H(13), H(18)}}),
        DayOf(2024, 11, 10)},
       {5,
        "Noturno 22:00 às 05:00",
        210,
+       H(7),
        7,
-       7,
-       {LDsr, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}, {{1, 22, 5}}},
+       {LDsr,
+        {{1, H(22), H(5)}},
+        {{1, H(22), H(5)}},
+        {{1, H(22), H(5)}},
+        {{1, H(22), H(5)}},
+        {{1, H(22), H(5)}},
+        {{1, H(22), H(5)}}},
        DayOf(2024, 1, 7)},
-      {6,
-       "Professor Manhã 07:30 às 11:50",
-       110,
-       4.0 + 20.0 / 60.0,
-       7,
-       {LDsr, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, {{1, 7.5, H1150}}, LDayOff},
-       DayOf(2024, 1, 7)},
-      {7,
-       "Meio Período 08:00 às 12:00",
-       100,
-       4,
-       7,
-       {LDsr, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, {{1, 8, 12}}, LDayOff},
-       DayOf(2024, 1, 7)},
-      {8, "12x36 Noturno 19:00 às 07:00", 180, 12, 2, {{{1, 19, 7}}, LDayOff}, DayOf(2024, 1, 7)},
+      // A teacher's morning holds the classes of 50 minutes (CLT, art. 318) and, from the fourth,
+      // a break of ten: five, four or three classes a day.
+      {6, "Professor Manhã 07:30 às 11:50", 110, H(4, 20), 7, LWeekdays({{1, H(7, 30), H(11, 50)}}), DayOf(2024, 1, 7)},
+      {7, "Meio Período 08:00 às 12:00", 100, H(4), 7, LWeekdays({{1, H(8), H(12)}}), DayOf(2024, 1, 7)},
+      {8, "12x36 Noturno 19:00 às 07:00", 180, H(12), 2, {{{1, H(19), H(7)}}, LDayOff}, DayOf(2024, 1, 7)},
       {9,
        "Revezamento 6x2 06:00 às 14:00",
        180,
+       H(8),
        8,
-       8,
-       {{{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, {{1, 6, 14}}, LDayOff, LDayOff},
+       {{{1, H(6), H(14)}},
+        {{1, H(6), H(14)}},
+        {{1, H(6), H(14)}},
+        {{1, H(6), H(14)}},
+        {{1, H(6), H(14)}},
+        {{1, H(6), H(14)}},
+        LDayOff,
+        LDayOff},
        DayOf(2024, 1, 7)},
+      {10, "Professor Manhã 07:30 às 11:00", 90, H(3, 30), 7, LWeekdays({{1, H(7, 30), H(11)}}), DayOf(2024, 1, 7)},
+      {11, "Professor Manhã 07:30 às 10:00", 65, H(2, 30), 7, LWeekdays({{1, H(7, 30), H(10)}}), DayOf(2024, 1, 7)},
   };
-  auto LHours = [](const TShift& T) {
-    return T.Tipo != 1 ? 0.0 : T.Output >= T.Entrada ? T.Output - T.Entrada : T.Output + 24 - T.Entrada;
+  const auto LHours = [](int AMinutes) { return Variant(ExactRatio(AMinutes, 60)); };
+  auto LLength = [](const TShift& T) {
+    return T.Tipo != 1 ? 0 : T.Output >= T.Entrada ? T.Output - T.Entrada : T.Output + 24 * 60 - T.Entrada;
   };
   for (const TDemoSchedule& E : LSchedules) {
-    FSchedule({Integer(E.Code), E.Descr, Variant(E.Mensal), Variant(E.Daily), Integer(E.Total)});
+    FSchedule({Integer(E.Code), E.Descr, Variant(static_cast<double>(E.Mensal)), LHours(E.Daily), Integer(E.Total)});
     for (std::size_t D = 0; D < E.Dias.size(); ++D)
       for (std::size_t S = 0; S < E.Dias[D].size(); ++S) {
         const TShift& T = E.Dias[D][S];
-        FScheduleDay({Integer(E.Code), Integer(int(D) + 1), Integer(int(S) + 1), Integer(T.Tipo), Variant(T.Entrada),
-                      Variant(T.Output), Variant(LHours(T))});
+        FScheduleDay({Integer(E.Code), Integer(int(D) + 1), Integer(int(S) + 1), Integer(T.Tipo), LHours(T.Entrada),
+                      LHours(T.Output), LHours(LLength(T))});
       }
     for (int D = 0; D < 7; ++D) {
       const int LData = E.Reference + D;
@@ -255,8 +256,8 @@ void TGenerator::Escalas() {
       }
       for (std::size_t S = 0; S < LDay.size(); ++S) {
         const TShift& T = LDay[S];
-        FScheduleDate({Integer(E.Code), Data(LData), Integer(int(S) + 1), Integer(T.Tipo), Variant(T.Entrada),
-                       Variant(T.Output), Variant(LHours(T))});
+        FScheduleDate({Integer(E.Code), Data(LData), Integer(int(S) + 1), Integer(T.Tipo), LHours(T.Entrada),
+                       LHours(T.Output), LHours(LLength(T))});
       }
     }
   }

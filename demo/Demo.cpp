@@ -75,18 +75,19 @@ void TGenerator::Employee(int AIndex) {
   if (AIndex % 30 == 11) F.Sexo = 1;  // the father of ten (see Dependentes)
 
   // Admitted on a working day: any day of the year, but never a Sunday or a national holiday.
-  F.Birth = F.LongCareer ? R.DateBetween(1958, 1975) : R.DateBetween(1962, 2004);
+  const int LYear = Civil(FToday).Year;
+  F.Birth = F.LongCareer ? R.DateBetween(1958, 1975) : R.DateBetween(LYear - 62, LYear - 20);
   const int LMinimumAge = C.DegreeFrom >= 9 ? 22 : 18;
   const int LAdulthood = AddMonths(F.Birth, LMinimumAge * 12);
   if (F.LongCareer) {
     F.Hired = std::max(LAdulthood, R.DateBetween(1999, 2005));
   } else {
     const int LFrom = std::max(LAdulthood, DayOf(2005, 1, 1));
-    const int LTo = LEnds ? DayOf(2023, 12, 31) : DayOf(2024, 9, 30);
+    const int LTo = LEnds ? AddMonths(FToday, -12) : AddMonths(FToday, -3);
     F.Hired = R.Between(std::min(LFrom, LTo), LTo);
   }
   F.Hired = NextWorkingDay(F.Hired);
-  F.End = KToday;
+  F.End = FToday;
   if (LEnds) {
     Terminate(F);
     F.End = F.Terminated;
@@ -101,7 +102,7 @@ void TGenerator::Employee(int AIndex) {
 
   // Teachers are paid by the class (some by the hour); sellers on commission; the rest monthly.
   F.TipoSalario = F.Professor ? (R.Chance(80) ? 3 : 5) : C.Commission ? 2 : 1;
-  if (F.Professor) F.ClassesPerDay = R.Between(3, 6);
+  if (F.Professor) F.ClassesPerDay = R.Between(3, 5);
 
   F.MotherSurname = Surname();
   F.FatherSurname = OtherSurname({F.MotherSurname});
@@ -113,7 +114,10 @@ void TGenerator::Employee(int AIndex) {
   // schedule; the histories then move them on and the row takes the values they end on.
   // Offices keep office hours; the wards, the shop floor and its managers do not.
   const bool LAdministrativeHours = Administrative(C) && LFamily != "ENF" && LFamily != "MED" && LFamily != "LJ";
-  F.Escala = F.Professor ? 6 : LAdministrativeHours ? 1 : R.Item(E.Escalas);
+  // A teacher's morning is as long as the classes of the day (see Escalas).
+  F.Escala = F.Professor            ? std::array<int, 3>{11, 10, 6}[static_cast<std::size_t>(F.ClassesPerDay - 3)]
+             : LAdministrativeHours ? 1
+                                    : R.Item(E.Escalas);
   F.Estab = R.Between(1, int(E.Estabs.size()));
   F.City = &Cities()[static_cast<std::size_t>(E.Estabs[static_cast<std::size_t>(F.Estab - 1)].second)];
   const bool LForeign = R.Chance(3);
@@ -213,12 +217,18 @@ void TGenerator::Employee(int AIndex) {
 
 using namespace demo;
 
-void GenerateDemoDatabase(TConnection& AConnection, const std::string& ASchemaSql, int AEmployees, unsigned ASeed) {
+void GenerateDemoDatabase(TConnection& AConnection, const std::string& ASchemaSql, int AEmployees, unsigned ASeed,
+                          TDemoMonth AUpTo) {
+  const int LMonth = AUpTo.Year * 12 + AUpTo.Month;
+  if (AUpTo.Month < 1 || AUpTo.Month > 12 || LMonth < KDemoFirstMonth.Year * 12 + KDemoFirstMonth.Month ||
+      LMonth > KDemoLastMonth.Year * 12 + KDemoLastMonth.Month)
+    throw EDatabaseError("demo: no data can be made up to " + std::to_string(AUpTo.Month) + "/" +
+                         std::to_string(AUpTo.Year));
   ISqlBackend& B = AConnection.Backend();
   B.Begin();
   try {
     B.ExecuteScript(ASchemaSql);
-    TGenerator G(B, ASeed);
+    TGenerator G(B, ASeed, AddMonths(DayOf(AUpTo.Year, AUpTo.Month, 1), 1) - 1);
     G.CodeTables();
     G.CompaniesAndSchedules();
     for (int I = 0; I < AEmployees; ++I) G.Employee(I);

@@ -28,7 +28,7 @@ void TGenerator::Dependentes(TFunc& F) {
   int LCode = 0;
   // The name is drawn before the birth date, always in this order.
   auto LWrites = [&](const std::string& AName, int ABirth, int AKinship, int ASex) {
-    if (ABirth > KToday) ABirth = KToday - R.Between(30, 3000);
+    if (ABirth > FToday) ABirth = FToday - R.Between(30, 3000);
     FDepend({Integer(E), Integer(F.Code), Integer(++LCode), AName, DateOrNull(ABirth), Two(AKinship), Integer(ASex),
              R.Chance(40) ? Text(Cpf(R.Digits(9))) : Text("")});
   };
@@ -40,7 +40,7 @@ void TGenerator::Dependentes(TFunc& F) {
   // A child born while its mother worked here would have had its maternity leave: children of the
   // employee not born in one are older than the contract, or not on file; 0 when none fits.
   auto LChildBirth = [&](int ABirth) {
-    if (ABirth > KToday) ABirth = KToday - R.Between(30, 3000);
+    if (ABirth > FToday) ABirth = FToday - R.Between(30, 3000);
     if (F.Sexo != 2 || ABirth < F.Hired || ABirth > F.End) return ABirth;
     const int L = F.Hired - R.Between(60, 3000);
     return L >= AddMonths(F.Birth, 18 * 12) ? L : 0;
@@ -71,7 +71,7 @@ void TGenerator::Dependentes(TFunc& F) {
     const int LSex = R.Between(1, 2);
     LWrites(PersonName(LSex, LChildrenSurname), LBirth, 1, LSex);
   }
-  const int LAge = YearsBetween(F.Birth, KToday);
+  const int LAge = YearsBetween(F.Birth, FToday);
   const int LChildren = F.Index % 30 == 11 ? 10 : LAge < 23 ? 0 : R.Item(std::array<int, 8>{0, 0, 1, 1, 2, 2, 3, 4});
   for (int I = static_cast<int>(F.Births.size()); I < LChildren; ++I) {
     const int LSex = R.Between(1, 2);
@@ -93,7 +93,7 @@ void TGenerator::Dependentes(TFunc& F) {
        {false, 20, 42},   {false, -30, 30}, {true, 2, 17},     {false, -6, 6},    {true, 18, 24},    {false, 20, 42},
        {true, 18, 24},    {true, 5, 40},    {true, 5, 20},     {false, -6, 6}}};
   const TCodeRange& LRange = KBands[static_cast<std::size_t>(LKinship - 1)];
-  int LBirth = LRange.OfToday ? LYears(KToday, -LRange.Max, -LRange.Min) : LYears(F.Birth, LRange.Min, LRange.Max);
+  int LBirth = LRange.OfToday ? LYears(FToday, -LRange.Max, -LRange.Min) : LYears(F.Birth, LRange.Min, LRange.Max);
   if (LKinship == 1 && (LBirth = LChildBirth(LBirth)) == 0) return;
   const int LSex = LKinship == 2 || LKinship == 16 || LKinship == 22 ? LSpouseSex : R.Between(1, 2);
   std::string LSurnames = LChildrenSurname;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Calendar.h"
+#include "Exact.h"
 #include "Tables.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/DateUtils.h"
@@ -65,7 +66,6 @@ class TDraw {
   std::mt19937 FMt;
 };
 
-inline const int KToday = DayOf(2024, 12, 31);
 // The labour reform (Lei nº 13.467/2017) took effect on 11/11/2017: vacations in up to three parts.
 inline const int KReform = DayOf(2017, 11, 11);
 
@@ -119,11 +119,14 @@ class TInsertion {
 
 inline Variant Data(int ADay) { return Variant(Iso(ADay)); }
 inline Variant DateOrNull(int ADay) { return ADay == 0 ? Variant() : Variant(Iso(ADay)); }
-inline Variant Reais(std::int64_t ACents) { return Variant(static_cast<double>(ACents) / 100.0); }
+inline Variant Reais(std::int64_t ACents) { return Variant(ExactRatio(ACents, 100)); }
 inline Variant Integer(int A) { return Variant(A); }
 inline Variant Text(std::string A) { return Variant(std::move(A)); }
 
-inline std::int64_t Round(double ACents) { return static_cast<std::int64_t>(ACents + 0.5); }
+// An amount raised by a fraction, rounded to the centavo (half up), in whole numbers: 10% is 10 / 100.
+inline std::int64_t Raised(std::int64_t ACents, std::int64_t ANumerator, std::int64_t ADenominator) {
+  return (ACents * (ADenominator + ANumerator) * 2 + ADenominator) / (2 * ADenominator);
+}
 
 // The units of pay a minimum wage is divided into: an hour (and a class hour) is the monthly
 // minimum over 220 hours (CLT, art. 76 with the 44-hour week of the Constituição, art. 7º, XIII),
@@ -173,8 +176,10 @@ enum {
 
 class TGenerator {
  public:
-  TGenerator(ISqlBackend& B, unsigned ASeed)
+  // AToday: the last day the data reaches, the end of the month it is made up to.
+  TGenerator(ISqlBackend& B, unsigned ASeed, int AToday)
       : R(ASeed),
+        FToday(AToday),
         FNationality(B, "Nacionalidade", {"CodigoNacionalidade", "DescrNacionalidade"}),
         FDegree(B, "GrauInstrucao", {"CodigoGrauInstr", "DescrGrauInstr"}),
         FMaritalStatus(B, "EstadoCivil", {"CodigoEstadoCivil", "DescrEstadoCivil"}),
@@ -296,7 +301,7 @@ class TGenerator {
     int Marriage = 0;       // wedding after the admission, when the name changed with it
     std::size_t Cargo = 0;  // index into the company's positions; the current one once the career is made
     int TipoSalario = 1;
-    int ClassesPerDay = 0;  // class or hours a day of a teacher
+    int ClassesPerDay = 0;  // classes (or hours) a day of a teacher, five days a week
     int Degree = 7;
     std::vector<TSalaryChange> Salaries;
     std::vector<TAbsence> Absences;
@@ -328,6 +333,7 @@ class TGenerator {
   int Raise(const TDemoCompany& ACompany, int AYear);
 
   TDraw R;
+  const int FToday;
   TInsertion FNationality, FDegree, FMaritalStatus, FRace, FStreetType, FReason, FSituation, FStability, FAnnotation,
       FCause, FVacationType, FClassType, FCouncil, FUnion, FCompany, FEstab, FOrgan, FRole, FStructure, FSalaryTable,
       FSchedule, FScheduleDay, FScheduleDate, FCalcPeriod, FFunc, FCurrentEmployee, FDepend, FSalary, FEmployeeRole,
@@ -336,7 +342,7 @@ class TGenerator {
   std::array<int, 5> FNextCode{};                // last contract code per company
   int FFinished = 0;                             // terminations so far, to cycle through the notice types
   int FWithoutWarning = 0;                       // of them without notice, to cycle through their causes
-  std::array<std::array<int, 40>, 5> FRaises{};  // per company and year from 1995, drawn once
+  std::array<std::array<int, 60>, 5> FRaises{};  // per company and year from 1995, drawn once
 };
 
 // The next level of the same family, or the position itself at the top.

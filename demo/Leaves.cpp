@@ -23,9 +23,9 @@ void TGenerator::Afastamentos(TFunc& F) {
   const int K = F.Code;
   auto LWrites = [&](int AFrom, int ATo, int ASit, bool AOpen, const std::string& ANote) {
     FLeave({Integer(E), Integer(K), Data(AFrom), AOpen ? Variant() : Data(ATo), Integer(ASit), ANote});
-    F.Absences.push_back({ASit, AFrom, AOpen ? KToday : ATo});
+    F.Absences.push_back({ASit, AFrom, AOpen ? FToday : ATo});
   };
-  const int LLast = F.Terminated != 0 ? F.Terminated - 1 : KToday;
+  const int LLast = F.Terminated != 0 ? F.Terminated - 1 : FToday;
   int D = F.Hired + R.Between(60, 400);
   const int N = F.LongCareer ? 5 : R.Item(std::array<int, 6>{0, 0, 0, 1, 2, 3});
   for (int I = 0; I < N && D < F.End - 10; ++I) {
@@ -59,7 +59,7 @@ void TGenerator::Afastamentos(TFunc& F) {
         }
         const int LFrom = LUpTo15 + 1;
         const int LTo = std::min(LFrom + R.Between(15, 135), LLast);
-        const bool LOpen = F.Terminated == 0 && (LTo >= KToday || LOpenPossible);
+        const bool LOpen = F.Terminated == 0 && (LTo >= FToday || LOpenPossible);
         LWrites(
             LFrom, LTo, KSicknessBenefit, LOpen,
             "Auxílio por incapacidade temporária (espécie 31) pago pelo INSS a partir do 16º dia, " + Br(LFrom) + ".");
@@ -69,7 +69,7 @@ void TGenerator::Afastamentos(TFunc& F) {
       }
       case KAccident: {
         const int LTo = std::min(D + R.Between(16, 120), LLast);
-        const bool LOpen = F.Terminated == 0 && (LTo >= KToday || LOpenPossible);
+        const bool LOpen = F.Terminated == 0 && (LTo >= FToday || LOpenPossible);
         LWrites(D, LTo, KAccident, LOpen,
                 "CAT emitida em " + Br(D) +
                     "; os 15 primeiros dias pagos pela empresa, a partir do 16º dia "
@@ -83,9 +83,9 @@ void TGenerator::Afastamentos(TFunc& F) {
       }
       case KMaternity: {
         // The leave starts up to 28 days before the birth (CLT, art. 392, § 1º).
-        const int LBirthLeave = std::min(KToday, D + (R.Chance(50) ? 0 : R.Between(1, 27)));
+        const int LBirthLeave = std::min(FToday, D + (R.Chance(50) ? 0 : R.Between(1, 27)));
         const int LTo = D + 119;
-        const bool LOpen = LTo >= KToday;
+        const bool LOpen = LTo >= FToday;
         LWrites(D, LTo, KMaternity, LOpen,
                 "Licença-maternidade de 120 dias, nascimento em " + Br(LBirthLeave) +
                     "; salário-maternidade pago pela empresa e compensado com as contribuições ao INSS.");
@@ -106,7 +106,7 @@ void TGenerator::Afastamentos(TFunc& F) {
       case KMilitary: {
         // Incorporation suspends the contract; the employer keeps the FGTS deposits (Lei nº 8.036/1990, art. 15, § 5º).
         const int LTo = std::min(D + R.Between(300, 360), LLast);
-        const bool LOpen = F.Terminated == 0 && LTo >= KToday;
+        const bool LOpen = F.Terminated == 0 && LTo >= FToday;
         LWrites(D, LTo, KMilitary, LOpen,
                 "Incorporação ao serviço militar obrigatório; FGTS depositado durante o afastamento.");
         if (LOpen) return;
@@ -132,12 +132,14 @@ void TGenerator::Afastamentos(TFunc& F) {
     D = D + R.Between(90, 700);
   }
   // Every 20th employee is on sick leave today, its benefit still running.
-  if (F.Terminated == 0 && F.Index % 20 == 17 && (F.Absences.empty() || F.Absences.back().To < DayOf(2024, 6, 30))) {
-    const int LFrom = NextWorkingDay(std::max(F.Hired + 30, DayOf(2024, R.Between(8, 11), R.Between(1, 28))));
+  if (F.Terminated == 0 && F.Index % 20 == 17 && (F.Absences.empty() || F.Absences.back().To < AddMonths(FToday, -6))) {
+    const int LMonthsAgo = R.Between(1, 4);
+    const int LFrom =
+        NextWorkingDay(std::max(F.Hired + 30, AddMonths(FirstOfMonth(FToday), -LMonthsAgo) + R.Between(0, 27)));
     LWrites(LFrom, LFrom + 14, KSickness, false,
             "Atestado médico de mais de 15 dias; os 15 primeiros dias pagos pela empresa.");
     LWrites(
-        LFrom + 15, KToday, KSicknessBenefit, true,
+        LFrom + 15, FToday, KSicknessBenefit, true,
         "Auxílio por incapacidade temporária (espécie 31) pago pelo INSS a partir do 16º dia, " + Br(LFrom + 15) + ".");
   }
   // Elected to the accident-prevention committee: stability from the candidacy to a year after the

@@ -12,7 +12,8 @@ namespace demo {
 
 // The national minimum wage in force on a day, in centavos (from 1998 on).
 std::int64_t MinimumWage(int ADay);
-// Days on which the national minimum wage changed, from 1999 to 2024, in order.
+// Days on which the national minimum wage changed from 1999, in order: the acts to 2026, then the
+// projection of its rule to 2040.
 const std::vector<int>& MinimumWageChanges();
 // The consumer price index INPC of a calendar year, in hundredths of a per cent (5.27% is 527).
 int Inpc(int AYear);

@@ -29,7 +29,7 @@ void TGenerator::Terminate(TFunc& F) {
     F.Terminated = F.Hired + 89;
     return;
   }
-  F.Terminated = PreviousWorkingDay(R.Between(F.Hired + 120, KToday - 10));
+  F.Terminated = PreviousWorkingDay(R.Between(F.Hired + 120, FToday - 10));
   // Retirement: by age or by years of contribution, in practice not before fifty-five.
   if (F.Index % 16 == 13 && F.Warning != 0 && R.Chance(50) && YearsBetween(F.Birth, F.Terminated) >= 55) F.Cause = 5;
 }
