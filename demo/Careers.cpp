@@ -296,8 +296,7 @@ void TGenerator::Contributions(TFunc& F) {
     if (LMember && M >= AddMonths(FirstOfMonth(F.End), -24)) LWrites(LUnion, 4, LMonthlyFee);
     // Occasional other contributions, some collected without naming a union.
     if (R.Chance(F.LongCareer ? 10 : 2)) {
-      const Variant LOther =
-          R.Chance(50) ? Variant() : Integer(F.Sindicato == 0 ? R.Item(F.Empresa->Unions) : F.Sindicato);
+      const Variant LOther = R.Chance(50) ? Variant() : Integer(F.Sindicato);
       LWrites(LOther, 5, R.Between(15, 90) * 100);
     }
   }

@@ -96,6 +96,7 @@ void TGenerator::CodeTables() {
   FUnion({Integer(4), "Sindicato dos Metalúrgicos de Blumenau e Região"});
   FUnion({Integer(5), "Sindicato dos Professores do Ensino Privado do Rio Grande do Sul"});
   FUnion({Integer(6), "Sindicato dos Auxiliares de Administração Escolar do RS"});
+  FUnion({Integer(7), "Sindicato dos Empregados no Comércio de Ponta Grossa"});
   FUnion({Integer(12), "Sindicato dos Trabalhadores em Serviços de Saúde de Belo Horizonte"});
 }
 

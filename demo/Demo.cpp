@@ -107,7 +107,6 @@ void TGenerator::Employee(int AIndex) {
   F.MotherSurname = Surname();
   F.FatherSurname = OtherSurname({F.MotherSurname});
   F.SpouseSurname = OtherSurname({F.MotherSurname, F.FatherSurname});
-  F.Sindicato = F.WithoutUnion ? 0 : R.Item(E.Unions);
   F.Degree = R.Between(C.DegreeFrom, C.DegreeTo);
 
   // The contract row comes first (the histories refer to it) with the first position, workplace and
@@ -120,6 +119,9 @@ void TGenerator::Employee(int AIndex) {
                                     : R.Item(E.Escalas);
   F.Estab = R.Between(1, int(E.Estabs.size()));
   F.City = &Cities()[static_cast<std::size_t>(E.Estabs[static_cast<std::size_t>(F.Estab - 1)].second)];
+  // The union is the one of the workplace's city and the employee's category: transfers stay
+  // within one union's base (see Historicos).
+  F.Sindicato = F.Professor && E.TeacherUnion != 0 ? E.TeacherUnion : E.Unions[static_cast<std::size_t>(F.Estab - 1)];
   const bool LForeign = R.Chance(3);
   const TCity& LChristmas = R.Chance(60) ? *F.City : R.Item(Cities());
   static constexpr std::array<const char*, 5> KCitiesAbroad{"Lisboa", "Buenos Aires", "Porto Príncipe", "Caracas",

@@ -49,35 +49,58 @@ void TGenerator::Dependentes(TFunc& F) {
   // Children carry the mother's surname and then the father's.
   const std::string LChildrenSurname =
       F.Sexo == 1 ? JoinNames({F.SpouseSurname, F.FatherSurname}) : JoinNames({F.FatherSurname, F.SpouseSurname});
+  // No two of a family share a first name: siblings never do, and a father of the employee's would
+  // make the employee a "Júnior", which the demo leaves out.
+  std::vector<std::string> LFirstNames{F.FirstName.substr(0, F.FirstName.find(' '))};
+  const auto LName = [&](int ASex, const std::string& ASurnames) {
+    std::string L;
+    for (int LTry = 0; LTry < 100; ++LTry) {
+      L = PersonName(ASex, ASurnames);
+      const std::string LFirst = L.substr(0, L.find(' '));
+      if (std::find(LFirstNames.begin(), LFirstNames.end(), LFirst) != LFirstNames.end()) continue;
+      LFirstNames.push_back(LFirst);
+      break;
+    }
+    return L;
+  };
+  // Siblings are born nine months apart at least, or on the same day (twins).
+  std::vector<int> LBorn;
+  const auto LSpaced = [&](int ABirth) {
+    for (int B : LBorn)
+      if (B != ABirth && AddMonths(std::min(B, ABirth), 9) > std::max(B, ABirth)) return false;
+    return true;
+  };
   const bool LParents = F.Index % 3 == 0 || R.Chance(20);
   if (LParents) {
     // Parents' birth dates are often not on file.
-    // A father of the same first name would make the employee a "Júnior": not in the demo.
-    std::string LName;
-    do LName = PersonName(1, JoinNames({OtherSurname({F.FatherSurname}), F.FatherSurname}));
-    while (LName.rfind(F.FirstName + " ", 0) == 0);
-    LWrites(LName, R.Chance(30) ? 0 : LYears(F.Birth, -40, -20), 3, 1);
+    const std::string LFather = LName(1, JoinNames({OtherSurname({F.FatherSurname}), F.FatherSurname}));
+    LWrites(LFather, R.Chance(30) ? 0 : LYears(F.Birth, -40, -20), 3, 1);
     if (R.Chance(85) || F.Index % 3 == 0) {
-      LName = PersonName(2, JoinNames({OtherSurname({F.MotherSurname}), F.MotherSurname}));
-      LWrites(LName, R.Chance(30) ? 0 : LYears(F.Birth, -40, -18), 3, 2);
+      const std::string LMother = LName(2, JoinNames({OtherSurname({F.MotherSurname}), F.MotherSurname}));
+      LWrites(LMother, R.Chance(30) ? 0 : LYears(F.Birth, -40, -18), 3, 2);
     }
   }
   if (F.Married || F.StableUnion) {
-    const std::string LName = PersonName(LSpouseSex, JoinNames({OtherSurname({F.SpouseSurname}), F.SpouseSurname}));
-    LWrites(LName, LYears(F.Birth, -6, 6), F.Married ? 2 : 16, LSpouseSex);
+    const std::string LSpouse = LName(LSpouseSex, JoinNames({OtherSurname({F.SpouseSurname}), F.SpouseSurname}));
+    LWrites(LSpouse, LYears(F.Birth, -6, 6), F.Married ? 2 : 16, LSpouseSex);
   }
   // The children born during the contract (the leaves of their births), then older ones.
   for (int LBirth : F.Births) {
     const int LSex = R.Between(1, 2);
-    LWrites(PersonName(LSex, LChildrenSurname), LBirth, 1, LSex);
+    LWrites(LName(LSex, LChildrenSurname), LBirth, 1, LSex);
+    LBorn.push_back(LBirth);
   }
   const int LAge = YearsBetween(F.Birth, FToday);
   const int LChildren = F.Index % 30 == 11 ? 10 : LAge < 23 ? 0 : R.Item(std::array<int, 8>{0, 0, 1, 1, 2, 2, 3, 4});
   for (int I = static_cast<int>(F.Births.size()); I < LChildren; ++I) {
     const int LSex = R.Between(1, 2);
-    const std::string LName = PersonName(LSex, LChildrenSurname);
-    const int LBirth = LChildBirth(LYears(F.Birth, 20, 42));
-    if (LBirth != 0) LWrites(LName, LBirth, 1, LSex);
+    const std::string LChild = LName(LSex, LChildrenSurname);
+    int LBirth = !LBorn.empty() && R.Chance(2) ? LBorn.back() : LChildBirth(LYears(F.Birth, 20, 42));
+    for (int LTry = 0; LTry < 5 && LBirth != 0 && !LSpaced(LBirth); ++LTry)
+      LBirth = LChildBirth(LYears(F.Birth, 20, 42));
+    if (LBirth == 0 || !LSpaced(LBirth)) continue;
+    LWrites(LChild, LBirth, 1, LSex);
+    LBorn.push_back(LBirth);
   }
   // One more relative whose code runs through 1..22 with the employee's index, so that every
   // relationship code occurs among any 22 consecutive employees.
@@ -94,14 +117,14 @@ void TGenerator::Dependentes(TFunc& F) {
        {true, 18, 24},    {true, 5, 40},    {true, 5, 20},     {false, -6, 6}}};
   const TCodeRange& LRange = KBands[static_cast<std::size_t>(LKinship - 1)];
   int LBirth = LRange.OfToday ? LYears(FToday, -LRange.Max, -LRange.Min) : LYears(F.Birth, LRange.Min, LRange.Max);
-  if (LKinship == 1 && (LBirth = LChildBirth(LBirth)) == 0) return;
+  if (LKinship == 1 && ((LBirth = LChildBirth(LBirth)) == 0 || !LSpaced(LBirth))) return;
   const int LSex = LKinship == 2 || LKinship == 16 || LKinship == 22 ? LSpouseSex : R.Between(1, 2);
   std::string LSurnames = LChildrenSurname;
   if (LKinship != 1 && LKinship != 13) {
     const std::string A = Surname();
     LSurnames = JoinNames({A, OtherSurname({A})});
   }
-  LWrites(PersonName(LSex, LSurnames), LBirth, LKinship, LSex);
+  LWrites(LName(LSex, LSurnames), LBirth, LKinship, LSex);
 }
 
 }  // namespace demo

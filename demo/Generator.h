@@ -308,7 +308,7 @@ class TGenerator {
     std::vector<int> Births;  // children born during the contract
     int Estab = 1;
     int Escala = 1;
-    int Sindicato = 0;
+    int Sindicato = 0;           // of the workplace and the category, also for who pays through no union
     int Warning = 0, Cause = 1;  // termination: notice type and cause
   };
   std::string PersonName(int ASex, const std::string& ASurnames);

@@ -35,8 +35,13 @@ void TGenerator::Afastamentos(TFunc& F) {
     if (LSit == KPaternity && (F.Sexo != 1 || LAge < 20 || LAge > 50)) LSit = KSickness;
     // No dismissal may fall inside a pregnant worker's stability.
     if (LSit == KMaternity && F.Terminated != 0 && F.Terminated < AddMonths(D, 6)) LSit = KSickness;
+    // A child is born nine months after the last at the earliest.
+    if ((LSit == KMaternity || LSit == KPaternity) && !F.Births.empty() && D < AddMonths(F.Births.back(), 9))
+      LSit = KSickness;
     if (LAge < 19 && F.Sexo == 1 && R.Chance(50)) LSit = KMilitary;
-    const bool LOpenPossible = F.Terminated == 0 && I == N - 1 && R.Chance(8);
+    // A leave still running began lately: a benefit of years would have become a retirement, and
+    // its vacation periods would have lost their right (CLT, art. 133, IV).
+    const bool LOpenPossible = F.Terminated == 0 && I == N - 1 && R.Chance(8) && D >= AddMonths(FToday, -6);
     switch (LSit) {
       case KSickness: {
         const int LDays = R.Between(1, R.Chance(70) ? 5 : 15);
@@ -191,7 +196,9 @@ void TGenerator::Vacation(TFunc& F) {
     const int LEntitlement = LAbsences <= 5 ? 30 : LAbsences <= 14 ? 24 : LAbsences <= 23 ? 18 : 12;
     const int LLimit = std::min(AddMonths(LEnd + 1, 12) - 1, F.End);
     const bool LNewLaw = LEnd + 1 >= KReform;
-    const bool LCollective = E == 2 && LEntitlement >= 20 && R.Chance(30);
+    // Factory-wide vacations in two parts, neither under 10 days (art. 139, § 1º), and so that one
+    // is the 14 days an individual split needs too.
+    const bool LCollective = E == 2 && LEntitlement >= 24 && R.Chance(30);
     struct TPart {
       int Dias, Abono;
       bool Collective;
@@ -203,7 +210,8 @@ void TGenerator::Vacation(TFunc& F) {
     } else if (LMode < 20) {
       LParts = {{LEntitlement - LEntitlement / 3, LEntitlement / 3, false}};
     } else if (LMode < 40 && LEntitlement >= 20) {
-      const int LFirstOne = LNewLaw ? std::max(14, LEntitlement - LEntitlement / 2) : LEntitlement - LEntitlement / 2;
+      // The old law's larger part of 10 days is met by the reform's 14 as well.
+      const int LFirstOne = std::max(14, LEntitlement - LEntitlement / 2);
       LParts = {{LFirstOne, 0, false}, {LEntitlement - LFirstOne, 0, false}};
     } else if (LMode < 55 && LNewLaw && LEntitlement == 30) {
       LParts = R.Chance(50) ? std::vector<TPart>{{14, 0, false}, {10, 0, false}, {6, 0, false}}
@@ -211,17 +219,38 @@ void TGenerator::Vacation(TFunc& F) {
     } else {
       LParts = {{LEntitlement, 0, false}};
     }
-    int LOutput = std::max(LEnd + 1 + R.Between(15, 240), LFree);
-    for (std::size_t I = 0; I < LParts.size(); ++I) {
-      const TPart& T = LParts[I];
-      const int LTotal = T.Dias + T.Abono;
-      if (T.Collective) {  // the factory stops between Christmas and the New Year
-        int LYear = Civil(LEnd + 1).Year;
-        if (DayOf(LYear, 12, 18) <= std::max(LEnd, LFree)) ++LYear;
-        LOutput = DayOf(LYear, 12, 18);
+    std::vector<int> LGaps;  // between one part and the next
+    for (std::size_t I = 1; I < LParts.size(); ++I) LGaps.push_back(R.Between(30, 120));
+    // The first day each part can start from AFirst on, as many as fit before the limit.
+    const auto LPlace = [&](int AFirst, bool AGaps) {
+      std::vector<int> LStarts;
+      int LOutput = AFirst, LAfter = LFree;
+      for (std::size_t I = 0; I < LParts.size(); ++I) {
+        const TPart& T = LParts[I];
+        const int LTotal = T.Dias + T.Abono;
+        if (T.Collective) {  // the factory stops between Christmas and the New Year
+          int LYear = Civil(LEnd + 1).Year;
+          if (DayOf(LYear, 12, 18) <= std::max(LEnd, LAfter)) ++LYear;
+          LOutput = DayOf(LYear, 12, 18);
+        }
+        while (LOutput <= LLimit && (!LValidStart(LOutput) || LOverlays(LOutput, LOutput + LTotal - 1))) ++LOutput;
+        if (LOutput + LTotal - 1 > LLimit) break;
+        LStarts.push_back(LOutput);
+        LAfter = LOutput + LTotal;
+        LOutput = LAfter + (AGaps && I < LGaps.size() ? LGaps[I] : 7);
       }
-      while (LOutput <= LLimit && (!LValidStart(LOutput) || LOverlays(LOutput, LOutput + LTotal - 1))) ++LOutput;
-      if (LOutput + LTotal - 1 > LLimit) break;  // the rest is still due
+      return LStarts;
+    };
+    std::vector<int> LStarts = LPlace(std::max(LEnd + 1 + R.Between(15, 240), LFree), true);
+    // What the data's last day leaves for later is still due; what the twelve months of the
+    // concession ran out on would be overdue (art. 137): those days were taken early and whole.
+    if (LStarts.size() < LParts.size() && LLimit < F.End) {
+      LParts = {{LEntitlement, 0, false}};
+      LStarts = LPlace(std::max(LEnd + 1, LFree), false);
+    }
+    for (std::size_t I = 0; I < LStarts.size(); ++I) {
+      const TPart& T = LParts[I];
+      const int LOutput = LStarts[I], LTotal = T.Dias + T.Abono;
       const bool LAbonoAtStart = T.Abono > 0 && R.Chance(30);
       const int LAbonoDate = T.Abono == 0 ? 0 : LAbonoAtStart ? LOutput : LOutput + T.Dias;
       FPayslip({Integer(E), Integer(K), Data(LStart), Integer(int(I) + 1), Data(LOutput), Data(LOutput + LTotal - 1),
@@ -229,7 +258,6 @@ void TGenerator::Vacation(TFunc& F) {
                 DateOrNull(T.Abono == 0 ? 0 : LAbonoDate + T.Abono - 1), Integer(T.Collective ? 2 : 1),
                 Data(PreviousWorkingDay(LOutput - 2))});
       LFree = LOutput + LTotal;
-      LOutput = LFree + R.Between(30, 120);
     }
   }
 }

@@ -67,9 +67,10 @@ struct TDemoCompany {
   // The schedules its people work, repeated by how common each is (the part-time one is nobody's:
   // its pay would be a share of the salary).
   std::vector<int> Escalas;
-  std::vector<int> Unions;
+  std::vector<int> Unions;       // the union of each establishment's city and the category, in the order of Estabs
   int DissidioMonth;             // base month of the collective agreement
   int RealGainFrom, RealGainTo;  // the agreement's raise above the INPC, hundredths of a per cent
+  int TeacherUnion = 0;          // the teachers' own union, where they have one apart from the staff's
 };
 const std::vector<TDemoCompany>& Empresas();
 
