@@ -1,8 +1,10 @@
 // Demo payroll database: code tables, four companies with their establishments, positions and
-// schedules, then one contract after another with every history the registration record prints.
-// The facts (minimum wage, inflation, census shares, occupations, cities) are in Tables.cpp; the
-// rules of labour law that shape the histories are stated where they are applied. Index rules
-// (every n-th employee) guarantee the rare cases even for a few dozen employees.
+// schedules (Companies.cpp), then one contract after another with every history the registration
+// record prints: the contract row here, careers (Careers.cpp), leaves and vacations (Leaves.cpp),
+// families (Families.cpp), terminations (Terminations.cpp). The facts (minimum wage, inflation,
+// census shares, occupations, cities) are in Tables.cpp; the rules of labour law that shape the
+// histories are stated where they are applied. Index rules (every n-th employee) guarantee the rare
+// cases even for a few dozen employees.
 #include "Demo.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The demo payroll database: creates the schema on an empty connection and fills it with Brazilian
-// companies, employees and histories that a payroll department would recognise. The same seed and
-// size give the same rows on every platform (our own distributions over std::mt19937), so tests
-// and samples can rely on them.
+// companies, employees and histories that a payroll department would recognise. The same seed,
+// size and month give the same rows on every platform (our own distributions over std::mt19937,
+// amounts in whole centavos), so tests and samples can rely on them.
 #pragma once
 #include <string>
 
