@@ -40,7 +40,8 @@ std::string ReadTextFile(const std::string& APath) {
 
 }  // namespace
 
-void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed) {
+void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed,
+                        TDemoMonth AUpTo) {
   if (fs::exists(PathFromUtf8(APath))) throw Exception("o arquivo " + APath + " já existe; escolha outro nome");
   const std::string Schema = ReadTextFile(ASchema);
   // SQLite writes the temporary file itself; it and its journal go away on an error or a signal.
@@ -49,7 +50,7 @@ void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, in
   try {
     {
       auto Connection = TConnection::OpenSQLite(Output.Path(), true);
-      GenerateDemoDatabase(*Connection, Schema, AEmployees, ASeed);
+      GenerateDemoDatabase(*Connection, Schema, AEmployees, ASeed, AUpTo);
     }
     Output.Complete();
   } catch (const EInOutError&) {
@@ -60,7 +61,7 @@ void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, in
 }
 
 void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                                unsigned ASeed, bool AReplace) {
+                                unsigned ASeed, TDemoMonth AUpTo, bool AReplace) {
   const std::string Schema = ReadTextFile(ASchema);
   const std::vector<std::string> TableNames = SchemaTables(Schema);
   auto Destination = OpenPostgresBackend(AConnection);
@@ -73,7 +74,7 @@ void CreatePostgresDemoDatabase(const std::string& AConnection, const std::strin
                     (Existing.size() > 1 ? ", ..." : "") + "); use --substituir para recriá-las");
   // The generator writes SQLite; its tables then go over in one transaction, all or nothing.
   auto Origin = TConnection::OpenSQLite(":memory:", true);
-  GenerateDemoDatabase(*Origin, Schema, AEmployees, ASeed);
+  GenerateDemoDatabase(*Origin, Schema, AEmployees, ASeed, AUpTo);
   Destination->Begin();
   try {
     for (auto T = Existing.rbegin(); T != Existing.rend(); ++T)

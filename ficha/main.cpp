@@ -28,6 +28,7 @@
 #include "Outputs.h"
 #include "Plugin.h"
 #include "Server.h"
+#include "demo/Demo.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"
@@ -109,6 +110,25 @@ CLI::Validator Interval(std::int64_t AMin, std::int64_t AMax, const std::string&
 CLI::Validator NonEmptyName() {
   return CLI::Validator(
       [](std::string& AValue) -> std::string { return AValue.empty() ? "nome vazio" : std::string(); }, "");
+}
+
+// "AAAA-MM" within the months the demo can be made up to; empty text for anything else.
+std::optional<TDemoMonth> DemoMonth(const std::string& AText) {
+  const std::string T = Trim(AText);
+  std::int64_t LYear = 0, LMonth = 0;
+  if (T.size() != 7 || T[4] != '-' || !TryStrToInt(T.substr(0, 4), LYear) || !TryStrToInt(T.substr(5, 2), LMonth))
+    return std::nullopt;
+  const TDemoMonth L{static_cast<int>(LYear), static_cast<int>(LMonth)};
+  const auto LOrder = [](const TDemoMonth& M) { return M.Year * 12 + M.Month; };
+  if (LMonth < 1 || LMonth > 12 || LOrder(L) < LOrder(KDemoFirstMonth) || LOrder(L) > LOrder(KDemoLastMonth))
+    return std::nullopt;
+  return L;
+}
+
+TDemoMonth CurrentMonth() {
+  int LYear = 0, LMonth = 0, LDay = 0;
+  DecodeDate(Date(), LYear, LMonth, LDay);
+  return {LYear, LMonth};
 }
 
 CLI::Validator OneOf(const std::vector<std::string>& AValues) {
@@ -291,6 +311,16 @@ int main(int argc, char** argv) {
       ->type_name("N")
       ->check(Interval(1, 1000000, "1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSeed, "Semente dos dados");
+  std::string DemoUpTo;
+  Demo->add_option("--ate", DemoUpTo, "Mês até o qual vão os dados, AAAA-MM (padrão: o mês corrente)")
+      ->type_name("AAAA-MM")
+      ->check(CLI::Validator(
+          [](std::string& AValue) -> std::string {
+            if (DemoMonth(AValue)) return {};
+            return Refusal(AValue, "aceito: um mês AAAA-MM de " + std::to_string(KDemoFirstMonth.Year) + "-01 a " +
+                                       std::to_string(KDemoLastMonth.Year) + "-12");
+          },
+          ""));
   std::string DemoDatabase;
   bool DemoReplace = false;
   Demo->add_option("--db", DemoDatabase, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo")
@@ -396,14 +426,15 @@ int main(int argc, char** argv) {
     }
     if (*Demo && IsPostgresConnection(DemoDatabase)) {
       CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"),
-                                 DemoEmployees, DemoSeed, DemoReplace);
+                                 DemoEmployees, DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo),
+                                 DemoReplace);
       std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
       return 0;
     }
     if (*Demo) {
       if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
       CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), DemoEmployees,
-                         DemoSeed);
+                         DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
       std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
       return 0;
     }
@@ -416,7 +447,8 @@ int main(int argc, char** argv) {
       Op.Database = Utf8FromPath(DefaultDemoDatabase());
       if (!fs::exists(PathFromUtf8(Op.Database))) {
         std::cerr << "Criando o banco de demonstração em " << Op.Database << "...\n";
-        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), 200, 1);
+        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), 200, 1,
+                           CurrentMonth());
       }
     }
     if (*Server) {
