@@ -189,7 +189,7 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
   }
   EXPECT_FALSE(fs::exists(Dir / "inexistente.db"));
   // The output's own name empty: nothing written under a default name instead.
-  for (const std::string Args :
+  for (const std::string& Args :
        {"--db " + ShellQuote(DatabaseArg) + " -o ''", std::string("demo -o ''"), std::string("demo --db ''")}) {
     const TOutput S = RunProgram(Args);
     EXPECT_EQ(S.Code, 2) << Args << "\n" << S.Err;
