@@ -67,27 +67,6 @@ std::pair<std::string, long long> FirstWithData(ISqlBackend& ATarget, const std:
   return {"", 0};
 }
 
-void FillInOneTransaction(ISqlBackend& AOrigin, ISqlBackend& ATarget, const std::string& ASchema,
-                          const std::vector<std::string>& ATables, bool AServer) {
-  ATarget.Begin();
-  try {
-    for (auto T = ATables.rbegin(); T != ATables.rend(); ++T)
-      if (ATarget.HasTable(*T)) ATarget.ExecuteScript("DROP TABLE " + *T + (AServer ? " CASCADE" : ""));
-    ATarget.ExecuteScript(ASchema);
-    CopyTables(AOrigin, ATarget, ATables);
-    // The planner's statistics, so the first print does not run on guesses.
-    ATarget.ExecuteScript("ANALYZE");
-    ATarget.Commit();
-  } catch (...) {
-    try {
-      ATarget.Rollback();
-    } catch (const std::exception&) {
-      // The connection is gone: the server drops the transaction by itself.
-    }
-    throw;
-  }
-}
-
 }  // namespace
 
 int CheckDatabase(const std::string& ADatabase, const std::string& ADataDir, std::ostream& AOut) {
@@ -159,18 +138,18 @@ void CopyDatabase(const std::string& AFrom, const std::string& ATo, bool AReplac
   if (ToServer) {
     auto Target = OpenPostgresBackend(ATo);
     Refuse(*Target);
-    FillInOneTransaction(Origin->Backend(), *Target, Schema, Tables, true);
+    RecreateAndCopy(Origin->Backend(), *Target, Schema);
   } else if (fs::exists(PathFromUtf8(ATo))) {
     auto Target = OpenSQLiteBackend(ATo, false);
     Refuse(*Target);
-    FillInOneTransaction(Origin->Backend(), *Target, Schema, Tables, false);
+    RecreateAndCopy(Origin->Backend(), *Target, Schema);
   } else {
     // A new file takes its name only when complete, as every output does.
     TOutputFile Output(ATo, TOutputFile::TMode::NameOnly);
     Output.AddCompanion(Output.Path() + "-journal");
     {
       auto Target = OpenSQLiteBackend(Output.Path(), true);
-      FillInOneTransaction(Origin->Backend(), *Target, Schema, Tables, false);
+      RecreateAndCopy(Origin->Backend(), *Target, Schema);
     }
     Output.Complete();
   }

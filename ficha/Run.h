@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "demo/Demo.h"
-
 // Builds without a PDF writer (Windows, for now) print the page model as JSON.
 #if defined(NHOST_HAS_PDF)
 inline constexpr const char* DefaultFormat = "pdf";
@@ -45,10 +43,3 @@ struct TPrintResult {
 };
 
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
-// Creates a demo database file (it must not exist yet) from the schema file.
-void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed,
-                        TDemoMonth AUpTo);
-// Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
-// has the schema's tables unless AReplace, which drops and recreates them.
-void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                                unsigned ASeed, TDemoMonth AUpTo, bool AReplace);

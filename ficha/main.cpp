@@ -28,7 +28,7 @@
 #include "Outputs.h"
 #include "Plugin.h"
 #include "Server.h"
-#include "demo/Demo.h"
+#include "demo/DemoDatabase.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"
