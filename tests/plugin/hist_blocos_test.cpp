@@ -282,7 +282,7 @@ TEST_F(TBlocks, WorkplaceLine) {
   EXPECT_EQ(Count(23), 1);
 }
 
-TEST_F(TBlocks, StabilityEndDateWholeStartDateCut) {
+TEST_F(TBlocks, StabilityEndDateAtMidnightIsTheDateAlone) {
   Exec("INSERT INTO Estabilidade VALUES (4, 'Gestante')");
   Insert("FuncEstabil", {{"CodigoEmpresa", 1},
                          {"CodigoFuncContr", 1},
@@ -300,7 +300,7 @@ TEST_F(TBlocks, StabilityEndDateWholeStartDateCut) {
   for (const auto& [N, V] : Titulos) EXPECT_EQ(H[N], V) << N;
   const auto P = SectionParams(14);
   EXPECT_EQ(P["C1"], "10/01/2022");
-  EXPECT_EQ(P["C2"], "31/12/2022 00:00:00");
+  EXPECT_EQ(P["C2"], "31/12/2022");
   EXPECT_EQ(P["C3"], "4");
   EXPECT_EQ(P["C4"], "Gestante");
   EXPECT_EQ(P["C5"], "Descrição");
