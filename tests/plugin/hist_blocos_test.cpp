@@ -76,6 +76,24 @@ TEST_F(TBlocks, SalaryChangeAgainstThePreviousLine) {
   EXPECT_EQ(P["C10"], "1");
 }
 
+// The full history opens at admission with 0,00; the last two open on a line whose raise came
+// before them, so its change is empty, and the second line still compares with the first.
+TEST_F(TBlocks, TheLastTwoLeaveTheFirstChangeEmpty) {
+  Salario("2020-01-02", 1000);
+  Salario("2021-01-01", 1100);
+  Salario("2022-01-01", 1210);
+  DefineParam("pTipoCons", "1");
+  const std::vector<std::pair<const char*, std::vector<std::string>>> Cases = {
+      {"0", {PercentText(0), PercentText(10), PercentText(10)}}, {"1", {"", PercentText(10)}}};
+  for (const auto& [Option, Changes] : Cases) {
+    SCOPED_TRACE(Option);
+    DefineParam("pListarHistorico", Option);
+    RunProgram();
+    EXPECT_EQ(Column(12, "C3"), Changes);
+    EXPECT_EQ(Column(12, "C2").front(), nFormatStr(MascaraValor, Variant(Changes.size() == 3 ? 1000.0 : 1100.0)));
+  }
+}
+
 TEST_F(TBlocks, EveryEmployeeStartsTheChangeFromZero) {
   InsertEmployee(1, 2);
   Salario("2020-01-02", 1000);
