@@ -321,8 +321,10 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
       Sheets1 = P["record"] == 1 ? P["sheets"].get<int>() : Sheets1;
       const std::string Expected =
           "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
-      bool Sheet = false, Nome = false;
+      bool Sheet = false, Nome = false, Initials = false;
       for (const auto& B : P["bands"]) {
+        if (B["kind"] == "pageFooter")
+          for (const auto& T : B["texts"]) Initials = Initials || T["text"] == "Rubrica do Empregador";
         EXPECT_LE(B["y"].get<double>() + B["height"].get<double>(), P["height"].get<double>() - 8 + 0.01);
         for (const auto& T : B["texts"]) {
           // Only the fixed grids of the closing sections may still cut a text.
@@ -339,6 +341,8 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
       }
       EXPECT_TRUE(Sheet) << Expected;
       EXPECT_TRUE(Nome);
+      // The sheets after the first are initialled by both parties; the first is signed.
+      EXPECT_EQ(Initials, P["sheet"].get<int>() > 1) << Expected;
     }
     EXPECT_GE(Sheets1, 3);
     const auto& MainText = Textos[8];
@@ -357,5 +361,60 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
     for (Types->First(); !Types->Eof(); Types->Next(), ++N) EXPECT_TRUE(Has(Contribs, Types->Fields(0).AsString()));
     DestruirSQL(Types);
     EXPECT_EQ(N, 5);
+  }
+}
+
+namespace {
+
+// The face signed on its first sheet: over the default demo and a 1,000-employee one, in every
+// layout with a closing section, the main and closing sections of nearly every record share sheet
+// 1. The histories printed after them cannot move them, so one short history keeps the run small.
+class TRecordFaces : public TRecordProgram {
+ protected:
+  struct TFaces {
+    int Records = 0, OnSheet1 = 0, First200 = 0, OnSheet1First200 = 0;
+  };
+  static TFaces Count(const fs::path& ADatabase, const char* AModelo) {
+    const fs::path Json = Dir / (std::string("faces-") + AModelo + ".jsonl");
+    const TOutput S = RunProgram("--db " + ShellQuote(ADatabase.string()) + " --modelo " + AModelo +
+                                 " --historicos 14 --format json -o " + ShellQuote(Json.string()));
+    EXPECT_EQ(S.Code, 0) << S.Err;
+    std::ifstream File(Json);
+    TPageModelReader PageReader(File);
+    std::map<int, int> ClosingSheet;
+    for (nlohmann::json P; PageReader.Next(P);) {
+      for (const auto& B : P["bands"]) {
+        const int Section = B.value("section", 0);
+        if (B["kind"] == "section" && (Section == 9 || Section == 10))
+          ClosingSheet[P["record"].get<int>()] = P["sheet"].get<int>();
+      }
+    }
+    TFaces F;
+    for (const auto& [Record, Sheet] : ClosingSheet) {
+      ++F.Records;
+      F.OnSheet1 += Sheet == 1;
+      F.First200 += Record <= 200;
+      F.OnSheet1First200 += Record <= 200 && Sheet == 1;
+    }
+    return F;
+  }
+};
+
+}  // namespace
+
+TEST_F(TRecordFaces, MainAndClosingSectionsShareTheFirstSheet) {
+  const fs::path Default = Dir / "faces-200.db", Large = Dir / "faces-1000.db";
+  ASSERT_EQ(RunProgram("demo -o " + ShellQuote(Default.string())).Code, 0);
+  ASSERT_EQ(RunProgram("demo --funcionarios 1000 -o " + ShellQuote(Large.string())).Code, 0);
+  for (const char* Modelo : {"normal", "mte", "normal-hist", "mte-hist"}) {
+    SCOPED_TRACE(Modelo);
+    const TFaces Small = Count(Default, Modelo);
+    EXPECT_EQ(Small.Records, 200);
+    EXPECT_GE(Small.OnSheet1, 199);
+    const TFaces Big = Count(Large, Modelo);
+    EXPECT_EQ(Big.Records, 1000);
+    EXPECT_GE(Big.OnSheet1, 990);
+    EXPECT_GE(Big.OnSheet1First200, 199);
+    std::printf("%s: %d de 200 e %d de 1000 com o fecho na folha 1\n", Modelo, Small.OnSheet1, Big.OnSheet1);
   }
 }
