@@ -208,8 +208,11 @@ TEST_F(EngineGrowth, SheetsCountWithinTheRecordAndNameTheEmployee) {
     EXPECT_EQ(Texts(P, "Folha")[0]["text"], Sheets[P]);
     EXPECT_EQ(Texts(P, "Continua").size(), P == 1 || P == 2 ? 1u : 0u);
     // The line to initial stands in the footer of the sheets after the first only.
-    for (const auto& B : Pages()[P]["bands"])
-      if (B["kind"] == "pageFooter") EXPECT_EQ(B["lines"].size(), P == 1 || P == 2 ? 1u : 0u);
+    for (const auto& B : Pages()[P]["bands"]) {
+      if (B["kind"] == "pageFooter") {
+        EXPECT_EQ(B["lines"].size(), P == 1 || P == 2 ? 1u : 0u);
+      }
+    }
     EXPECT_EQ(Pages()[P]["record"], P < 3 ? 1 : 2);
     EXPECT_EQ(Pages()[P]["sheet"], P < 3 ? P + 1 : 1);
     EXPECT_EQ(Pages()[P]["sheets"], P < 3 ? 3 : 1);
