@@ -14,10 +14,13 @@
 // The machine's cores: the number of processes when the user gives none.
 int DefaultProcesses();
 
-// Prints with at most AProcesses children (never more than the records). Falls back to one
-// ordinary run in this process when the selection cannot be cut (one record, an order that is
-// not a list of ascending columns). A child's failure stops the others and is raised as its
-// one-line Exception, leaving no output.
+// Prints with at most AProcesses children (never more than the records; 0: the cores, and one
+// process below the size where the split pays). Falls back to one ordinary run in this process
+// when the selection cannot be cut (one record, an order that is not a list of ascending columns),
+// when the report's plug-in does not print record by record, or when the processes could not read
+// one state of the database (a SQLite file in WAL mode); the last two are said when AProcesses
+// asked for more. A child's failure stops the others and is raised as its one-line Exception,
+// leaving no output.
 TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress);
 
 // A process of a split run: prints the slices its parent sends on standard input, one line each

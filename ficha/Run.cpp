@@ -119,7 +119,15 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
 
   auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
   // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
-  if (Server) Connection->Backend().BeginSnapshot();
+  if (Server) {
+    Connection->Backend().BeginSnapshot();
+    // A slice of a split run reads the parent's snapshot, so every slice sees what one process would.
+    if (!AOptions.Snapshot.empty()) {
+      if (AOptions.Snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos)
+        throw Exception("identificador de leitura do banco inválido: " + QuoteIdent(AOptions.Snapshot));
+      Connection->Backend().ExecuteScript("SET TRANSACTION SNAPSHOT '" + AOptions.Snapshot + "'");
+    }
+  }
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Connection->SetServeInStep(true);
   Connection->Scripts().LoadDir(Utf8FromPath(Fonts / "db" / "scripts"));

@@ -29,6 +29,8 @@ struct TPrintOptions {
   int ProgressDescriptor = -1;     // >= 0: one line "progress DONE TOTAL" per progress call there
   std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
   bool NoContinuousSheet = false;  // leaves the run's continuous sheet count off the pages
+  std::string Snapshot;            // a server snapshot exported by the parent of a split run, read instead of a new one
+  int SilenceSeconds = 60;         // a split run ends a process that has said nothing for that long
 };
 
 struct TPrintResult {

@@ -237,7 +237,8 @@ int main(int argc, char** argv) {
                  "cortadas em faixas contíguas, mais faixas que processos e cada vez menores; cada processo livre "
                  "imprime a próxima faixa, e as faixas são juntadas na ordem. Com mais de um, cada faixa começa "
                  "em página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
-                 "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
+                 "não trazem a numeração contínua do documento. Por padrão, poucas fichas usam um só; um "
+                 "plug-in que não imprime ficha a ficha e um banco SQLite em modo WAL, sempre um só")
       ->type_name("N")
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
@@ -245,6 +246,8 @@ int main(int argc, char** argv) {
   bool SlicesInTurn = false;
   App.add_flag("--fatias", SlicesInTurn)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
+  App.add_option("--instantaneo", Op.Snapshot)->group("");
+  App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.StopAt)->group("");
@@ -374,16 +377,6 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     if (Op.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // On a server the print is one process: child processes would each read a snapshot of their own,
-    // and a record must never mix data from before and after a calculation committed meanwhile.
-    if (Processes != 1 && Op.Slice.empty() && IsPostgresConnection(Op.Database)) {
-      if (Processes > 1)
-        std::cerr
-            << "Aviso: num banco PostgreSQL a impressão usa um só processo (uma só leitura consistente do banco); "
-               "--processos "
-            << Processes << " ignorado.\n";
-      Processes = 1;
-    }
     auto PrintStatistics = [Statistics](const TPrintResult& R) {
       if (Statistics)
         std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
@@ -394,9 +387,8 @@ int main(int argc, char** argv) {
       if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
       return PrintSlicesInTurn(Op, PrintStatistics) ? 130 : 0;
     }
-    TPrintResult R = Processes == 1 || !Op.Slice.empty()
-                         ? PrintRecords(Op, stderr)
-                         : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
+    TPrintResult R =
+        Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
     PrintStatistics(R);
     if (R.WasInterrupted && !R.Message.empty()) {
       std::cerr << R.Message << '\n';
