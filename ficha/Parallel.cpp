@@ -656,7 +656,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     if (!AOptions.Trace.empty()) F.Trace = (Children.Dir / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
     Children.List.push_back(std::move(F));
   }
-  const int Processes = std::min<int>(AProcesses, static_cast<int>(Children.List.size()));
+  const int Processes = std::min<int>(Wanted, static_cast<int>(Children.List.size()));
   std::vector<std::string> Args{Exe,
                                 "--processos",
                                 "1",

@@ -3,6 +3,7 @@
 // signal that ends the run, and the runs that stay in one process.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +228,21 @@ TEST_F(TSplitControl, RunsThatStayInOneProcessPrintTheContinuousPageCount) {
     EXPECT_GT(Count(Pages, "do documento"), 0);
     EXPECT_EQ(Count(Pages, "do documento"), Count(Pages, "\n"));
   }
+}
+
+TEST_F(TSplitControl, ADefaultRunAboveTheBreakEvenTakesEveryCore) {
+  cpu_set_t Set;
+  CPU_ZERO(&Set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof Set, &Set), 0);
+  const int Cores = CPU_COUNT(&Set);
+  if (Cores < 2) GTEST_SKIP() << "um só núcleo: a impressão padrão usa um só processo";
+  TStarted Run = Start({"--db", Database.string(), "--estatisticas", "-o", (Dir / "padrao.pdf").string()});
+  const int Status = Run.Finish();
+  const std::string Err = Errors();
+  ASSERT_TRUE(WIFEXITED(Status));
+  ASSERT_EQ(WEXITSTATUS(Status), 0) << Err;
+  EXPECT_NE(Err.find("fichas=300 "), std::string::npos) << Err;
+  EXPECT_NE(Err.find(" processos=" + std::to_string(Cores) + " "), std::string::npos) << Err;
 }
 
 }  // namespace
