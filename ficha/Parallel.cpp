@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
+#include "ChildProtocol.h"
 #include "MergePdf.h"
 #include "Plugin.h"
 #include "Progress.h"
@@ -183,9 +184,12 @@ struct TChild {
   int DoneCount = 0;
   std::string Erro;  // what its process wrote on its error output while printing it
   std::string Output, Trace;
-  std::string StandardOutput;  // what the plug-in wrote on its standard output while printing it
-  std::string Failure;         // why the parent ended its process, when it did
-  int Status = 0;              // its process's end, when that came before the slice's
+  std::string StandardOutput;         // what the plug-in wrote on its standard output while printing it
+  std::string Failure;                // why the parent ended its process, when it did
+  std::string ChildFailure;           // its process's own error, as it sent it
+  std::vector<std::string> Warnings;  // its process's warnings about the data, in order
+  long Prepared = 0, Executed = 0;    // its statements, as its process counted them
+  int Status = 0;                     // its process's end, when that came before the slice's
   long MemoryKb = 0;
   double Seconds = 0;  // from its start to its end
   std::chrono::steady_clock::time_point StartedAt;
@@ -203,6 +207,7 @@ struct TWorker {
   int Current = -1;  // the slice it is printing
   int Last = -1;     // the last slice it was sent
   std::string ProgressBuf, Erro;
+  std::string ChildFailure;  // its error sent between slices (it could not read the next one)
   int Status = 0;
   bool Terminated = false;
   bool Warned = false;
@@ -415,16 +420,30 @@ std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
   while ((End = AWorker.ProgressBuf.find('\n')) != std::string::npos) {
     const std::string Linha = AWorker.ProgressBuf.substr(0, End);
     AWorker.ProgressBuf.erase(0, End + 1);
-    if (AWorker.Current < 0) continue;
+    const TChildMessage M = ReadChildMessage(Linha);
+    if (AWorker.Current < 0) {
+      if (M.Kind == TChildMessage::TKind::Error) AWorker.ChildFailure = M.Text;
+      continue;
+    }
     TChild& F = ASlices[static_cast<std::size_t>(AWorker.Current)];
-    int DoneCount = 0, Total = 0;
-    if (std::sscanf(Linha.c_str(), "progress %d %d", &DoneCount, &Total) == 2) {
-      F.DoneCount = DoneCount;
-    } else if (std::sscanf(Linha.c_str(), "fim %d", &DoneCount) == 1) {
-      F.DoneCount = DoneCount;
-      F.Ended = true;
-      Ended.push_back(AWorker.Current);
-      AWorker.Current = -1;
+    switch (M.Kind) {
+      case TChildMessage::TKind::Progress: F.DoneCount = M.Done; break;
+      case TChildMessage::TKind::Warning: F.Warnings.push_back(M.Text); break;
+      case TChildMessage::TKind::Error: F.ChildFailure = M.Text; break;
+      case TChildMessage::TKind::Statistics:
+        F.Prepared = M.Prepared;
+        F.Executed = M.Executed;
+        // Its own peak since exec: the rusage of a child started while the parent holds the join's
+        // pages counts the parent's memory it was started from.
+        F.MemoryKb = M.PeakKb;
+        break;
+      case TChildMessage::TKind::SliceEnd:
+        F.DoneCount = M.Done;
+        F.Ended = true;
+        Ended.push_back(AWorker.Current);
+        AWorker.Current = -1;
+        break;
+      case TChildMessage::TKind::Unknown: break;
     }
   }
   return Ended;
@@ -433,14 +452,12 @@ std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
 // The child's own error line, without the program's prefix; else its last line.
 std::string ChildError(const TChild& AChild) {
   if (!AChild.Failure.empty()) return AChild.Failure;
+  if (!AChild.ChildFailure.empty()) return AChild.ChildFailure;
+  // Else what it wrote last before it ended (a crash, the runtime's own message).
   std::istringstream S(AChild.Erro);
-  std::string Linha, LastNonBlank, Erro;
-  while (std::getline(S, Linha)) {
-    if (Linha.empty()) continue;
-    LastNonBlank = Linha;
-    if (Linha.rfind("ficha: erro: ", 0) == 0) Erro = Linha.substr(13);
-  }
-  if (!Erro.empty()) return Erro;
+  std::string Linha, LastNonBlank;
+  while (std::getline(S, Linha))
+    if (!Linha.empty()) LastNonBlank = Linha;
   if (WIFSIGNALED(AChild.Status))
     return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AChild.Status));
   if (WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 127 && LastNonBlank.empty())
@@ -508,7 +525,22 @@ TOrderRange ReadSlice(const std::string& AText) {
   return F;
 }
 
-bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TPrintResult&)>& AAfterEach) {
+namespace {
+// The process's own peak memory since it started this program (Linux; 0 elsewhere).
+long OwnPeakKb() {
+  std::FILE* Status = std::fopen("/proc/self/status", "r");
+  if (Status == nullptr) return 0;
+  long Kb = 0;
+  char Line[256];
+  while (std::fgets(Line, sizeof Line, Status) != nullptr)
+    if (std::strncmp(Line, "VmHWM:", 6) == 0) Kb = std::atol(Line + 6);
+  std::fclose(Status);
+  return Kb;
+}
+}  // namespace
+
+bool PrintSlicesInTurn(TPrintOptions AOptions) {
+  AOptions.ChildMessages = true;
   std::string Input;
   for (;;) {
     std::size_t End;
@@ -557,11 +589,10 @@ bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TP
     } Restore{Saved};
     const TPrintResult R = PrintRecords(AOptions, stderr);
     std::fflush(stdout);
-    AAfterEach(R);
+    SendLine(AOptions.ProgressDescriptor, StatisticsMessage(R.Printed, R.Pages, R.Prepared, R.Executed, OwnPeakKb()));
     std::fflush(stderr);
     // The parent gone, no one waits for the next part.
-    if (!SendLine(AOptions.ProgressDescriptor, "fim " + std::to_string(R.Printed) + "\n") || R.WasInterrupted)
-      return R.WasInterrupted;
+    if (!SendLine(AOptions.ProgressDescriptor, SliceEndMessage(R.Printed)) || R.WasInterrupted) return R.WasInterrupted;
   }
 }
 
@@ -818,6 +849,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
           TChild& F = Children.List[static_cast<std::size_t>(W.Last)];
           F.Status = W.Status;
           F.Erro += W.Erro;
+          F.ChildFailure = W.ChildFailure;
           FirstFailure = &F;
         }
         continue;
@@ -882,12 +914,9 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   // The children's warnings about the data (a name repaired, a date read as empty), in the
   // order of the slices; a warning's row is counted within its slice's datasets, so the slice is
   // named as the error names it.
-  for (const TChild& F : Children.List) {
-    std::istringstream S(F.Erro);
-    for (std::string Linha; std::getline(S, Linha);)
-      if (Linha.rfind("ficha: aviso: ", 0) == 0)
-        std::fprintf(AProgress, "%s (na parte das fichas %d a %d)\n", Linha.c_str(), F.Start + 1, F.End);
-  }
+  for (const TChild& F : Children.List)
+    for (const std::string& Warning : F.Warnings)
+      std::fprintf(AProgress, "ficha: aviso: %s (na parte das fichas %d a %d)\n", Warning.c_str(), F.Start + 1, F.End);
 
   // Children done: what each printed is its first Feitos records.
   TPrintResult R;
@@ -915,21 +944,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     }
     R.Printed += F.DoneCount;
     if (F.DoneCount < F.End - F.Start && MissingStart < 0) MissingStart = F.Start + F.DoneCount;
-    // The child's own counts of statements, read from its statistics line.
-    std::istringstream S(F.Erro);
-    for (std::string Linha; std::getline(S, Linha);) {
-      long Prep = 0, Exec = 0;
-      int Records = 0, PageCount = 0;
-      if (std::sscanf(Linha.c_str(), "estatisticas: fichas=%d paginas=%d preparados=%ld executados=%ld", &Records,
-                      &PageCount, &Prep, &Exec) == 4) {
-        R.Prepared += Prep;
-        R.Executed += Exec;
-        // Its own peak since exec: the rusage of a child started while the parent holds the join's
-        // pages counts the parent's memory it was started from.
-        const auto Peak = Linha.find(" pico_kb=");
-        if (Peak != std::string::npos) F.MemoryKb = std::atol(Linha.c_str() + Peak + 9);
-      }
-    }
+    R.Prepared += F.Prepared;
+    R.Executed += F.Executed;
   }
   CloseGap(Total);
   R.WasInterrupted = R.Printed < Total;

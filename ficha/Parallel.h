@@ -24,10 +24,11 @@ int DefaultProcesses();
 TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress);
 
 // A process of a split run: prints the slices its parent sends on standard input, one line each
-// ({"fatia": slice, "saida": file, "rastro": file or ""}), in turn, each one an ordinary run. After
-// each, AAfterEach gets its result and "fim PRINTED" goes to the progress descriptor. Returns false
-// at the end of the input, true after a slice that was stopped (the process then ends).
-bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TPrintResult&)>& AAfterEach);
+// ({"fatia": slice, "saida": file, "rastro": file or "", "saida_padrao": file}), in turn, each one an
+// ordinary run. Its progress, warnings, statistics and end go to the progress descriptor as the
+// parent reads them (ChildProtocol.h). Returns false at the end of the input, true after a slice
+// that was stopped (the process then ends).
+bool PrintSlicesInTurn(TPrintOptions AOptions);
 
 // The slice a child prints, as it travels on its command line (a JSON object {"de":[...],"ate":[...]}).
 std::string WriteSlice(const TOrderRange& ARange);

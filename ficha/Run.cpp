@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "ChildProtocol.h"
 #include "Parallel.h"
 #include "Plugin.h"
 #include "Progress.h"
@@ -131,8 +132,13 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Connection->SetServeInStep(true);
   Connection->Scripts().LoadDir(Utf8FromPath(Fonts / "db" / "scripts"));
-  SetDataWarning(
-      [AProgress](const std::string& AWarning) { std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str()); });
+  SetDataWarning([AProgress, &AOptions](const std::string& AWarning) {
+    if (AOptions.ChildMessages) {
+      SendLine(AOptions.ProgressDescriptor, WarningMessage(AWarning));
+    } else {
+      std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str());
+    }
+  });
   struct TNoWarning {
     ~TNoWarning() { SetDataWarning(nullptr); }
   } NoWarning;
@@ -190,8 +196,13 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   TProgress Progress(AProgress);
   Progress.StopAt = AOptions.StopAt;
   Progress.InstallInterrupt();
-  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor](int ADone, int ATotal) {
-    if (Fd >= 0) SendProgress(Fd, ADone, ATotal);
+  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor, Child = AOptions.ChildMessages](int ADone,
+                                                                                                    int ATotal) {
+    if (Fd >= 0 && Child) {
+      SendLine(Fd, ProgressMessage(ADone, ATotal));
+    } else if (Fd >= 0) {
+      SendProgress(Fd, ADone, ATotal);
+    }
     return Progress.Update(ADone, ATotal);
   };
 

@@ -31,6 +31,7 @@ struct TPrintOptions {
   bool NoContinuousSheet = false;  // leaves the run's continuous sheet count off the pages
   std::string Snapshot;            // a server snapshot exported by the parent of a split run, read instead of a new one
   int SilenceSeconds = 60;         // a split run ends a process that has said nothing for that long
+  bool ChildMessages = false;      // a process of a split run: progress and warnings as its parent reads them
 };
 
 struct TPrintResult {

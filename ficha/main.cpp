@@ -20,7 +20,9 @@
 #include <unistd.h>
 #endif
 #include "Run.h"
+#include "ChildProtocol.h"
 #include "Parallel.h"
+#include "Progress.h"
 #include "Plugin.h"
 #include "Server.h"
 #include "host/dados/Backend.h"
@@ -385,7 +387,7 @@ int main(int argc, char** argv) {
     };
     if (SlicesInTurn) {
       if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
-      return PrintSlicesInTurn(Op, PrintStatistics) ? 130 : 0;
+      return PrintSlicesInTurn(Op) ? 130 : 0;
     }
     TPrintResult R =
         Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
@@ -407,6 +409,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& E) {
     // Whatever the message carries (a path, a value from the database), it stays one line.
     std::cerr << "ficha: erro: " << SingleLine(E.what()) << '\n';
+    // A split run's parent reads its child's error as a message, never off the text above.
+    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(SingleLine(E.what())));
     return 1;
   }
 }
