@@ -230,6 +230,38 @@ TEST_F(TSplitControl, RunsThatStayInOneProcessPrintTheContinuousPageCount) {
   }
 }
 
+TEST_F(TSplitControl, APluginsStandardOutputComesInTheSlicesOrder) {
+  // The same plug-in named by a definition that says it prints record by record.
+  const fs::path Reports = Dir / "linhas";
+  fs::create_directories(Reports);
+  const fs::path Origin = fs::path(FICHA_SOURCE_DIR) / "reports";
+  fs::copy_file(Origin / "FichaRegPaisagem.layout.json", Reports / "FichaRegPaisagem.layout.json",
+                fs::copy_options::overwrite_existing);
+  json Definition = json::parse(ReadFile(Origin / "FichaRegPaisagem.report.json"));
+  Definition["plugin"] = "linhas_plugin";
+  std::ofstream(Reports / "linhas.report.json") << Definition.dump();
+  auto Lines = [&](const std::string& AOptions) {
+    const fs::path Out = Dir / "linhas.txt";
+    const std::string Cmd = "TMPDIR=" + ShellQuote((Dir / "tmp").string()) + " " + FICHA_EXE_PATH + " --db " +
+                            ShellQuote(Database.string()) + " --plugin " + ShellQuote(LINHAS_PLUGIN_PATH) +
+                            " --estatisticas -o " + ShellQuote((Dir / "linhas.pdf").string()) + " " + AOptions + " >" +
+                            ShellQuote(Out.string()) + " 2>" + ShellQuote((Dir / "stderr.txt").string());
+    EXPECT_EQ(std::system(Cmd.c_str()), 0) << Errors();
+    return ReadFile(Out);
+  };
+  const std::string One = Lines("--processos 1");
+  EXPECT_EQ(Count(One, "ficha "), 300);
+  const std::string Split = Lines("--processos 4 --relatorio " + ShellQuote((Reports / "linhas.report.json").string()));
+  EXPECT_NE(Errors().find("processos=4"), std::string::npos) << Errors();
+  EXPECT_EQ(Split, One);
+  // The definition's own plug-in is another: this one runs in one process, and says so.
+  EXPECT_EQ(Lines("--processos 4"), One);
+  EXPECT_NE(Errors().find("não diz que o plug-in linhas_plugin.so imprime ficha a ficha"), std::string::npos)
+      << Errors();
+  EXPECT_EQ(Errors().find("processos=4"), std::string::npos) << Errors();
+  EXPECT_TRUE(NoTemporaries());
+}
+
 TEST_F(TSplitControl, ADefaultRunAboveTheBreakEvenTakesEveryCore) {
   cpu_set_t Set;
   CPU_ZERO(&Set);
