@@ -249,6 +249,7 @@ int main(int argc, char** argv) {
   App.add_flag("--fatias", SlicesInTurn)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
   App.add_option("--instantaneo", Op.Snapshot)->group("");
+  // The bound after which a split run ends a silent child; the tests shorten it.
   App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
