@@ -541,6 +541,21 @@ long OwnPeakKb() {
 
 bool PrintSlicesInTurn(TPrintOptions AOptions) {
   AOptions.ChildMessages = true;
+  // One connection and one read transaction for every slice of this process: it needs the
+  // database's lock once, when the parent already holds its own (a SQLite file), so a writer that
+  // waits for the parent never keeps it out; and it imports the server's snapshot once.
+  std::unique_ptr<TConnection> Connection;
+  struct TEnd {
+    std::unique_ptr<TConnection>& Connection;
+    ~TEnd() {
+      if (!Connection) return;
+      try {
+        Connection->Backend().Rollback();
+      } catch (const std::exception&) {
+        // Only read: the transaction goes with the connection.
+      }
+    }
+  } Finish{Connection};
   std::string Input;
   for (;;) {
     std::size_t End;
@@ -587,7 +602,11 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
 #endif
       }
     } Restore{Saved};
-    const TPrintResult R = PrintRecords(AOptions, stderr);
+    if (!Connection) {
+      Connection = OpenPrintConnection(AOptions);
+      if (!IsPostgresConnection(AOptions.Database)) Connection->Backend().Begin();
+    }
+    const TPrintResult R = PrintRecords(AOptions, stderr, Connection.get());
     std::fflush(stdout);
     SendLine(AOptions.ProgressDescriptor, StatisticsMessage(R.Printed, R.Pages, R.Prepared, R.Executed, OwnPeakKb()));
     std::fflush(stderr);

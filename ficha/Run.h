@@ -3,6 +3,7 @@
 // no output file behind.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,7 +46,13 @@ struct TPrintResult {
   std::string Message;     // a split run that stopped: what was printed and which records are missing
 };
 
-TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
+class TConnection;
+
+// AConnection: the connection of a process that prints several slices (OpenPrintConnection), kept
+// with its transaction from one to the next; none: the print opens and ends its own.
+TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, TConnection* AConnection = nullptr);
+// The read-only connection of a print, on its snapshot (the parent's, for a slice) on a server.
+std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions);
 // Creates a demo database file (it must not exist yet) from the schema file.
 void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed);
 // Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
