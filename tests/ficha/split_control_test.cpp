@@ -120,23 +120,17 @@ TEST_F(TSplitControl, AWriterCommittingInTheMiddleChangesNothingOfThePrint) {
     TStarted Run =
         Start({"--db", Db.string(), "--processos", "3", "--format", "json", "--estatisticas", "-o", Model.string()});
     ASSERT_TRUE(Run.WaitFor(1));
-    // Shorter than a reader's own wait, so a reader held behind the waiting writer gets through.
-    bool Committed = true;
-    try {
-      auto Writer = TConnection::OpenSQLite(Db.string());
-      Writer->Backend().ExecuteScript("PRAGMA busy_timeout = 2000");
-      Writer->Backend().ExecuteScript("UPDATE FuncContrato SET NomeFunc = 'ZZ NOME NOVO'");
-    } catch (const Exception& E) {
-      Committed = false;
-      EXPECT_NE(E.Message().find("locked"), std::string::npos) << E.Message();
-    }
+    // A writer that waits longer than any reader would: it commits once the print lets it, and the
+    // children, which hold their read lock from their first slice, never wait behind it.
+    auto Writer = TConnection::OpenSQLite(Db.string());
+    Writer->Backend().ExecuteScript("PRAGMA busy_timeout = 60000");
+    Writer->Backend().ExecuteScript("UPDATE FuncContrato SET NomeFunc = 'ZZ NOME NOVO'");
     const int Status = Run.Finish();
     const std::string Err = Errors();
     ASSERT_TRUE(WIFEXITED(Status));
     ASSERT_EQ(WEXITSTATUS(Status), 0) << Err;
     EXPECT_EQ(Err.find("processos=3") != std::string::npos, C.SplitRun) << Err;
     EXPECT_EQ(Err.find("modo WAL") != std::string::npos, !C.SplitRun) << Err;
-    if (!C.SplitRun) EXPECT_TRUE(Committed);
     const std::string Pages = ReadFile(Model);
     EXPECT_EQ(Count(Pages, "ZZ NOME NOVO"), 0);
     EXPECT_NE(Pages.find("\"text\""), std::string::npos);
@@ -222,7 +216,9 @@ TEST_F(TSplitControl, RunsThatStayInOneProcessPrintTheContinuousPageCount) {
     ASSERT_TRUE(WIFEXITED(Status));
     ASSERT_EQ(WEXITSTATUS(Status), 0) << Err;
     EXPECT_EQ(Err.find("Aviso: ") != std::string::npos, !C.Note.empty()) << Err;
-    if (!C.Note.empty()) EXPECT_NE(Err.find(C.Note), std::string::npos) << Err;
+    if (!C.Note.empty()) {
+      EXPECT_NE(Err.find(C.Note), std::string::npos) << Err;
+    }
     // A split run's pages lack the continuous count: its presence on every page says one process.
     const std::string Pages = ReadFile(Model);
     EXPECT_GT(Count(Pages, "do documento"), 0);
