@@ -20,12 +20,14 @@
 #include <unistd.h>
 #endif
 #include "Run.h"
+#include "ChildProtocol.h"
 #include "DbTools.h"
 #if defined(FICHA_SIGNATURE)
 #include "Signature.h"
 #endif
-#include "Parallel.h"
 #include "Outputs.h"
+#include "Parallel.h"
+#include "Progress.h"
 #include "Plugin.h"
 #include "Server.h"
 #include "demo/DemoDatabase.h"
@@ -283,7 +285,8 @@ int main(int argc, char** argv) {
                  "cortadas em faixas contíguas, mais faixas que processos e cada vez menores; cada processo livre "
                  "imprime a próxima faixa, e as faixas são juntadas na ordem. Com mais de um, cada faixa começa "
                  "em página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
-                 "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
+                 "não trazem a numeração contínua do documento. Por padrão, poucas fichas usam um só; um "
+                 "plug-in que não imprime ficha a ficha e um banco SQLite em modo WAL, sempre um só")
       ->type_name("N")
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
@@ -291,6 +294,9 @@ int main(int argc, char** argv) {
   bool SlicesInTurn = false;
   App.add_flag("--fatias", SlicesInTurn)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
+  App.add_option("--instantaneo", Op.Snapshot)->group("");
+  // The bound after which a split run ends a silent child; the tests shorten it.
+  App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.StopAt)->group("");
@@ -488,16 +494,6 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     if (Op.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // On a server the print is one process: child processes would each read a snapshot of their own,
-    // and a record must never mix data from before and after a calculation committed meanwhile.
-    if (Processes != 1 && Op.Slice.empty() && IsPostgresConnection(Op.Database)) {
-      if (Processes > 1)
-        std::cerr
-            << "Aviso: num banco PostgreSQL a impressão usa um só processo (uma só leitura consistente do banco); "
-               "--processos "
-            << Processes << " ignorado.\n";
-      Processes = 1;
-    }
     auto PrintStatistics = [Statistics](const TPrintResult& R) {
       if (Statistics)
         std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
@@ -506,11 +502,10 @@ int main(int argc, char** argv) {
     };
     if (SlicesInTurn) {
       if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
-      return PrintSlicesInTurn(Op, PrintStatistics) ? 130 : 0;
+      return PrintSlicesInTurn(Op) ? 130 : 0;
     }
-    TPrintResult R = Processes == 1 || !Op.Slice.empty()
-                         ? PrintRecords(Op, stderr)
-                         : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
+    TPrintResult R =
+        Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
 #if defined(FICHA_SIGNATURE)
     // A stopped print keeps its complete records, and they are as much the employer's as a full run's.
     if (Signer) {
@@ -543,6 +538,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& E) {
     // Whatever the message carries (a path, a value from the database), it stays one line.
     std::cerr << "ficha: erro: " << SingleLine(E.what()) << '\n';
+    // A split run's parent reads its child's error as a message, never off the text above.
+    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(SingleLine(E.what())));
     return 1;
   }
 }
