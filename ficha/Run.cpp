@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "FontCheck.h"
 #include "Parallel.h"
 #include "Plugin.h"
 #include "Progress.h"
@@ -155,6 +156,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   Connection->SetTrace(Trace.get());
 
   TLayout Layout = LoadDefinitionLayout(Definition);
+  CheckLayoutFonts(Layout);
   if (AOptions.NoContinuousSheet) WithdrawContinuousSheet(Layout);
 #if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;
