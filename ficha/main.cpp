@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
   App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in: um caminho, ou um nome procurado também na pasta de plug-ins do programa (padrão: o plug-in da ficha)");
+  App.add_option("--plugin", Op.Plugin,
+                 "Biblioteca do plug-in: um caminho, ou um nome procurado também na pasta de plug-ins do programa "
+                 "(padrão: o plug-in da ficha)");
   App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
   App.add_option("--contratos", Contratos, "Contratos: códigos e faixas separados por ';'");
