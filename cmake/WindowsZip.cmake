@@ -13,6 +13,9 @@ endforeach()
 # The runtime's headers include nlohmann-json, which a cross-build cannot take from the machine's
 # /usr/include: the zip brings the header-only library, and nhostConfig.cmake uses it.
 install(DIRECTORY /usr/include/nlohmann DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+if(EXISTS /usr/share/doc/nlohmann-json3-dev/copyright)
+  install(FILES /usr/share/doc/nlohmann-json3-dev/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nlohmann-json COMPONENT dev)
+endif()
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ficha)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
