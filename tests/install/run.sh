@@ -34,6 +34,18 @@ for h in $(cd "$P/include" && find nhost -name '*.h' | sort); do
     { cat "$TMP/h.err" >&2; fail "o cabeçalho instalado $h não compila sozinho"; }
 done
 
+# The bash completion offers what the installed program's help lists: options, subcommands, and
+# the options of the subcommand already typed.
+completa() {  # words...
+  # shellcheck disable=SC1091
+  (source "$P/share/bash-completion/completions/ficha" && COMP_WORDS=("$P/bin/ficha" "$@") && COMP_CWORD=$# && _ficha &&
+    printf '%s\n' "${COMPREPLY[@]}")
+}
+[ "$(completa --proc)" = "--processos" ] || fail "a completação não oferece --processos"
+[ "$(completa se)" = "servidor" ] || fail "a completação não oferece o subcomando servidor"
+completa demo --func | grep -qx -- "--funcionarios" || fail "a completação não oferece as opções de ficha demo"
+[ "$(completa --format j)" = "json" ] || fail "a completação não oferece os formatos"
+
 # The example plug-in, once through the CMake package and once through pkg-config.
 cmake -S "$ROOT/tests/install/plugin-exemplo" -B "$TMP/exemplo" -G Ninja -DCMAKE_PREFIX_PATH="$P" >/dev/null
 cmake --build "$TMP/exemplo" >/dev/null
