@@ -16,6 +16,8 @@ install(DIRECTORY /usr/include/nlohmann DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} 
 if(EXISTS /usr/share/doc/nlohmann-json3-dev/copyright)
   install(FILES /usr/share/doc/nlohmann-json3-dev/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nlohmann-json COMPONENT dev)
 endif()
+# The toolchain this build used, so a plug-in can be cross-built from the zip alone.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nhost COMPONENT dev)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ficha)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

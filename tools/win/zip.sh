@@ -27,8 +27,8 @@ timeout 300 wine "$B/ficha.exe" demo --funcionarios 4 --semente 3 -o demo.db >/d
 PAGES=$(wc -l <fichas.jsonl)
 [ "$PAGES" -ge 4 ] || fail "$PAGES pages for 4 employees"
 
-# A plug-in author's build: the project's toolchain file, the zip as the only prefix.
-cmake -S "$ROOT/tests/install/plugin-exemplo" -B exemplo -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-i686.cmake" \
+# A plug-in author's build from the zip alone: its toolchain file and its CMake package.
+cmake -S "$ROOT/tests/install/plugin-exemplo" -B exemplo -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(dirname "$B")/lib/cmake/nhost/toolchain-mingw-i686.cmake" \
   -Dnhost_DIR="$(dirname "$B")/lib/cmake/nhost" -DCMAKE_BUILD_TYPE=Release >cmake.txt 2>&1 &&
   cmake --build exemplo >>cmake.txt 2>&1 || { tail -20 cmake.txt >&2; fail "a plug-in does not build against the zip"; }
 timeout 300 wine "$B/ficha.exe" --db demo.db --plugin "$W/exemplo/exemplo.dll" --trace rastro.jsonl -o e.jsonl >/dev/null 2>err.txt ||
