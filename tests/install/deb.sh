@@ -18,7 +18,11 @@ CHANGELOG=$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -S Version)
 
 # The package is built where its .deb files may land beside it: a copy of the tracked sources.
 mkdir "$TMP/src"
-(cd "$ROOT" && git ls-files -co --exclude-standard | grep -v '^build/' | tar -cf - -T -) | tar -xf - -C "$TMP/src"
+if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$ROOT" && git ls-files -co --exclude-standard | grep -v '^build/' | tar -cf - -T -) | tar -xf - -C "$TMP/src"
+else
+  tar -C "$ROOT" --exclude=./build -cf - . | tar -xf - -C "$TMP/src"
+fi
 (cd "$TMP/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -b -us -uc >"$TMP/build.log" 2>&1) ||
   { tail -40 "$TMP/build.log" >&2; fail "dpkg-buildpackage"; }
 for p in libnhost1 libnhost-dev ficha libnhost1-dbgsym ficha-dbgsym; do
