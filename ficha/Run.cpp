@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include "ChildProtocol.h"
+#include "FontCheck.h"
 #include "Parallel.h"
 #include "Plugin.h"
 #include "Progress.h"
@@ -116,6 +117,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
   } TraceOff{Connection};
 
   TLayout Layout = LoadDefinitionLayout(Definition);
+  CheckLayoutFonts(Layout);
   if (AOptions.NoContinuousSheet) WithdrawContinuousSheet(Layout);
 #if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;

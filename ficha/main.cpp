@@ -253,7 +253,9 @@ int main(int argc, char** argv) {
   App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)")
+  App.add_option("--plugin", Op.Plugin,
+                 "Biblioteca do plug-in: um caminho, ou um nome procurado também na pasta de plug-ins do programa "
+                 "(padrão: o plug-in da ficha)")
       ->check(NonEmptyName());
   App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
       ->check(NonEmptyName());
