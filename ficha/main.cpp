@@ -345,6 +345,16 @@ int main(int argc, char** argv) {
   Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));
+  Server->add_option("--nome", ServerOp.Names,
+                     "Outro nome pelo qual as outras máquinas chegam a este servidor (pode repetir)");
+  Server->add_option("--registro", ServerOp.LogFile,
+                     "Arquivo onde o registro de acessos também é gravado (sessões, impressões, downloads)");
+  Server
+      ->add_option("--impressoes", ServerOp.PrintsAtOnce,
+                   "Impressões ao mesmo tempo (padrão: uma por núcleo; as outras esperam na fila)")
+      ->check(CLI::NonNegativeNumber);
+  // For tests that tell a server that makes room from one that only waits for the deadline.
+  Server->add_option("--prazo-pedido", ServerOp.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
 
   CLI::App* Copy = App.add_subcommand(
       "copiar", "Copia as tabelas da folha de um banco para outro (SQLite ou PostgreSQL, nos dois sentidos)");
