@@ -189,7 +189,9 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     // The document's version, bookmarks (title and page) and metadata come through the join.
     EXPECT_EQ(Header(One), Header(Three));
     EXPECT_EQ(Bookmarks(One).size(), 9u);
-    if (!SharePages) EXPECT_EQ(Bookmarks(One), Bookmarks(Three));
+    if (!SharePages) {
+      EXPECT_EQ(Bookmarks(One), Bookmarks(Three));
+    }
     EXPECT_EQ(Info(One, "Author"), Info(Three, "Author"));
     EXPECT_EQ(Info(One, "Subject"), Info(Three, "Subject"));
     EXPECT_EQ(Info(Three, "Keywords"), "");
@@ -272,10 +274,10 @@ TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
     SCOPED_TRACE(Named);
     const fs::path Joined = Dir / ("junta" + Named + ".pdf");
     {
-      TPdfMerger Merger(static_cast<int>(Parts));
-      for (std::size_t I : Order) Merger.Add(static_cast<int>(I), Paths[I]);
       TOutputFile File(Joined.string());
-      EXPECT_EQ(Merger.WriteAll(File.Stream()), N);
+      TPdfMerger Merger(static_cast<int>(Parts), File.Stream());
+      for (std::size_t I : Order) Merger.Add(static_cast<int>(I), Paths[I]);
+      EXPECT_EQ(Merger.WriteAll(), N);
       File.Complete();
     }
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Joined.string()) + " >/dev/null").c_str()), 0);
@@ -336,50 +338,35 @@ TEST_F(TParallelRecords, AProcessPrintsItsSlicesInTurnEachAsIfAlone) {
   }
 }
 
-// A part's pages name their fonts and forms in one dictionary they all share, unless a name stands
-// for two things in the part (two documents put together): then each page keeps its own.
-TEST_F(TParallelRecords, APartsPagesShareOneDictionaryOfResourcesWhenItsNamesAgree) {
+// A part is written with each page's own resources, as its writer named them, even where a name
+// stands for two things in the part (two documents put together, each naming its first font
+// /f-0-0, a subset of its own); a part that is a finished document (updated once for its XMP
+// packet) joins as well.
+TEST_F(TParallelRecords, APartsPagesKeepTheirOwnFontsAndForms) {
   const fs::path Whole = Dir / "recursos.pdf", Other = Dir / "outro.pdf", Mixed = Dir / "misto.pdf";
   const std::string Base = "--db " + ShellQuote(Database.string()) + " --processos 1";
   ASSERT_EQ(RunProgram(Base + " -o " + ShellQuote(Whole.string())).Code, 0);
   ASSERT_EQ(RunProgram(Base + " --contratos 2 --modelo mte -o " + ShellQuote(Other.string())).Code, 0);
-  // Both documents name their first font /f-0-0, each its own subset: the one record's first, which
-  // lacks characters of the other records.
   ASSERT_EQ(std::system(("qpdf --empty --pages " + ShellQuote(Other.string()) + " 1 " + ShellQuote(Whole.string()) +
                          " 1-4 -- " + ShellQuote(Mixed.string()))
                             .c_str()),
             0);
-  struct TCase {
-    fs::path Part;
-    bool Shared;
-  };
-  for (const TCase& C : {TCase{Whole, true}, TCase{Mixed, false}}) {
-    SCOPED_TRACE(C.Part.filename().string());
-    const fs::path Joined = Dir / ("junto_" + C.Part.filename().string());
+  for (const fs::path& Part : {Whole, Mixed}) {
+    SCOPED_TRACE(Part.filename().string());
+    const fs::path Joined = Dir / ("junto_" + Part.filename().string());
     {
-      TPdfMerger Merger(1);
-      Merger.Add(0, C.Part.string());
       TOutputFile File(Joined.string());
-      EXPECT_EQ(Merger.WriteAll(File.Stream()), Pages(C.Part));
+      TPdfMerger Merger(1, File.Stream());
+      Merger.Add(0, Part.string());
+      EXPECT_EQ(Merger.WriteAll(), Pages(Part));
       File.Complete();
     }
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Joined.string()) + " >/dev/null").c_str()), 0);
-    EXPECT_EQ(Text(Joined), Text(C.Part));
+    EXPECT_EQ(Text(Joined), Text(Part));
     // Drawn with the same fonts: the text alone would not show a font of the wrong subset.
     EXPECT_EQ(Command("pdftoppm -r 20 -gray " + ShellQuote(Joined.string())),
-              Command("pdftoppm -r 20 -gray " + ShellQuote(C.Part.string())));
-    const std::string Q = Command("qpdf --qdf --object-streams=disable " + ShellQuote(Joined.string()) + " -");
-    const std::regex Reference("/Resources ([0-9]+) 0 R");
-    std::set<std::string> Dictionaries;
-    int References = 0;
-    for (std::sregex_iterator It(Q.begin(), Q.end(), Reference), End; It != End; ++It, ++References)
-      Dictionaries.insert((*It)[1]);
-    if (C.Shared) {
-      EXPECT_EQ(References, Pages(C.Part));
-      EXPECT_EQ(Dictionaries.size(), 1u);
-    } else {
-      EXPECT_EQ(References, 0);
-    }
+              Command("pdftoppm -r 20 -gray " + ShellQuote(Part.string())));
+    EXPECT_EQ(Bookmarks(Joined), Bookmarks(Part));
   }
 }
 
