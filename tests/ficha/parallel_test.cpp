@@ -247,6 +247,38 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
   EXPECT_TRUE(NoTemporaries());
 }
 
+// The author a document names: the companies its records belong to, in order, or --autor; the
+// same in the document information and the XMP packet, one process or three.
+TEST_F(TParallelRecords, TheAuthorIsThePrintedCompaniesOrTheOneGiven) {
+  std::vector<std::string> Names;
+  {
+    auto C = TConnection::OpenSQLite(Database.string(), false);
+    auto Rows =
+        C->Backend().Prepare("SELECT NomeEmpresa FROM Empresa WHERE CodigoEmpresa IN (1, 2) ORDER BY CodigoEmpresa");
+    for (Rows->Execute(); Rows->Fetch();) Names.push_back(Rows->ColumnValue(0).AsString());
+  }
+  ASSERT_EQ(Names.size(), 2u);
+  struct TCase {
+    std::string Options, Author;
+  };
+  const TCase Cases[] = {{"--empresas 1", Names[0]},
+                         {"--empresas 2", Names[1]},
+                         {"--empresas 1-2", Names[0] + "; " + Names[1]},
+                         {"--empresas 1-2 --autor 'Depto. Pessoal & Cia'", "Depto. Pessoal & Cia"}};
+  for (const TCase& C : Cases)
+    for (int Processes : {1, 3}) {
+      SCOPED_TRACE(C.Options + " --processos " + std::to_string(Processes));
+      const fs::path Pdf = Dir / "autor.pdf";
+      const TOutput R = RunProgram("--db " + ShellQuote(Database.string()) + " " + C.Options + " --processos " +
+                                   std::to_string(Processes) + " -o " + ShellQuote(Pdf.string()));
+      ASSERT_EQ(R.Code, 0) << R.Err;
+      EXPECT_EQ(Info(Pdf, "Author"), C.Author);
+      EXPECT_NE(Metadata(Pdf).find("<dc:creator><rdf:Seq><rdf:li>" +
+                                   std::regex_replace(C.Author, std::regex("&"), "&amp;") + "</rdf:li>"),
+                std::string::npos);
+    }
+}
+
 // The parts come in the order their processes end, some of them without pages; the pages go into
 // the document in the parts' own order whatever order they came in.
 TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
