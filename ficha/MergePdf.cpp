@@ -53,6 +53,11 @@ struct TMappedPart {
   ~TMappedPart() {
     if (Address != MAP_FAILED) munmap(Address, Size);
   }
+  // The pages of the file read so far leave the process (they stay in the page cache): a part's
+  // pages lie all over its file, and reading each once held most of the file in memory.
+  void Release(std::size_t ATo = std::string_view::npos) const {
+    madvise(Address, std::min(ATo, Size) & ~std::size_t(4095), MADV_DONTNEED);
+  }
   TMappedPart(const TMappedPart&) = delete;
   TMappedPart& operator=(const TMappedPart&) = delete;
   std::string_view Text() const { return {static_cast<const char*>(Address), Size}; }
@@ -571,8 +576,10 @@ void TPdfMerger::TData::Part(const std::string& APath) {
   }
   // Where each object ends: where the next one in the file, or a cross-reference section, begins.
   std::vector<std::uint64_t> Bounds(Sections.begin(), Sections.end());
+  std::size_t Reads = 0;
   auto Read = [&](std::uint64_t AObject) {
     if (AObject >= At.size() || At[AObject] == 0) Bad(APath + ": objeto " + std::to_string(AObject) + " ausente");
+    if (++Reads % 1024 == 0) File.Release();
     TParser P(T, At[AObject]);
     for (int I = 0; I < 3; ++I) P.Take(P.PeekWord().size());  // "n g obj"
     return P.Value();
@@ -737,6 +744,7 @@ void TPdfMerger::TData::Part(const std::string& APath) {
     *V = TValue::Ref(~At->second);
   };
   std::size_t Released = 0;
+  File.Release();
   std::vector<std::pair<std::uint64_t, std::uint64_t>> InOrder;  // offset, object
   for (std::uint64_t I = 1; I < At.size(); ++I)
     if (At[I] != 0) InOrder.emplace_back(At[I], I);
@@ -783,9 +791,8 @@ void TPdfMerger::TData::Part(const std::string& APath) {
   for (const auto& [Offset, Object] : InOrder) {
     // What is written is read no more: the part's pages need not stay in memory.
     if (Offset - Released >= (8u << 20)) {
-      const std::size_t To = Offset & ~std::size_t(4095);
-      madvise(static_cast<char*>(File.Address) + Released, To - Released, MADV_DONTNEED);
-      Released = To;
+      File.Release(Offset);
+      Released = Offset;
     }
     if (Dropped.count(Object) != 0 || (Inlined[Object] && Numbered[Object] == 0)) continue;
     const std::uint64_t Out = Map(Object);
