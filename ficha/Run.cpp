@@ -5,12 +5,12 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "ChildProtocol.h"
+#include "FontCheck.h"
 #include "Parallel.h"
 #include "Plugin.h"
 #include "Progress.h"
 #include "host/dados/Connection.h"
-#include "host/dados/DatabaseCopy.h"
-#include "demo/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definition.h"
 #include "host/assembly/MainQuery.h"
@@ -30,14 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadTextFile(const std::string& APath) {
-  std::ifstream InFile(PathFromUtf8(APath), std::ios::binary);
-  if (!InFile) throw Exception("Não foi possível ler \"" + APath + "\": " + SystemReason(errno));
-  std::ostringstream S;
-  S << InFile.rdbuf();
-  return S.str();
-}
-
 #if defined(NHOST_HAS_PDF)
 // Tells the PDF what each record is as it opens, while the employee dataset still stands on it: its
 // bookmark and its company. Records are counted as the engine counts them.
@@ -89,60 +81,25 @@ void NameContinuousSheet(TLayout& ALayout) {
 }
 }  // namespace
 
-void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed) {
-  if (fs::exists(PathFromUtf8(APath))) throw Exception("o arquivo " + APath + " já existe; escolha outro nome");
-  const std::string Schema = ReadTextFile(ASchema);
-  // SQLite writes the temporary file itself; it and its journal go away on an error or a signal.
-  TOutputFile Output(APath, TOutputFile::TMode::NameOnly);
-  Output.AddCompanion(Output.Path() + "-journal");
-  try {
-    {
-      auto Connection = TConnection::OpenSQLite(Output.Path(), true);
-      GenerateDemoDatabase(*Connection, Schema, AEmployees, ASeed);
+std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions) {
+  auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
+  // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
+  if (IsPostgresConnection(AOptions.Database)) {
+    Connection->Backend().BeginSnapshot();
+    // A slice of a split run reads the parent's snapshot, so every slice sees what one process would.
+    if (!AOptions.Snapshot.empty()) {
+      if (AOptions.Snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos)
+        throw Exception("identificador de leitura do banco inválido: " + QuoteIdent(AOptions.Snapshot));
+      Connection->Backend().ExecuteScript("SET TRANSACTION SNAPSHOT '" + AOptions.Snapshot + "'");
     }
-    Output.Complete();
-  } catch (const EInOutError&) {
-    throw;
-  } catch (const Exception& E) {
-    throw Exception("Não foi possível criar o banco de demonstração \"" + APath + "\": " + E.Message());
   }
+  // The run only reads: the set-up tables need not be held for every selected employee at once.
+  Connection->SetServeInStep(true);
+  Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "db" / "scripts"));
+  return Connection;
 }
 
-void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                                unsigned ASeed, bool AReplace) {
-  const std::string Schema = ReadTextFile(ASchema);
-  const std::vector<std::string> TableNames = SchemaTables(Schema);
-  auto Destination = OpenPostgresBackend(AConnection);
-  // Refused before anything is generated or written: someone's payroll may live there.
-  std::vector<std::string> Existing;
-  for (const std::string& T : TableNames)
-    if (Destination->HasTable(T)) Existing.push_back(T);
-  if (!Existing.empty() && !AReplace)
-    throw Exception("o banco PostgreSQL já tem as tabelas da folha (" + Existing.front() +
-                    (Existing.size() > 1 ? ", ..." : "") + "); use --substituir para recriá-las");
-  // The generator writes SQLite; its tables then go over in one transaction, all or nothing.
-  auto Origin = TConnection::OpenSQLite(":memory:", true);
-  GenerateDemoDatabase(*Origin, Schema, AEmployees, ASeed);
-  Destination->Begin();
-  try {
-    for (auto T = Existing.rbegin(); T != Existing.rend(); ++T)
-      Destination->ExecuteScript("DROP TABLE IF EXISTS " + *T + " CASCADE");
-    Destination->ExecuteScript(Schema);
-    CopyTables(Origin->Backend(), *Destination, TableNames);
-    // The planner's statistics, so the first print does not run on guesses.
-    Destination->ExecuteScript("ANALYZE");
-    Destination->Commit();
-  } catch (...) {
-    try {
-      Destination->Rollback();
-    } catch (const std::exception&) {
-      // The connection is gone: the server drops the transaction by itself.
-    }
-    throw;
-  }
-}
-
-TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
+TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, TConnection* AConnection) {
 #if !defined(NHOST_HAS_PDF)
   if (AOptions.Format != "json") throw Exception(NoPdf);
 #endif
@@ -166,14 +123,17 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
                 {"o layout", Definition.LayoutFile},
                 {"--plugin", AOptions.Plugin}});
 
-  auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
-  // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
-  if (Server) Connection->Backend().BeginSnapshot();
-  // The run only reads: the set-up tables need not be held for every selected employee at once.
-  Connection->SetServeInStep(true);
-  Connection->Scripts().LoadDir(Utf8FromPath(Fonts / "db" / "scripts"));
-  SetDataWarning(
-      [AProgress](const std::string& AWarning) { std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str()); });
+  std::unique_ptr<TConnection> Own;
+  if (AConnection == nullptr) Own = OpenPrintConnection(AOptions);
+  TConnection* Connection = AConnection ? AConnection : Own.get();
+  const TSQLStatistics Before = Connection->Statistics();
+  SetDataWarning([AProgress, &AOptions](const std::string& AWarning) {
+    if (AOptions.ChildMessages) {
+      SendLine(AOptions.ProgressDescriptor, WarningMessage(AWarning));
+    } else {
+      std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str());
+    }
+  });
   struct TNoWarning {
     ~TNoWarning() { SetDataWarning(nullptr); }
   } NoWarning;
@@ -202,8 +162,14 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   }
   // The trace holds the plug-in's calls only, so it starts after the host's own main query.
   Connection->SetTrace(Trace.get());
+  // A connection that outlives this print must not keep its trace.
+  struct TTraceOff {
+    TConnection* Connection;
+    ~TTraceOff() { Connection->SetTrace(nullptr); }
+  } TraceOff{Connection};
 
   TLayout Layout = LoadDefinitionLayout(Definition);
+  CheckLayoutFonts(Layout);
   // A part's page model has no place for the number the join would draw: it goes.
   if (AOptions.NoContinuousSheet) {
     if (AOptions.Format == "json") {
@@ -247,8 +213,13 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   TProgress Progress(AProgress);
   Progress.StopAt = AOptions.StopAt;
   Progress.InstallInterrupt();
-  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor](int ADone, int ATotal) {
-    if (Fd >= 0) SendProgress(Fd, ADone, ATotal);
+  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor, Child = AOptions.ChildMessages](int ADone,
+                                                                                                    int ATotal) {
+    if (Fd >= 0 && Child) {
+      SendLine(Fd, ProgressMessage(ADone, ATotal));
+    } else if (Fd >= 0) {
+      SendProgress(Fd, ADone, ATotal);
+    }
     return Progress.Update(ADone, ATotal);
   };
 
@@ -262,7 +233,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
     throw;
   }
   // Ended before the output is put in place: a server lost at the very end still leaves no file.
-  if (Server) Connection->Backend().Commit();
+  if (Server && Own) Connection->Backend().Commit();
   // The trace is complete and on disk before the document takes its name: a run that fails
   // keeps neither.
   if (TraceFile) TraceFile->CloseIt();
@@ -282,7 +253,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   R.Total = Employees->RecordCount();
   R.Pages = Engine.PageCount();
   R.WasInterrupted = Progress.WasInterrupted();
-  R.Prepared = Connection->Statistics().Prepared;
-  R.Executed = Connection->Statistics().Executed;
+  R.Prepared = Connection->Statistics().Prepared - Before.Prepared;
+  R.Executed = Connection->Statistics().Executed - Before.Executed;
   return R;
 }

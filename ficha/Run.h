@@ -3,6 +3,7 @@
 // no output file behind.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ struct TPrintOptions {
   std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
   bool NoContinuousSheet = false;  // a part of a split run: the continuous sheet count is the join's
   std::string Author;              // the PDF's author; empty: the companies printed
+  std::string Snapshot;            // a server snapshot exported by the parent of a split run, read instead of a new one
+  int SilenceSeconds = 60;         // a split run ends a process that has said nothing for that long
+  bool ChildMessages = false;      // a process of a split run: progress and warnings as its parent reads them
 };
 
 struct TPrintResult {
@@ -43,10 +47,10 @@ struct TPrintResult {
   std::string Message;     // a split run that stopped: what was printed and which records are missing
 };
 
-TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
-// Creates a demo database file (it must not exist yet) from the schema file.
-void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed);
-// Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
-// has the schema's tables unless AReplace, which drops and recreates them.
-void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                                unsigned ASeed, bool AReplace);
+class TConnection;
+
+// AConnection: the connection of a process that prints several slices (OpenPrintConnection), kept
+// with its transaction from one to the next; none: the print opens and ends its own.
+TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, TConnection* AConnection = nullptr);
+// The read-only connection of a print, on its snapshot (the parent's, for a slice) on a server.
+std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The 32-bit Windows build: cross-compiled with mingw-w64 (preset "win"), the plug-in's export
-# table checked, then under wine the rtl, db, data-services and plug-in tests and a short print of
-# a demo database to JSON, whose page texts must equal those of the Linux build (build/default).
+# table checked, then under wine the rtl, db, data-services and plug-in tests, the zip run in a
+# fresh prefix (tools/win/zip.sh), and a short print of a demo database to JSON, whose page texts
+# must equal those of the Linux build (build/default).
 # What cannot be had here (the cross tools, wine) is reported as NOT RUN with the reason, never silently.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -62,6 +63,10 @@ echo "win: wine ready after $(elapsed) s"
 ctest --preset win --timeout 300 || { echo "win: FAILED: tests under wine" >&2; exit 1; }
 echo "win: tests under wine done after $(elapsed) s"
 
+# The zip a user unpacks, run where nothing of the build is on any path.
+bash tools/win/zip.sh
+echo "win: zip checked after $(elapsed) s"
+
 # The same demo database printed by both builds; the Windows one through UTF-8 names with accents.
 # Windows prints in one process, so the Linux reference does too: a split run leaves the
 # document's continuous page count off the pages.
@@ -94,3 +99,29 @@ SAME=different
 cmp -s "$WORK/linux.jsonl" "$WORK/fichas ção.jsonl" && SAME=identical
 echo "win: print under wine: $PAGES pages, texts equal to the Linux build's (positions $SAME)"
 echo "win: stage done in $(elapsed) s"
+
+# The demo generator gives both builds the same database, value for value, for a seed and a month:
+# every table's rows, in insertion order, each value quoted in full (reals to 20 digits), compared.
+# The month is fixed so that the stage does not change with the clock.
+DEMO_ARGS=(demo --funcionarios 300 --semente 7 --ate 2027-01)
+build/default/bin/ficha "${DEMO_ARGS[@]}" -o "$WORK/demo-linux.db" 2>"$WORK/demo-linux.err" ||
+  { cat "$WORK/demo-linux.err" >&2; echo "win: FAILED: the Linux build did not make the demo to compare" >&2; exit 1; }
+timeout 300 wine build/win/bin/ficha.exe "${DEMO_ARGS[@]}" -o "$WORK/demo-win.db" 2>"$WORK/demo-win.err" ||
+  { cat "$WORK/demo-win.err" >&2; echo "win: FAILED: ficha.exe did not make the demo" >&2; exit 1; }
+dump_rows() {
+  local T
+  for T in $(sqlite3 "$1" "select name from sqlite_master where type = 'table' order by name"); do
+    echo "# $T"
+    sqlite3 -cmd ".mode quote" "$1" "select * from \"$T\" order by rowid"
+  done
+}
+dump_rows "$WORK/demo-linux.db" >"$WORK/demo-linux.rows"
+dump_rows "$WORK/demo-win.db" >"$WORK/demo-win.rows"
+ROWS=$(grep -vc '^# ' "$WORK/demo-linux.rows" || true)
+if [ "$ROWS" -lt 1000 ] || ! cmp -s "$WORK/demo-linux.rows" "$WORK/demo-win.rows"; then
+  diff "$WORK/demo-linux.rows" "$WORK/demo-win.rows" | cut -c1-300 | head -20 >&2 || true
+  DIFFERENT=$(diff "$WORK/demo-linux.rows" "$WORK/demo-win.rows" | grep -c '^<' || true)
+  echo "win: FAILED: the Windows build's demo differs from the Linux build's in $DIFFERENT of $ROWS rows" >&2
+  exit 1
+fi
+echo "win: demo of both builds (${DEMO_ARGS[*]:1}): the same $ROWS rows, value for value"

@@ -126,7 +126,39 @@ falhar_com() {  # falhar_com DESCRIPTION EXPECTED-TEXT ficha-args...
 falhar_com "banco inexistente" "banco de dados inexistente" --db "host=$PG_DIR user=nhost dbname=naoexiste"
 falhar_com "senha na linha de comando" "não pode trazer a senha" --db "postgresql://nhost_senha:$PG_SENHA@/demo?host=$PG_DIR"
 grep -q "$PG_SENHA" "$TMP/err" && falha "a senha apareceu na mensagem"
-PGPASSWORD=errada falhar_com "senha errada" "falha de autenticação" --db "host=$PG_DIR user=nhost_senha dbname=demo"
+PGPASSWORD=errada falhar_com "senha errada" "senha incorreta" --db "host=$PG_DIR user=nhost_senha dbname=demo"
+falhar_com "usuário inexistente" "o usuário (papel) não existe" --db "host=$PG_DIR user=naoexiste dbname=demo"
+
+# A database of one's own: an empty one is named as such, and a SQLite file copied to the server and
+# back holds the same rows and prints the same pages.
+VAZIO="$(pg_novo_banco vazio)"
+falhar_com "banco sem as tabelas" "não tem as tabelas da folha" --db "$VAZIO"
+if "$FICHA" verificar --db "$VAZIO" >"$TMP/verif" 2>&1; then
+  falha "verificar num banco vazio terminou sem erro"
+elif grep -q "^falta a tabela FuncContrato$" "$TMP/verif"; then
+  ok "verificar num banco vazio: $(tail -n 1 "$TMP/verif" | cut -c1-90)"
+else
+  falha "verificar num banco vazio: $(head -c 300 "$TMP/verif")"
+fi
+"$FICHA" demo --funcionarios 30 --semente 5 -o "$TMP/origem.db" 2>/dev/null
+if "$FICHA" copiar --de "$TMP/origem.db" --para "$VAZIO" 2>"$TMP/err" &&
+   "$FICHA" copiar --de "$VAZIO" --para "$TMP/volta.db" 2>>"$TMP/err" &&
+   ! "$FICHA" copiar --de "$TMP/origem.db" --para "$VAZIO" 2>"$TMP/err2" && grep -q "já tem dados" "$TMP/err2"; then
+  for b in origem volta; do
+    "$FICHA" --processos 1 --db "$TMP/$b.db" --format json -o "$TMP/$b.jsonl" --trace "$TMP/$b.rastro" 2>/dev/null
+    sqlite3 "$TMP/$b.db" "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by 1" |
+      while read -r t; do echo "== $t"; sqlite3 "$TMP/$b.db" "select * from \"$t\" order by 1,2,3" 2>/dev/null ||
+        sqlite3 "$TMP/$b.db" "select * from \"$t\" order by 1"; done >"$TMP/$b.linhas"
+  done
+  if cmp -s "$TMP/origem.linhas" "$TMP/volta.linhas" && cmp -s "$TMP/origem.jsonl" "$TMP/volta.jsonl" &&
+     cmp -s "$TMP/origem.rastro" "$TMP/volta.rastro"; then
+    ok "copiar SQLite -> PostgreSQL -> SQLite: as mesmas linhas, páginas e rastro; um destino com dados recusado"
+  else
+    falha "copiar ida e volta: linhas, páginas ou rastro diferentes"
+  fi
+else
+  falha "copiar ida e volta: $(cat "$TMP/err" "$TMP/err2" 2>/dev/null | head -c 300)"
+fi
 falhar_com "sem senha" "pede uma senha" --db "host=$PG_DIR user=nhost_senha dbname=demo"
 
 # The right password through PGPASSWORD works and reaches neither the trace nor the PDF.
@@ -160,7 +192,7 @@ fi
 QUEBRADO="$(pg_novo_banco quebrado)"
 "$FICHA" demo --db "$QUEBRADO" --funcionarios 10 2>/dev/null
 pg_psql_em quebrado -c "DROP TABLE FuncCargo" >/dev/null
-falhar_com "tabela removida" "tabela inexistente: relation \"funccargo\"" --db "$QUEBRADO" --historicos "5"
+falhar_com "tabela removida" "falta a tabela FuncCargo" --db "$QUEBRADO" --historicos "5"
 
 # A statement timeout: a table held by another session while the print waits on it.
 pg_psql_em demo -c "BEGIN" -c "LOCK TABLE FuncCargo IN ACCESS EXCLUSIVE MODE" -c "SELECT pg_sleep(60)" >/dev/null 2>&1 &
@@ -199,6 +231,46 @@ if [ "$encerrado" = 1 ] && [ "$rc" = 1 ] && grep -q "conexão com o servidor Pos
   ok "conexão encerrada no meio: $(cut -c1-110 "$TMP/err")"
 else
   falha "conexão encerrada no meio (encerrada=$encerrado, saída $rc): $(cat "$TMP/err")"
+fi
+
+# 5. A split run on the server: every slice reads the parent's exported snapshot, so it prints what
+# the same slices print from SQLite, and a commit from another session during the print changes
+# nothing of it.
+PARTES="$(pg_novo_banco partes)"
+"$FICHA" demo --db "$PARTES" --funcionarios 120 --semente 5 2>/dev/null
+"$FICHA" --db "$SQLITE" --processos 4 --trace "$TMP/ps.jsonl" -o "$TMP/ps.pdf" 2>/dev/null
+"$FICHA" --db "$PARTES" --processos 4 --estatisticas --trace "$TMP/pp.jsonl" -o "$TMP/pp.pdf" 2>"$TMP/err"
+pdftotext "$TMP/ps.pdf" "$TMP/ps.txt"
+pdftotext "$TMP/pp.pdf" "$TMP/pp.txt"
+if grep -q "processos=4" "$TMP/err" && cmp -s "$TMP/ps.jsonl" "$TMP/pp.jsonl" && cmp -s "$TMP/ps.txt" "$TMP/pp.txt"; then
+  ok "em 4 processos: rastro e texto do PDF iguais aos do SQLite"
+else
+  falha "em 4 processos no PostgreSQL: $(tail -n 2 "$TMP/err")"
+fi
+# The commit comes once the print has printed its first record (its progress says so).
+rm -f "$TMP/progresso"
+mkfifo "$TMP/progresso"
+"$FICHA" --db "$PARTES" --processos 4 --progress-fd 3 --estatisticas -o "$TMP/escritor.pdf" 3>"$TMP/progresso" \
+  2>"$TMP/err" &
+FICHA_PID=$!
+exec 4<"$TMP/progresso"
+comitado=0
+while read -r palavra feitas _ <&4; do
+  if [ "$palavra" = progress ] && [ "$feitas" -ge 1 ]; then
+    pg_psql_em partes -c "UPDATE FuncContrato SET NomeFunc = 'ZZ NOME NOVO'" >/dev/null && comitado=1
+    break
+  fi
+done
+cat <&4 >/dev/null
+exec 4<&-
+if wait "$FICHA_PID"; then rc=0; else rc=$?; fi
+FICHA_PID=""
+pdftotext "$TMP/escritor.pdf" "$TMP/escritor.txt" 2>/dev/null || true
+if [ "$comitado" = 1 ] && [ "$rc" = 0 ] && grep -q "processos=4" "$TMP/err" && ! grep -q "ZZ NOME NOVO" "$TMP/escritor.txt" &&
+   cmp -s "$TMP/escritor.txt" "$TMP/pp.txt"; then
+  ok "em 4 processos, um commit de outra sessão no meio da impressão não muda nada do que ela imprime"
+else
+  falha "commit no meio da impressão em 4 processos (commit=$comitado, saída $rc): $(tail -n 2 "$TMP/err")"
 fi
 
 # A stopped server, last.
