@@ -9,23 +9,31 @@
 #include <vector>
 
 // The PDF parts are taken as they come, in any order, while the other parts are still being
-// printed: each is read and its pages copied by a thread of the merger's own (the caller goes back
-// to its children at once), then dropped but for its file, from which the stream data is read when
-// the output is written. A part's pages keep the resources they share (fonts).
+// printed, and written to the output in their order by a thread of the merger's own as soon as
+// every part before them has been (the caller goes back to its children at once): the merger holds
+// no part's pages, only an offset an object, a number a page and a title a bookmark. Each part's
+// objects keep what they share (fonts, the fixed content drawn once as forms). What a part leaves
+// to the join (PdfWriter.h, PrintAsPart) is done here: each page's number in the whole document,
+// the bookmarks pointing to their pages, and the metadata naming every part's companies.
 class TPdfMerger {
  public:
-  explicit TPdfMerger(int AParts);
+  // AOutput (not owned) is written from the merger's thread until WriteAll returns; whoever owns it
+  // drops it unless WriteAll returns.
+  TPdfMerger(int AParts, std::ostream& AOutput);
   ~TPdfMerger();
   TPdfMerger(const TPdfMerger&) = delete;
   TPdfMerger& operator=(const TPdfMerger&) = delete;
-  // Part AIndex (its place in the output) is the file APath, which must stay until Gravar;
+  // The author the document names whatever companies its parts print (empty: those companies).
+  void SetAuthor(const std::string& AAuthor);
+  // Part AIndex (its place in the output) is the file APath, which must stay until WriteAll;
   // an empty path: the part has no pages.
   void Add(int AIndex, const std::string& APath);
-  // Every part given: waits for their copies, writes the output, the parts' pages in order, and
-  // returns its number of pages. A part that could not be copied is raised here.
-  int WriteAll(std::ostream& AOutput);
+  // Every part given: waits for the parts still to be written, writes the page tree, bookmarks,
+  // metadata and cross-reference section, and returns the number of pages. A part that could not
+  // be read is raised here.
+  int WriteAll();
   double SecondsCopying() const;
-  // Of WriteAll: waiting for the copies still queued when it was called, then writing the output.
+  // Of WriteAll: waiting for the parts still queued when it was called, then writing the end.
   double SecondsWaiting() const;
   double SecondsWriting() const;
 

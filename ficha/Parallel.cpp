@@ -756,9 +756,14 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     SendNext(W, P);
   }
 
-  // The PDF parts are joined as the children end, so most of the join runs beside the print.
+  // The PDF parts are joined as the children end, written to the output as they come in order, so
+  // most of the join runs beside the print and the parent holds none of their pages. The output is
+  // dropped unless the join completes (declared before the merger, which writes to it and ends first).
   std::unique_ptr<TPdfMerger> Merger;
-  if (AOptions.Format != "json") Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()));
+  if (AOptions.Format != "json") {
+    Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()), File.Stream());
+    Merger->SetAuthor(AOptions.Author);
+  }
   std::chrono::steady_clock::time_point LastEnd = Start;
 
   TProgress Progress(AProgress);
@@ -970,7 +975,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   R.WasInterrupted = R.Printed < Total;
 
   if (!Parts.empty()) {
-    R.Pages = Merger ? Merger->WriteAll(File.Stream()) : MergeJsonModel(Parts, Before, File.Stream());
+    R.Pages = Merger ? Merger->WriteAll() : MergeJsonModel(Parts, Before, File.Stream());
     File.ThrowIfFailed();
     if (TraceFile) {
       MergeTrace(Traces, Before, Total, TraceFile->Stream());
@@ -979,10 +984,6 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     File.Complete();
     if (TraceFile) TraceFile->Complete();
   }
-  // The joined document's objects are not freed one by one: the program ends right after this run,
-  // and their release took 0.8 s of the join at 33,000 pages. The pointer stays reachable.
-  static TPdfMerger* KeptUntilExit = nullptr;
-  if (Merger) KeptUntilExit = Merger.release();
   const auto End = std::chrono::steady_clock::now();
   Progress.Finish();
 
@@ -1003,10 +1004,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   D << "processos=" << Processes << " fatias=" << Children.List.size()
     << " total=" << std::chrono::duration<double>(End - Start).count()
     << "s juntar=" << std::chrono::duration<double>(End - LastEnd).count()
-    << "s copia=" << (KeptUntilExit ? KeptUntilExit->SecondsCopying() : 0.0)
-    << "s espera_copia=" << (KeptUntilExit ? KeptUntilExit->SecondsWaiting() : 0.0)
-    << "s escrita=" << (KeptUntilExit ? KeptUntilExit->SecondsWriting() : 0.0)
-    << "s memoria_pai=" << Own.ru_maxrss / 1024 << "MB memoria_filhos=";
+    << "s copia=" << (Merger ? Merger->SecondsCopying() : 0.0)
+    << "s espera_copia=" << (Merger ? Merger->SecondsWaiting() : 0.0)
+    << "s escrita=" << (Merger ? Merger->SecondsWriting() : 0.0) << "s memoria_pai=" << Own.ru_maxrss / 1024
+    << "MB memoria_filhos=";
   for (std::size_t I = 0; I < MemoryKb.size(); ++I) D << (I ? "," : "") << MemoryKb[I] / 1024;
   D << "MB tempos_filhos=";
   D.precision(1);

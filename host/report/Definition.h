@@ -31,6 +31,10 @@ struct NHOST_API TReportDefinition {
   // of the selection is exactly that part of the whole print: only then may a run be split.
   std::string Plugin;
   bool RecordByRecord = false;
+  // Fields of the main dataset: a record's bookmark (their texts, joined by a dash) and the company
+  // a record belongs to (the document's author). Empty: no bookmarks, no company named.
+  std::vector<std::string> Bookmark;
+  std::string Company;
 };
 
 // EConvertError naming the file and the fault when the definition is not valid; Exception when

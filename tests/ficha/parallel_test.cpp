@@ -91,6 +91,23 @@ class TParallelRecords : public ::testing::Test {
     return N;
   }
   static bool NoTemporaries() { return fs::is_empty(Dir / "tmp"); }
+  static std::string Header(const fs::path& APdf) { return ReadFile(APdf).substr(0, 8); }
+  // Each bookmark's title and the number of its page.
+  static std::vector<std::pair<std::string, int>> Bookmarks(const fs::path& APdf) {
+    const json J = json::parse(Command("qpdf --json --json-key=outlines " + ShellQuote(APdf.string())), nullptr, false);
+    std::vector<std::pair<std::string, int>> R;
+    if (J.is_object())
+      for (const json& Item : J.value("outlines", json::array()))
+        R.emplace_back(Item.value("title", ""), Item.value("destpageposfrom1", 0));
+    return R;
+  }
+  static std::string Info(const fs::path& APdf, const std::string& AKey) {
+    std::istringstream S(Command("pdfinfo " + ShellQuote(APdf.string())));
+    for (std::string L; std::getline(S, L);)
+      if (L.rfind(AKey + ":", 0) == 0) return std::regex_replace(L.substr(AKey.size() + 1), std::regex("^ +"), "");
+    return "";
+  }
+  static std::string Metadata(const fs::path& APdf) { return Command("pdfinfo -meta " + ShellQuote(APdf.string())); }
   static inline fs::path Dir, Database;
 };
 
@@ -160,14 +177,28 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     EXPECT_LE(Slices, 9);
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Three.string()) + " >/dev/null").c_str()), 0);
     const std::string TextOne = Text(One), TextThree = Text(Three);
-    ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);  // the filter below has something to take
-    EXPECT_EQ(TextThree.find("do documento\n"), std::string::npos);
+    ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);
     EXPECT_NE(TextThree.find("Folha 1 de "), std::string::npos);  // each record's own sheet count stays
-    const auto L1 = Lines(TextOne, true), L3 = Lines(TextThree, false);
+    // The continuous sheet count is drawn at the join, so the texts are the same to the last page's
+    // number; where records share pages, a slice starts a page of its own and the count runs ahead.
+    const bool SharePages = !C.Options.empty();
+    const auto L1 = Lines(TextOne, SharePages), L3 = Lines(TextThree, SharePages);
     EXPECT_EQ(L1.size(), L3.size());
     for (std::size_t I = 0; I < std::min(L1.size(), L3.size()); ++I) ASSERT_EQ(L1[I], L3[I]) << "linha " << I;
-    // Pages that share a page in one process start a new one at each slice.
-    if (C.Options.empty()) {
+    EXPECT_NE(TextThree.find("Página " + std::to_string(Pages(Three)) + " do documento\n"), std::string::npos);
+    // The document's version, bookmarks (title and page) and metadata come through the join.
+    EXPECT_EQ(Header(One), Header(Three));
+    EXPECT_EQ(Bookmarks(One).size(), 9u);
+    if (!SharePages) {
+      EXPECT_EQ(Bookmarks(One), Bookmarks(Three));
+    }
+    EXPECT_EQ(Info(One, "Author"), Info(Three, "Author"));
+    EXPECT_EQ(Info(One, "Subject"), Info(Three, "Subject"));
+    EXPECT_EQ(Info(Three, "Keywords"), "");
+    EXPECT_NE(Metadata(Three).find("<dc:publisher>"), std::string::npos);
+    EXPECT_EQ(Metadata(One).substr(0, Metadata(One).find("<xmp:CreateDate>")),
+              Metadata(Three).substr(0, Metadata(Three).find("<xmp:CreateDate>")));
+    if (!SharePages) {
       EXPECT_EQ(Pages(One), Pages(Three));
     } else {
       EXPECT_GE(Pages(Three), Pages(One));
@@ -178,7 +209,8 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     EXPECT_LE(Fonts(Three), Slices * Fonts(One));
     EXPECT_GT(FormPages(One), 0);
     EXPECT_GT(FormPages(Three), 0);
-    EXPECT_LE(FormPages(Three), Slices * FormPages(One));
+    // And the pieces of the page count, a form each (the text around the number, ten digits).
+    EXPECT_LE(FormPages(Three), Slices * (FormPages(One) + 12));
 
     // Trace: record for record the same calls; the statements are opened again by each slice, and
     // a slice's first record does not see the fields the record before it left behind.
@@ -215,6 +247,38 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
   EXPECT_TRUE(NoTemporaries());
 }
 
+// The author a document names: the companies its records belong to, in order, or --autor; the
+// same in the document information and the XMP packet, one process or three.
+TEST_F(TParallelRecords, TheAuthorIsThePrintedCompaniesOrTheOneGiven) {
+  std::vector<std::string> Names;
+  {
+    auto C = TConnection::OpenSQLite(Database.string(), false);
+    auto Rows =
+        C->Backend().Prepare("SELECT NomeEmpresa FROM Empresa WHERE CodigoEmpresa IN (1, 2) ORDER BY CodigoEmpresa");
+    for (Rows->Execute(); Rows->Fetch();) Names.push_back(Rows->ColumnValue(0).AsString());
+  }
+  ASSERT_EQ(Names.size(), 2u);
+  struct TCase {
+    std::string Options, Author;
+  };
+  const TCase Cases[] = {{"--empresas 1", Names[0]},
+                         {"--empresas 2", Names[1]},
+                         {"--empresas 1-2", Names[0] + "; " + Names[1]},
+                         {"--empresas 1-2 --autor 'Depto. Pessoal & Cia'", "Depto. Pessoal & Cia"}};
+  for (const TCase& C : Cases)
+    for (int Processes : {1, 3}) {
+      SCOPED_TRACE(C.Options + " --processos " + std::to_string(Processes));
+      const fs::path Pdf = Dir / "autor.pdf";
+      const TOutput R = RunProgram("--db " + ShellQuote(Database.string()) + " " + C.Options + " --processos " +
+                                   std::to_string(Processes) + " -o " + ShellQuote(Pdf.string()));
+      ASSERT_EQ(R.Code, 0) << R.Err;
+      EXPECT_EQ(Info(Pdf, "Author"), C.Author);
+      EXPECT_NE(Metadata(Pdf).find("<dc:creator><rdf:Seq><rdf:li>" +
+                                   std::regex_replace(C.Author, std::regex("&"), "&amp;") + "</rdf:li>"),
+                std::string::npos);
+    }
+}
+
 // The parts come in the order their processes end, some of them without pages; the pages go into
 // the document in the parts' own order whatever order they came in.
 TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
@@ -242,10 +306,10 @@ TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
     SCOPED_TRACE(Named);
     const fs::path Joined = Dir / ("junta" + Named + ".pdf");
     {
-      TPdfMerger Merger(static_cast<int>(Parts));
-      for (std::size_t I : Order) Merger.Add(static_cast<int>(I), Paths[I]);
       TOutputFile File(Joined.string());
-      EXPECT_EQ(Merger.WriteAll(File.Stream()), N);
+      TPdfMerger Merger(static_cast<int>(Parts), File.Stream());
+      for (std::size_t I : Order) Merger.Add(static_cast<int>(I), Paths[I]);
+      EXPECT_EQ(Merger.WriteAll(), N);
       File.Complete();
     }
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Joined.string()) + " >/dev/null").c_str()), 0);
@@ -306,50 +370,35 @@ TEST_F(TParallelRecords, AProcessPrintsItsSlicesInTurnEachAsIfAlone) {
   }
 }
 
-// A part's pages name their fonts and forms in one dictionary they all share, unless a name stands
-// for two things in the part (two documents put together): then each page keeps its own.
-TEST_F(TParallelRecords, APartsPagesShareOneDictionaryOfResourcesWhenItsNamesAgree) {
+// A part is written with each page's own resources, as its writer named them, even where a name
+// stands for two things in the part (two documents put together, each naming its first font
+// /f-0-0, a subset of its own); a part that is a finished document (updated once for its XMP
+// packet) joins as well.
+TEST_F(TParallelRecords, APartsPagesKeepTheirOwnFontsAndForms) {
   const fs::path Whole = Dir / "recursos.pdf", Other = Dir / "outro.pdf", Mixed = Dir / "misto.pdf";
   const std::string Base = "--db " + ShellQuote(Database.string()) + " --processos 1";
   ASSERT_EQ(RunProgram(Base + " -o " + ShellQuote(Whole.string())).Code, 0);
   ASSERT_EQ(RunProgram(Base + " --contratos 2 --modelo mte -o " + ShellQuote(Other.string())).Code, 0);
-  // Both documents name their first font /f-0-0, each its own subset: the one record's first, which
-  // lacks characters of the other records.
   ASSERT_EQ(std::system(("qpdf --empty --pages " + ShellQuote(Other.string()) + " 1 " + ShellQuote(Whole.string()) +
                          " 1-4 -- " + ShellQuote(Mixed.string()))
                             .c_str()),
             0);
-  struct TCase {
-    fs::path Part;
-    bool Shared;
-  };
-  for (const TCase& C : {TCase{Whole, true}, TCase{Mixed, false}}) {
-    SCOPED_TRACE(C.Part.filename().string());
-    const fs::path Joined = Dir / ("junto_" + C.Part.filename().string());
+  for (const fs::path& Part : {Whole, Mixed}) {
+    SCOPED_TRACE(Part.filename().string());
+    const fs::path Joined = Dir / ("junto_" + Part.filename().string());
     {
-      TPdfMerger Merger(1);
-      Merger.Add(0, C.Part.string());
       TOutputFile File(Joined.string());
-      EXPECT_EQ(Merger.WriteAll(File.Stream()), Pages(C.Part));
+      TPdfMerger Merger(1, File.Stream());
+      Merger.Add(0, Part.string());
+      EXPECT_EQ(Merger.WriteAll(), Pages(Part));
       File.Complete();
     }
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Joined.string()) + " >/dev/null").c_str()), 0);
-    EXPECT_EQ(Text(Joined), Text(C.Part));
+    EXPECT_EQ(Text(Joined), Text(Part));
     // Drawn with the same fonts: the text alone would not show a font of the wrong subset.
     EXPECT_EQ(Command("pdftoppm -r 20 -gray " + ShellQuote(Joined.string())),
-              Command("pdftoppm -r 20 -gray " + ShellQuote(C.Part.string())));
-    const std::string Q = Command("qpdf --qdf --object-streams=disable " + ShellQuote(Joined.string()) + " -");
-    const std::regex Reference("/Resources ([0-9]+) 0 R");
-    std::set<std::string> Dictionaries;
-    int References = 0;
-    for (std::sregex_iterator It(Q.begin(), Q.end(), Reference), End; It != End; ++It, ++References)
-      Dictionaries.insert((*It)[1]);
-    if (C.Shared) {
-      EXPECT_EQ(References, Pages(C.Part));
-      EXPECT_EQ(Dictionaries.size(), 1u);
-    } else {
-      EXPECT_EQ(References, 0);
-    }
+              Command("pdftoppm -r 20 -gray " + ShellQuote(Part.string())));
+    EXPECT_EQ(Bookmarks(Joined), Bookmarks(Part));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "engine_fixture.h"
 #include "host/report/PageEngine.h"
+#include "host/pdf/Metadata.h"
 #include "host/pdf/PdfWriter.h"
 
 using namespace enginefx;
@@ -177,4 +178,56 @@ TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
   const int Forms = std::atoi(Qdf.c_str());
   EXPECT_GE(Forms, 2) << Qdf;
   EXPECT_LE(Forms, 4) << Qdf;
+}
+
+// A record's bookmark points to its first sheet, whatever sheets follow; a record without a sheet
+// of its own (none came) has none. The XMP packet and the document information say the same, and
+// the update that adds the packet leaves a file qpdf finds clean.
+TEST(EnginePdf, ARecordsBookmarkPointsToItsFirstSheetAndTheMetadataAgree) {
+  const fs::path Path = OutDir() / "marcadores.pdf";
+  {
+    TPdfWriter Pdf(Path.string(), "Fichas & cia", "ninguém");
+    // Records 1 (two sheets), 2 (no sheet), 3 (one sheet); company names in the order first met.
+    const struct { int Record, Sheet; } Sheets[] = {{1, 1}, {1, 2}, {3, 1}};
+    Pdf.RecordOpened(1, "12 – Ana Souza", "Empresa B <Matriz>");
+    Pdf.RecordOpened(2, "13 – Beto Lima", "Empresa A");
+    Pdf.RecordOpened(3, "14 – Caio Reis", "Empresa B <Matriz>");
+    int Page = 0;
+    for (const auto& S : Sheets) {
+      Pdf.BeginPage(++Page, 297, 210);
+      Pdf.PageRecord(S.Record, S.Sheet, 0);
+      Pdf.Line(10, 10, 100, 10, 0.3);
+      Pdf.EndPage();
+    }
+    Pdf.Commit();
+  }
+  int Rc = -1;
+  const std::string Check = RunCommand("qpdf --check '" + Path.string() + "' 2>&1", &Rc);
+  EXPECT_EQ(Rc, 0) << Check;
+  const std::string Outlines = RunCommand("qpdf --json --json-key=outlines '" + Path.string() + "'");
+  EXPECT_NE(Outlines.find("\"destpageposfrom1\": 1"), std::string::npos) << Outlines;
+  EXPECT_NE(Outlines.find("\"title\": \"12 – Ana Souza\""), std::string::npos) << Outlines;
+  EXPECT_NE(Outlines.find("\"destpageposfrom1\": 3"), std::string::npos) << Outlines;
+  EXPECT_NE(Outlines.find("\"title\": \"14 – Caio Reis\""), std::string::npos) << Outlines;
+  EXPECT_EQ(Outlines.find("Beto"), std::string::npos) << Outlines;
+  const std::string Info = RunCommand("pdfinfo '" + Path.string() + "'");
+  EXPECT_NE(Info.find("Author:          Empresa B <Matriz>; Empresa A\n"), std::string::npos) << Info;
+  EXPECT_NE(Info.find("Subject:         Empresas: Empresa B <Matriz>; Empresa A\n"), std::string::npos) << Info;
+  const std::string Xmp = RunCommand("pdfinfo -meta '" + Path.string() + "'");
+  EXPECT_NE(Xmp.find("<rdf:li xml:lang=\"x-default\">Fichas &amp; cia</rdf:li>"), std::string::npos) << Xmp;
+  EXPECT_NE(Xmp.find("<rdf:li>Empresa B &lt;Matriz&gt;</rdf:li><rdf:li>Empresa A</rdf:li>"), std::string::npos) << Xmp;
+  EXPECT_NE(Xmp.find("<pdf:Producer>cairo "), std::string::npos) << Xmp;
+}
+
+TEST(EnginePdf, DatesOfTheMetadataInBothForms) {
+  const struct {
+    std::string Iso, Pdf;
+  } Cases[] = {{"2027-01-03T06:20:00Z", "D:20270103062000Z"},
+               {"2027-01-03T06:20:00-03:00", "D:20270103062000-03'00'"},
+               {"1999-12-31T23:59:59+05:30", "D:19991231235959+05'30'"},
+               {"2027-01-03", ""}};
+  for (const auto& C : Cases) EXPECT_EQ(PdfDate(C.Iso), C.Pdf) << C.Iso;
+  EXPECT_EQ(DocumentAuthor("X", {"A"}, "F"), "X");
+  EXPECT_EQ(DocumentAuthor("", {"A", "B"}, "F"), "A; B");
+  EXPECT_EQ(DocumentAuthor("", {}, "F"), "F");
 }
