@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +22,8 @@
 #include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include "host/pdf/Metadata.h"
 #include "host/report/PageModelJson.h"
 #include "host/rtl/SysUtils.h"
 
@@ -126,6 +129,61 @@ class TBlockOutput : public Pipeline {
   std::thread Writer;
 };
 
+// The continuous page count of a part, drawn at the join: the writer left the pieces of its text
+// as forms on a page of their own after the part's pages (PdfWriter.cpp), with their widths and
+// where each page's text stands, in millimetres from the page's top left corner.
+constexpr const char* PieceName = "/FichaPg";
+constexpr int KPieces = 12;  // the text before the number, the ten digits, the text after it
+
+struct TPageNumber {
+  bool Has = false;
+  int Align = 0;  // TAlignment: 0 left, 1 centre, 2 right
+  double Anchor = 0, Y = 0, Height = 0;
+};
+
+struct TPartNumbers {
+  std::vector<double> Widths;
+  std::vector<bool> Drawn;
+  std::vector<TPageNumber> Pages;  // the part's pages in order
+};
+
+std::string Points(double AValue) {
+  char B[64];
+  const auto End = std::to_chars(B, B + sizeof B, AValue, std::chars_format::fixed, 4).ptr;
+  return std::string(B, End);
+}
+
+// Closes the page's own drawing (a shared "q" opened it) and draws the number at the place the
+// part's text stood, in the coordinates cairo draws in: its origin at the top left, y downwards.
+std::string NumberContent(const TPartNumbers& ANumbers, const TPageNumber& APage, int ANumber) {
+  constexpr double PointsPerMm = 72.0 / 25.4;
+  std::vector<int> Pieces{0};
+  for (char C : std::to_string(ANumber)) Pieces.push_back(1 + (C - '0'));
+  Pieces.push_back(KPieces - 1);
+  double Total = 0;
+  for (int I : Pieces) Total += ANumbers.Widths[static_cast<std::size_t>(I)];
+  const double X = APage.Align == 0 ? APage.Anchor : APage.Align == 1 ? APage.Anchor - Total / 2 : APage.Anchor - Total;
+  std::string C = "Q q 1 0 0 -1 0 " + Points(APage.Height) + " cm\n1 0 0 1 " + Points(X * PointsPerMm) + " " +
+                  Points(APage.Y * PointsPerMm) + " cm\n";
+  double Advance = 0;
+  for (int I : Pieces) {
+    const std::size_t P = static_cast<std::size_t>(I);
+    if (ANumbers.Drawn[P]) {
+      if (Advance != 0) C += "1 0 0 1 " + Points(Advance * PointsPerMm) + " 0 cm\n";
+      C += std::string(PieceName) + std::to_string(I) + " Do\n";
+      Advance = 0;
+    }
+    Advance += ANumbers.Widths[P];
+  }
+  return C + "Q\n";
+}
+
+// An outline item of a part: the page it points to (its place among the part's pages) and its title.
+struct TBookmark {
+  std::size_t Page = 0;
+  std::string Title;  // the string as the part has it (UTF-16 with its mark, as cairo writes)
+};
+
 }  // namespace
 
 struct TPdfMerger::TData {
@@ -139,6 +197,15 @@ struct TPdfMerger::TData {
   std::size_t Joined = 0;
   int Count = 0;  // pages in the page tree
   QPDFObjectHandle Info;
+  std::string Version;                              // the first part's, which the output keeps
+  std::vector<std::vector<std::string>> Companies;  // each part's, in order
+  std::vector<TPartNumbers> Numbers;                // each part's page count pieces
+  std::vector<std::vector<TBookmark>> Bookmarks;    // each part's
+  QPDFObjectHandle Open;                            // the shared "q" before each numbered page's drawing
+  QPDFObjectHandle Outlines, LastItem;
+  int Items = 0;
+  std::string Author;   // --autor
+  std::string Created;  // the join's moment
   double Seconds = 0, Waiting = 0, Writing = 0;
   // The parts waiting for the copying thread; only that thread touches Output until it ends.
   std::mutex Lock;
@@ -149,6 +216,45 @@ struct TPdfMerger::TData {
   std::thread Copier;
 
   void Copy(std::size_t AIndex, const std::string& APath);
+  // The document's information, its XMP packet and its bookmarks' root, once every part is joined.
+  void Describe() {
+    std::vector<std::string> All;
+    std::set<std::string> Seen;
+    for (const auto& Part : Companies)
+      for (const std::string& C : Part)
+        if (Seen.insert(C).second) All.push_back(C);
+    QPDFObjectHandle Document = Info.isDictionary() ? Info.shallowCopy() : QPDFObjectHandle::newDictionary();
+    auto Get = [&](const char* AKey) {
+      QPDFObjectHandle V = Document.getKey(AKey);
+      return V.isString() ? V.getUTF8Value() : std::string();
+    };
+    TPdfMetadata Meta;
+    Meta.Title = Get("/Title");
+    Meta.Author = DocumentAuthor(Author, All, Get("/Author"));
+    Meta.Companies = All;
+    Meta.Creator = Get("/Creator");
+    Meta.Producer = Get("/Producer");
+    Meta.Created = Created;
+    Document.removeKey("/Keywords");
+    Document.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(Meta.Author));
+    if (All.empty()) {
+      Document.removeKey("/Subject");
+    } else {
+      Document.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(CompaniesSubject(All)));
+    }
+    Document.replaceKey("/CreationDate", QPDFObjectHandle::newString(PdfDate(Created)));
+    Output.getTrailer().replaceKey("/Info", Output.makeIndirectObject(Document));
+    QPDFObjectHandle Xmp = QPDFObjectHandle::newStream(&Output, XmpPacket(Meta));
+    Xmp.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+    Xmp.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+    Output.getRoot().replaceKey("/Metadata", Xmp);
+    if (Items > 0) {
+      Outlines.replaceKey("/Last", LastItem);
+      Outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(Items));
+      Output.getRoot().replaceKey("/Outlines", Outlines);
+      Output.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    }
+  }
   // The pages of the parts ready in order from the first not joined: their place is known.
   void JoinReady() {
     QPDFPageDocumentHelper Tree(Output);
@@ -157,7 +263,47 @@ struct TPdfMerger::TData {
         std::lock_guard<std::mutex> Hold(Lock);
         if (Joined >= Ready.size() || !Ready[Joined]) return;
       }
-      for (const QPDFObjectHandle& Page : Pages[Joined]) Tree.addPage(QPDFPageObjectHelper(Page), false);
+      const TPartNumbers& Numbers = this->Numbers[Joined];
+      for (std::size_t I = 0; I < Pages[Joined].size(); ++I) {
+        QPDFObjectHandle Page = Pages[Joined][I];
+        if (I < Numbers.Pages.size() && Numbers.Pages[I].Has) {
+          QPDFObjectHandle Contents = Page.getKey("/Contents");
+          QPDFObjectHandle All = QPDFObjectHandle::newArray();
+          All.appendItem(Open);
+          if (Contents.isArray()) {
+            for (const QPDFObjectHandle& Item : Contents.aitems()) All.appendItem(Item);
+          } else {
+            All.appendItem(Contents);
+          }
+          All.appendItem(QPDFObjectHandle::newStream(
+              &Output, NumberContent(Numbers, Numbers.Pages[I], Count + static_cast<int>(I) + 1)));
+          Page.replaceKey("/Contents", All);
+        }
+        Tree.addPage(QPDFPageObjectHelper(Page), false);
+      }
+      for (const TBookmark& B : Bookmarks[Joined]) {
+        if (B.Page >= Pages[Joined].size()) continue;
+        QPDFObjectHandle Dest = QPDFObjectHandle::newArray();
+        Dest.appendItem(Pages[Joined][B.Page]);
+        Dest.appendItem(QPDFObjectHandle::newName("/XYZ"));
+        Dest.appendItem(QPDFObjectHandle::newNull());
+        Dest.appendItem(QPDFObjectHandle::newNull());
+        Dest.appendItem(QPDFObjectHandle::newInteger(0));
+        QPDFObjectHandle Item = Output.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        Item.replaceKey("/Title", QPDFObjectHandle::newString(B.Title));
+        Item.replaceKey("/Parent", Outlines);
+        Item.replaceKey("/Dest", Dest);
+        if (LastItem.isInitialized()) {
+          Item.replaceKey("/Prev", LastItem);
+          LastItem.replaceKey("/Next", Item);
+        } else {
+          Outlines.replaceKey("/First", Item);
+        }
+        LastItem = Item;
+        ++Items;
+      }
+      std::vector<TBookmark>().swap(Bookmarks[Joined]);
+      this->Numbers[Joined] = TPartNumbers();
       Count += static_cast<int>(Pages[Joined].size());
       std::vector<QPDFObjectHandle>().swap(Pages[Joined]);
       ++Joined;
@@ -206,7 +352,13 @@ struct TPdfMerger::TData {
 
 TPdfMerger::TPdfMerger(int AParts) : F(std::make_unique<TData>()) {
   F->Output.emptyPDF();
+  F->Created = IsoDate(std::time(nullptr));
+  F->Open = QPDFObjectHandle::newStream(&F->Output, "q\n");
+  F->Outlines = F->Output.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
   F->Pages.resize(static_cast<std::size_t>(AParts));
+  F->Companies.resize(static_cast<std::size_t>(AParts));
+  F->Numbers.resize(static_cast<std::size_t>(AParts));
+  F->Bookmarks.resize(static_cast<std::size_t>(AParts));
   F->Given.resize(static_cast<std::size_t>(AParts), false);
   F->Ready.resize(static_cast<std::size_t>(AParts), false);
   F->Copier = std::thread([Data = F.get()] { Data->Run(); });
@@ -220,6 +372,8 @@ TPdfMerger::~TPdfMerger() {
   }
   F->Close();
 }
+
+void TPdfMerger::SetAuthor(const std::string& AAuthor) { F->Author = AAuthor; }
 
 double TPdfMerger::SecondsCopying() const { return F->Seconds; }
 double TPdfMerger::SecondsWaiting() const { return F->Waiting; }
@@ -273,7 +427,95 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
     std::map<std::string, std::map<std::string, QPDFObjectHandle>> Union;
     bool OneForAll = true;
     std::vector<QPDFObjectHandle> PartPages;
-    for (QPDFPageObjectHelper& Page : QPDFPageDocumentHelper(Part).getAllPages()) {
+    std::vector<QPDFPageObjectHelper> All = QPDFPageDocumentHelper(Part).getAllPages();
+    if (AIndex == 0 || Version.empty()) {
+      std::lock_guard<std::mutex> Hold(Lock);
+      if (AIndex == 0 || Version.empty()) Version = Part.getPDFVersion();
+    }
+    // What the writer left for the join in the part's keywords.
+    json Note;
+    QPDFObjectHandle PartInfo = Part.getTrailer().getKey("/Info");
+    if (PartInfo.isDictionary() && PartInfo.getKey("/Keywords").isString())
+      Note = json::parse(PartInfo.getKey("/Keywords").getUTF8Value(), nullptr, false);
+    if (Note.is_object()) {
+      for (const json& C : Note.value("empresas", json::array()))
+        if (C.is_string()) Companies[AIndex].push_back(C.get<std::string>());
+    }
+    std::vector<QPDFObjectHandle> PieceForms(KPieces);
+    TPartNumbers& Numbers = this->Numbers[AIndex];
+    if (Note.is_object() && Note.contains("numero") && !All.empty()) {
+      const json& N = Note["numero"];
+      QPDFObjectHandle PiecesPage = All.back().getObjectHandle();
+      All.pop_back();
+      // The pieces' forms, in the order the page draws them.
+      std::string Drawing;
+      for (QPDFObjectHandle& C : PiecesPage.getKey("/Contents").isArray()
+                                     ? PiecesPage.getKey("/Contents").getArrayAsVector()
+                                     : std::vector<QPDFObjectHandle>{PiecesPage.getKey("/Contents")}) {
+        std::shared_ptr<Buffer> Data = C.getStreamData(qpdf_dl_generalized);
+        Drawing.append(reinterpret_cast<const char*>(Data->getBuffer()), Data->getSize());
+      }
+      std::vector<std::string> Names;
+      const std::regex Do("(/[^\\s/]+)\\s+Do\\b");
+      for (auto It = std::sregex_iterator(Drawing.begin(), Drawing.end(), Do); It != std::sregex_iterator(); ++It)
+        Names.push_back((*It)[1]);
+      QPDFObjectHandle Forms = PiecesPage.getKey("/Resources").getKey("/XObject");
+      const json Drawn = N.value("formas", json::array());
+      const json Widths = N.value("larguras", json::array());
+      if (Names.size() != Drawn.size() || Widths.size() != static_cast<std::size_t>(KPieces) || !Forms.isDictionary())
+        throw Exception("a parte " + APath + " não traz as peças da numeração das páginas");
+      Numbers.Widths.assign(KPieces, 0);
+      Numbers.Drawn.assign(KPieces, false);
+      for (std::size_t I = 0; I < static_cast<std::size_t>(KPieces); ++I) Numbers.Widths[I] = Widths[I].get<double>();
+      for (std::size_t I = 0; I < Names.size(); ++I) {
+        const int Piece = Drawn[I].get<int>();
+        if (Piece < 0 || Piece >= KPieces || !Forms.getKey(Names[I]).isStream())
+          throw Exception("a parte " + APath + " não traz as peças da numeração das páginas");
+        PieceForms[static_cast<std::size_t>(Piece)] = Forms.getKey(Names[I]);
+        Numbers.Drawn[static_cast<std::size_t>(Piece)] = true;
+      }
+      Numbers.Pages.resize(All.size());
+      for (const json& Run : N.value("paginas", json::array())) {
+        const int First = Run[0].get<int>(), Many = Run[1].get<int>();
+        for (int P = First; P < First + Many; ++P) {
+          if (P < 1 || P > static_cast<int>(All.size())) continue;
+          TPageNumber& Page = Numbers.Pages[static_cast<std::size_t>(P - 1)];
+          Page.Has = true;
+          Page.Anchor = Run[2].get<double>();
+          Page.Y = Run[3].get<double>();
+          Page.Align = Run[4].get<int>();
+          QPDFObjectHandle Box = All[static_cast<std::size_t>(P - 1)].getObjectHandle().getKey("/MediaBox");
+          Page.Height = Box.isArray() && Box.getArrayNItems() == 4
+                            ? Box.getArrayItem(3).getNumericValue() - Box.getArrayItem(1).getNumericValue()
+                            : 595.275591;
+        }
+      }
+    }
+    // The part's bookmarks, by the place of their page among the part's pages.
+    {
+      std::map<QPDFObjGen, std::size_t> Place;
+      for (std::size_t I = 0; I < All.size(); ++I) Place[All[I].getObjectHandle().getObjGen()] = I;
+      QPDFObjectHandle Outline = Part.getRoot().getKey("/Outlines");
+      std::set<QPDFObjGen> Visited;
+      for (QPDFObjectHandle Item = Outline.isDictionary() ? Outline.getKey("/First") : QPDFObjectHandle();
+           Item.isDictionary() && Visited.insert(Item.getObjGen()).second; Item = Item.getKey("/Next")) {
+        QPDFObjectHandle Dest = Item.getKey("/Dest");
+        if (!Dest.isArray() || Dest.getArrayNItems() < 1 || !Item.getKey("/Title").isString()) continue;
+        auto At = Place.find(Dest.getArrayItem(0).getObjGen());
+        if (At != Place.end()) Bookmarks[AIndex].push_back({At->second, Item.getKey("/Title").getStringValue()});
+      }
+    }
+    auto WithPieces = [&](QPDFObjectHandle AResources) {
+      if (!Numbers.Drawn.empty() && AResources.isDictionary()) {
+        if (!AResources.getKey("/XObject").isDictionary())
+          AResources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+        QPDFObjectHandle Forms = AResources.getKey("/XObject");
+        for (int I = 0; I < KPieces; ++I)
+          if (PieceForms[static_cast<std::size_t>(I)].isInitialized())
+            Forms.replaceKey(PieceName + std::to_string(I), PieceForms[static_cast<std::size_t>(I)]);
+      }
+    };
+    for (QPDFPageObjectHelper& Page : All) {
       QPDFObjectHandle TheObject = Page.getObjectHandle();
       PartPages.push_back(TheObject);
       TheObject.removeKey("/Parent");
@@ -311,15 +553,16 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
       }
     };
     if (OneForAll) {
-      QPDFObjectHandle All = QPDFObjectHandle::newDictionary();
+      QPDFObjectHandle Resources = QPDFObjectHandle::newDictionary();
       for (auto& [Kind, Named] : Union) {
         QPDFObjectHandle Items = QPDFObjectHandle::newDictionary();
         for (auto& [Name, Value] : Named) Items.replaceKey(Name, Value);
-        All.replaceKey(Kind, Items);
+        Resources.replaceKey(Kind, Items);
       }
-      FormsOwnResources(All.getKey("/XObject"));
-      All = Part.makeIndirectObject(All);
-      for (QPDFObjectHandle& TheObject : PartPages) TheObject.replaceKey("/Resources", All);
+      WithPieces(Resources);
+      FormsOwnResources(Resources.getKey("/XObject"));
+      Resources = Part.makeIndirectObject(Resources);
+      for (QPDFObjectHandle& TheObject : PartPages) TheObject.replaceKey("/Resources", Resources);
     } else {
       // Each page's resources are then its own, written inside the page, not as one more object
       // (the write: 1.19 s against 1.36 s for 87,000 objects against 120,000).
@@ -327,7 +570,11 @@ void TPdfMerger::TData::Copy(std::size_t AIndex, const std::string& APath) {
         QPDFObjectHandle Resources = TheObject.getKey("/Resources");
         if (!Resources.isDictionary()) continue;
         Share(Resources, "/ExtGState");
-        if (Resources.isIndirect()) TheObject.replaceKey("/Resources", Resources.shallowCopy());
+        if (Resources.isIndirect()) {
+          Resources = Resources.shallowCopy();
+          TheObject.replaceKey("/Resources", Resources);
+        }
+        WithPieces(Resources);
         FormsOwnResources(Resources.getKey("/XObject"));
       }
     }
@@ -354,9 +601,11 @@ int TPdfMerger::WriteAll(std::ostream& AOutput) {
   try {
     F->JoinReady();
     Total = F->Count;
-    if (F->Info.isDictionary()) F->Output.getTrailer().replaceKey("/Info", F->Info);
+    F->Describe();
     TBlockOutput Stream(AOutput);
     QPDFWriter Writer(F->Output);
+    // The version one process writes: what the parts' features need, not qpdf's least.
+    if (!F->Version.empty()) Writer.setMinimumPDFVersion(F->Version);
     Writer.setOutputPipeline(&Stream);
     // The parts' streams are already compressed: copied as they are, not decoded and encoded again.
     Writer.setDecodeLevel(qpdf_dl_none);

@@ -11,13 +11,17 @@
 // The PDF parts are taken as they come, in any order, while the other parts are still being
 // printed: each is read and its pages copied by a thread of the merger's own (the caller goes back
 // to its children at once), then dropped but for its file, from which the stream data is read when
-// the output is written. A part's pages keep the resources they share (fonts).
+// the output is written. A part's pages keep the resources they share (fonts). What a part leaves
+// to the join (PdfWriter.h, PrintAsPart) is done here: each page's number in the whole document,
+// the bookmarks pointing to their pages, and the metadata naming every part's companies.
 class TPdfMerger {
  public:
   explicit TPdfMerger(int AParts);
   ~TPdfMerger();
   TPdfMerger(const TPdfMerger&) = delete;
   TPdfMerger& operator=(const TPdfMerger&) = delete;
+  // The author the document names whatever companies its parts print (empty: those companies).
+  void SetAuthor(const std::string& AAuthor);
   // Part AIndex (its place in the output) is the file APath, which must stay until Gravar;
   // an empty path: the part has no pages.
   void Add(int AIndex, const std::string& APath);

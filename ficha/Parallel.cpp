@@ -571,7 +571,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
 
   // The PDF parts are joined as the children end, so most of the join runs beside the print.
   std::unique_ptr<TPdfMerger> Merger;
-  if (AOptions.Format != "json") Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()));
+  if (AOptions.Format != "json") {
+    Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()));
+    Merger->SetAuthor(AOptions.Author);
+  }
   std::chrono::steady_clock::time_point LastEnd = Start;
 
   TProgress Progress(AProgress);

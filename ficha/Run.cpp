@@ -27,6 +27,58 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+#if defined(NHOST_HAS_PDF)
+// Tells the PDF what each record is as it opens, while the employee dataset still stands on it: its
+// bookmark and its company. Records are counted as the engine counts them.
+class TRecordNames : public TPageEngine {
+ public:
+  TRecordNames(TLayoutPageEngine& AEngine, const TReportDefinition& ADefinition, int ARecordSection, TPdfWriter& APdf)
+      : FEngine(AEngine), FDefinition(ADefinition), FRecordSection(ARecordSection), FPdf(APdf) {}
+  void PrintSection(int ASection, const TnrwReport& AReport) override {
+    if (ASection == FRecordSection && FRecordSection != 0) Name(++FRecord, AReport);
+    FEngine.PrintSection(ASection, AReport);
+  }
+  bool CanPrintSection(const std::vector<int>& ASections) override { return FEngine.CanPrintSection(ASections); }
+  void SetPageEnd() override { FEngine.SetPageEnd(); }
+
+ private:
+  void Name(int ARecord, const TnrwReport& AReport) {
+    TDataSet* Data = AReport.DataSet();
+    if (Data == nullptr || !Data->Active() || Data->Eof()) return;
+    std::string Title;
+    for (const std::string& Field : FDefinition.Bookmark) {
+      const std::string Text = Trim(Data->FieldByName(Field).AsString());
+      if (Text.empty()) continue;
+      if (!Title.empty()) Title += " \u2013 ";
+      Title += Text;
+    }
+    const std::string Company =
+        FDefinition.Company.empty() ? std::string() : Trim(Data->FieldByName(FDefinition.Company).AsString());
+    FPdf.RecordOpened(ARecord, Title, Company);
+  }
+  TLayoutPageEngine& FEngine;
+  const TReportDefinition& FDefinition;
+  const int FRecordSection;
+  TPdfWriter& FPdf;
+  int FRecord = 0;
+};
+#endif
+
+// The name by which a part's writer knows the continuous sheet count, which the join draws.
+constexpr const char* ContinuousSheetName = "ficha:pagina-do-documento";
+
+void NameContinuousSheet(TLayout& ALayout) {
+  auto Name = [](TLayoutBand& ABand) {
+    for (TLayoutElement& E : ABand.Elements)
+      if (E.Source == TFieldSource::PageNumber) E.Name = ContinuousSheetName;
+  };
+  Name(ALayout.PageHeader);
+  Name(ALayout.PageFooter);
+  for (auto& [SectionName, Band] : ALayout.Sections) Name(Band);
+}
+}  // namespace
+
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
 #if !defined(NHOST_HAS_PDF)
   if (AOptions.Format != "json") throw Exception(NoPdf);
@@ -89,7 +141,14 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   Connection->SetTrace(Trace.get());
 
   TLayout Layout = LoadDefinitionLayout(Definition);
-  if (AOptions.NoContinuousSheet) WithdrawContinuousSheet(Layout);
+  // A part's page model has no place for the number the join would draw: it goes.
+  if (AOptions.NoContinuousSheet) {
+    if (AOptions.Format == "json") {
+      WithdrawContinuousSheet(Layout);
+    } else {
+      NameContinuousSheet(Layout);
+    }
+  }
 #if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;
 #else
@@ -106,11 +165,20 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   } else {
 #if defined(NHOST_HAS_PDF)
     Pdf = std::make_unique<TPdfWriter>(AOptions.Output, Definition.Title, Definition.Author);
+    if (!AOptions.Author.empty()) Pdf->SetAuthor(AOptions.Author);
+    if (AOptions.NoContinuousSheet) Pdf->PrintAsPart(ContinuousSheetName);
 #endif
     Sink = Pdf.get();
   }
   TLayoutPageEngine Engine(Layout, *Sink);
   Report.SetEngine(&Engine);
+#if defined(NHOST_HAS_PDF)
+  std::unique_ptr<TRecordNames> Names;
+  if (Pdf) {
+    Names = std::make_unique<TRecordNames>(Engine, Definition, Layout.RecordSection, *Pdf);
+    Report.SetEngine(Names.get());
+  }
+#endif
   Report.SetTrace(Trace.get());
 
   TProgress Progress(AProgress);

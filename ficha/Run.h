@@ -28,7 +28,8 @@ struct TPrintOptions {
   int StopAt = 0;                  // stop request at that many records (tests); 0: only Ctrl-C
   int ProgressDescriptor = -1;     // >= 0: one line "progress DONE TOTAL" per progress call there
   std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
-  bool NoContinuousSheet = false;  // leaves the run's continuous sheet count off the pages
+  bool NoContinuousSheet = false;  // a part of a split run: the continuous sheet count is the join's
+  std::string Author;              // the PDF's author; empty: the companies printed
 };
 
 struct TPrintResult {

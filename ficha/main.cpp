@@ -267,6 +267,9 @@ int main(int argc, char** argv) {
   App.add_option("--sindical", UnionChoice, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", ContribTypes, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Notes, "Imprime a observação das anotações: sim ou nao");
+  App.add_option("--autor", Op.Author,
+                 "Autor gravado no PDF (padrão: o nome da empresa impressa, ou das empresas, separados por \";\")")
+      ->type_name("TEXTO");
   std::string SignWith, PasswordFile;
 #if defined(FICHA_SIGNATURE)
   App.add_option("--assinar", SignWith,
@@ -281,9 +284,9 @@ int main(int argc, char** argv) {
   App.add_option("--processos", Processes,
                  "Processos que imprimem ao mesmo tempo (padrão: o número de núcleos; 1: um só). As fichas são "
                  "cortadas em faixas contíguas, mais faixas que processos e cada vez menores; cada processo livre "
-                 "imprime a próxima faixa, e as faixas são juntadas na ordem. Com mais de um, cada faixa começa "
-                 "em página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
-                 "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
+                 "imprime a próxima faixa, e as faixas são juntadas na ordem, com a numeração contínua das "
+                 "páginas. Com mais de um, cada faixa começa em página nova mesmo quando as fichas dividem "
+                 "páginas (históricos \"nenhum\"). Num banco PostgreSQL, sempre um só")
       ->type_name("N")
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.

@@ -17,13 +17,18 @@
 // their positions and the characters each stands for are the ones Pango's renderer would give, so
 // the file says the same.
 #include "PdfWriter.h"
+#include "Metadata.h"
 #include "../rtl/OutputFile.h"
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
+#include <set>
 #include <vector>
 #include <cairo-pdf.h>
+#include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
 
 namespace {
@@ -184,8 +189,39 @@ struct TBandTemplate {
 };
 }  // namespace
 
+// The continuous page count of a part, left for the join: the pieces its text is made of, their
+// widths, and where each page's text stood with the part's own number.
+struct TDeferredNumber {
+  std::string Object;  // the field's name; empty: the part draws its numbers itself
+  bool Known = false;
+  std::string Prefix, Suffix;
+  TFontDef Font;
+  // Runs of consecutive pages whose number stood at the same place: first page, count, line x, y,
+  // width with the part's own number, alignment.
+  nlohmann::json Runs = nlohmann::json::array();
+  int LastPage = 0;
+};
+
+// What the document says of itself at the end, and what of cairo's own objects the XMP packet's
+// update needs: the catalog, as cairo wrote it, and the trailer.
+struct TDocumentFacts {
+  std::string Title, Author, Fallback;
+  std::vector<std::string> Companies;
+  std::set<std::string> Named;
+  std::map<int, std::string> Titles;  // records opened whose first sheet has not come yet
+  std::string Created;
+  std::uint64_t Written = 0;
+  std::uint64_t CatalogAt = 0;
+  std::string Catalog;  // "N 0 obj ... endobj"
+  bool InCatalog = false;
+  std::string Tail;  // the last bytes written: the trailer
+};
+
 struct TPdfWriter::TImpl {
   cairo_surface_t* Surface = nullptr;
+  TDocumentFacts Facts;
+  std::pair<TDocumentFacts*, TOutputFile*> Sink{&Facts, nullptr};  // what cairo writes through
+  TDeferredNumber Deferred;
   cairo_t* Cr = nullptr;
   std::unique_ptr<TTextFitter> Fitter;
   double PageWidth = 297, PageHeight = 210;
@@ -214,6 +250,11 @@ struct TPdfWriter::TImpl {
   cairo_rectangle_t FormBounds() const { return {0, -Pt(PageHeight), Pt(PageWidth), 2 * Pt(PageHeight)}; }
   void FlushBand();
   cairo_surface_t* Copy(TBandTemplate& ATemplate, std::size_t AIndex);
+  // Takes the page's number in a part for the join; false when the text is not the one expected.
+  bool Defer(const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines, int APage);
+  // One more page after the part's own, drawing each piece of the number's text as a form of its
+  // own, in order; what the join needs to know of them.
+  nlohmann::json DrawPieces();
 
   void Release() {
     if (Cr != nullptr) Batch.Flush();
@@ -229,9 +270,54 @@ struct TPdfWriter::TImpl {
 
 namespace {
 // cairo cannot take an exception through its callback; the output keeps the error for Commit.
+// On the way the catalog and the trailer are noted: the update that adds the XMP packet replaces
+// the one and points back to the other, and the output may be a pipe that cannot be read again.
+// cairo writes the catalog's first lines in one call, near the end, after every page.
 cairo_status_t WriteToOutput(void* AClosure, const unsigned char* AData, unsigned int ALength) {
-  return static_cast<TOutputFile*>(AClosure)->WriteNoThrow(AData, ALength) ? CAIRO_STATUS_SUCCESS
-                                                                           : CAIRO_STATUS_WRITE_ERROR;
+  auto* Facts = static_cast<std::pair<TDocumentFacts*, TOutputFile*>*>(AClosure);
+  TDocumentFacts& F = *Facts->first;
+  const char* Text = reinterpret_cast<const char*>(AData);
+  static constexpr char Mark[] = "<< /Type /Catalog";
+  if (const void* At = memmem(Text, ALength, Mark, sizeof Mark - 1)) {
+    // The object's number is on the line before, in the same call.
+    const std::string_view Before(Text, static_cast<const char*>(At) - Text);
+    std::size_t Start = Before.rfind(" 0 obj");
+    if (Start != std::string_view::npos) {
+      while (Start > 0 && Before[Start - 1] >= '0' && Before[Start - 1] <= '9') --Start;
+      F.CatalogAt = F.Written + Start;
+      F.Catalog.assign(Text + Start, ALength - Start);
+      F.InCatalog = F.Catalog.find("endobj") == std::string::npos;
+    }
+  } else if (F.InCatalog) {
+    F.Catalog.append(Text, ALength);
+    F.InCatalog = F.Catalog.find("endobj") == std::string::npos;
+  }
+  if (ALength >= 1024) {
+    F.Tail.assign(Text + ALength - 1024, 1024);
+  } else {
+    F.Tail.append(Text, ALength);
+    if (F.Tail.size() > 8192) F.Tail.erase(0, F.Tail.size() - 1024);
+  }
+  F.Written += ALength;
+  return Facts->second->WriteNoThrow(AData, ALength) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The number after AKey in AText ("/Size 292"), or -1.
+long long NumberAfter(const std::string& AText, const std::string& AKey) {
+  const std::size_t At = AText.rfind(AKey);
+  if (At == std::string::npos) return -1;
+  std::size_t I = At + AKey.size();
+  while (I < AText.size() && (AText[I] == ' ' || AText[I] == '\n' || AText[I] == '\r')) ++I;
+  long long N = -1;
+  const char* End = AText.data() + AText.size();
+  if (std::from_chars(AText.data() + I, End, N).ec != std::errc()) return -1;
+  return N;
+}
+
+std::string Offset10(std::uint64_t AOffset) {
+  char B[32];
+  std::snprintf(B, sizeof B, "%010llu 00000 n \n", static_cast<unsigned long long>(AOffset));
+  return B;
 }
 }  // namespace
 
@@ -341,23 +427,135 @@ void TPdfWriter::TImpl::FlushBand() {
   Ops.clear();
 }
 
+bool TPdfWriter::TImpl::Defer(const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines, int APage) {
+  if (ALines.size() != 1 || ALines[0].Cut) return false;
+  const TFittedLine& L = ALines[0];
+  const std::string Number = std::to_string(APage);
+  const std::size_t At = L.Text.find_first_of("0123456789");
+  if (At == std::string::npos || L.Text.compare(At, Number.size(), Number) != 0) return false;
+  const std::size_t After = At + Number.size();
+  if (After < L.Text.size() && L.Text[After] >= '0' && L.Text[After] <= '9') return false;
+  TDeferredNumber& D = Deferred;
+  if (!D.Known) {
+    D.Known = true;
+    D.Prefix = L.Text.substr(0, At);
+    D.Suffix = L.Text.substr(After);
+    D.Font = ARequest.Font;
+  } else if (L.Text.compare(0, At, D.Prefix) != 0 || L.Text.compare(After, std::string::npos, D.Suffix) != 0 ||
+             !(ARequest.Font == D.Font)) {
+    return false;
+  }
+  // Where the text holds still whatever the number's width: its start, middle or end.
+  const int Align = static_cast<int>(ARequest.Alignment);
+  const double Anchor = ARequest.Alignment == TAlignment::Left     ? L.X
+                        : ARequest.Alignment == TAlignment::Center ? L.X + L.W / 2
+                                                                   : L.X + L.W;
+  nlohmann::json& Runs = D.Runs;
+  if (!Runs.empty()) {
+    nlohmann::json& R = Runs.back();
+    if (R[0].get<int>() + R[1].get<int>() == APage && Near(R[2].get<double>(), Anchor) &&
+        Near(R[3].get<double>(), L.Y) && R[4].get<int>() == Align) {
+      R[1] = R[1].get<int>() + 1;
+      return true;
+    }
+  }
+  Runs.push_back({APage, 1, Anchor, L.Y, Align});
+  return true;
+}
+
+nlohmann::json TPdfWriter::TImpl::DrawPieces() {
+  FlushBand();
+  Batch.Flush();
+  std::vector<std::string> Pieces{Deferred.Prefix};
+  for (char C = '0'; C <= '9'; ++C) Pieces.emplace_back(1, C);
+  Pieces.push_back(Deferred.Suffix);
+  cairo_pdf_surface_set_size(Surface, Pt(PageWidth), Pt(PageHeight));
+  cairo_set_source_rgb(Cr, 0, 0, 0);
+  nlohmann::json Widths = nlohmann::json::array(), Drawn = nlohmann::json::array();
+  std::vector<cairo_surface_t*> Forms;
+  for (std::size_t I = 0; I < Pieces.size(); ++I) {
+    TTextRequest Request;
+    Request.Text = Pieces[I];
+    Request.W = 1000;
+    Request.H = 10;
+    Request.Font = Deferred.Font;
+    std::vector<TFittedLine> Lines = Pieces[I].empty() ? std::vector<TFittedLine>() : Fitter->Fit(Request);
+    if (Lines.size() != 1) {
+      Widths.push_back(0.0);
+      continue;
+    }
+    Widths.push_back(Lines[0].W);
+    // Drawn from the line's top left corner, where the join puts it.
+    TOp Op;
+    Op.Kind = TOp::Text;
+    Op.Font = FontNumber(Deferred.Font);
+    Op.Lines = std::move(Lines);
+    Op.Lines[0].X = 0;
+    Op.Lines[0].Y = 0;
+    const cairo_rectangle_t Extents{-Pt(10), -Pt(10), Pt(PageWidth), Pt(30)};
+    cairo_surface_t* Recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &Extents);
+    cairo_t* Rc = cairo_create(Recording);
+    cairo_set_source_rgb(Rc, 0, 0, 0);
+    Draw(Rc, Op, 0);
+    Batch.Flush();
+    cairo_destroy(Rc);
+    cairo_save(Cr);
+    cairo_set_source_surface(Cr, Recording, 0, 0);
+    cairo_paint(Cr);
+    cairo_restore(Cr);
+    Forms.push_back(Recording);
+    Drawn.push_back(I);
+  }
+  cairo_show_page(Cr);
+  for (cairo_surface_t* S : Forms) cairo_surface_destroy(S);
+  return {{"larguras", Widths}, {"formas", Drawn}, {"paginas", Deferred.Runs}};
+}
+
 TPdfWriter::TPdfWriter(const std::string& APath, const std::string& ATitle, const std::string& AAuthor)
     : FImpl(std::make_unique<TImpl>()), FOut(std::make_unique<TOutputFile>(APath)), FPath(APath) {
-  FImpl->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, FOut.get(), Pt(297), Pt(210));
+  FImpl->Sink.second = FOut.get();
+  FImpl->Surface = cairo_pdf_surface_create_for_stream(WriteToOutput, &FImpl->Sink, Pt(297), Pt(210));
   if (cairo_surface_status(FImpl->Surface) != CAIRO_STATUS_SUCCESS) {
     std::string Reason = cairo_status_to_string(cairo_surface_status(FImpl->Surface));
     FImpl->Release();
     FOut->Discard();
     throw Exception("Não foi possível criar o arquivo \"" + FPath + "\": " + Reason);
   }
+  TDocumentFacts& Facts = FImpl->Facts;
+  Facts.Title = ATitle;
+  Facts.Fallback = AAuthor;
+  // Given to cairo, so that the document information and the XMP packet say the same moment.
+  Facts.Created = IsoDate(std::time(nullptr));
   cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_TITLE, ATitle.c_str());
-  cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_AUTHOR, AAuthor.c_str());
   cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_CREATOR, "ficha");
+  cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_CREATE_DATE, Facts.Created.c_str());
   FImpl->Cr = cairo_create(FImpl->Surface);
   PangoContext* Context = pango_cairo_create_context(FImpl->Cr);
   pango_cairo_context_set_resolution(Context, 72.0);
   FImpl->Fitter = std::make_unique<TTextFitter>(Context);
   g_object_unref(Context);
+}
+
+void TPdfWriter::SetAuthor(const std::string& AAuthor) { FImpl->Facts.Author = AAuthor; }
+
+void TPdfWriter::RecordOpened(int ARecord, const std::string& ATitle, const std::string& ACompany) {
+  TDocumentFacts& F = FImpl->Facts;
+  if (!ATitle.empty()) F.Titles[ARecord] = ATitle;
+  if (!ACompany.empty() && F.Named.insert(ACompany).second) F.Companies.push_back(ACompany);
+}
+
+void TPdfWriter::PrintAsPart(const std::string& AObject) { FImpl->Deferred.Object = AObject; }
+
+void TPdfWriter::PageRecord(int ARecord, int ASheet, int) {
+  if (ASheet != 1) return;
+  auto& Titles = FImpl->Facts.Titles;
+  auto It = Titles.find(ARecord);
+  if (It == Titles.end()) return;
+  const std::string Link = "page=" + std::to_string(FPages + 1);
+  cairo_pdf_surface_add_outline(FImpl->Surface, CAIRO_PDF_OUTLINE_ROOT, It->second.c_str(), Link.c_str(),
+                                static_cast<cairo_pdf_outline_flags_t>(0));
+  // Records before it that never got a sheet have none to point to.
+  Titles.erase(Titles.begin(), std::next(It));
 }
 
 TPdfWriter::~TPdfWriter() { Abort(); }
@@ -373,6 +571,19 @@ void TPdfWriter::Abort() {
 
 void TPdfWriter::Commit() {
   if (FDone) throw Exception("O documento \"" + FPath + "\" já foi concluído ou descartado");
+  TDocumentFacts& Facts = FImpl->Facts;
+  const std::string Author = DocumentAuthor(Facts.Author, Facts.Companies, Facts.Fallback);
+  const std::string Subject = CompaniesSubject(Facts.Companies);
+  cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_AUTHOR, Author.c_str());
+  if (!Subject.empty()) cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_SUBJECT, Subject.c_str());
+  const bool Part = !FImpl->Deferred.Object.empty();
+  if (Part) {
+    // What the join needs of the part, where no reader of the document looks: its keywords.
+    nlohmann::json Note = {{"empresas", Facts.Companies}};
+    if (FImpl->Deferred.Known) Note["numero"] = FImpl->DrawPieces();
+    cairo_pdf_surface_set_metadata(FImpl->Surface, CAIRO_PDF_METADATA_KEYWORDS,
+                                   Note.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  }
   cairo_surface_finish(FImpl->Surface);
   cairo_status_t Status = cairo_surface_status(FImpl->Surface);
   if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FImpl->Cr);
@@ -382,9 +593,56 @@ void TPdfWriter::Commit() {
     Abort();
     throw Exception("Falha ao gravar \"" + FPath + "\": " + Reason);
   }
+  if (!Part && !FOut->Failed()) {
+    TPdfMetadata Meta;
+    Meta.Title = Facts.Title;
+    Meta.Author = Author;
+    Meta.Companies = Facts.Companies;
+    Meta.Creator = "ficha";
+    Meta.Producer = std::string("cairo ") + cairo_version_string() + " (https://cairographics.org)";
+    Meta.Created = Facts.Created;
+    if (!AppendMetadata(XmpPacket(Meta))) {
+      Abort();
+      throw Exception("Falha ao gravar \"" + FPath + "\": o catálogo do documento não foi encontrado");
+    }
+  }
   FImpl->Release();
   FDone = true;
   FOut->Complete();
+}
+
+bool TPdfWriter::AppendMetadata(const std::string& AXmp) {
+  // An incremental update: the packet, the catalog again with a reference to it, and a
+  // cross-reference section of the two pointing back to cairo's. Nothing cairo wrote is read back,
+  // so the output may be a pipe.
+  TDocumentFacts& F = FImpl->Facts;
+  const long long Size = NumberAfter(F.Tail, "/Size");
+  const long long Previous = NumberAfter(F.Tail, "startxref");
+  const long long Info = NumberAfter(F.Tail, "/Info");
+  long long Catalog = -1;
+  std::from_chars(F.Catalog.data(), F.Catalog.data() + F.Catalog.size(), Catalog);
+  const std::size_t DictEnd = F.Catalog.rfind(">>");
+  const std::size_t DictStart = F.Catalog.find("<<");
+  if (Size <= 0 || Previous < 0 || Catalog <= 0 || F.InCatalog || DictEnd == std::string::npos ||
+      DictStart == std::string::npos)
+    return false;
+  const long long Metadata = Size;
+  std::string U = "\n";
+  const std::uint64_t MetadataAt = F.Written + U.size();
+  U += std::to_string(Metadata) + " 0 obj\n<< /Type /Metadata /Subtype /XML /Length " + std::to_string(AXmp.size()) +
+       " >>\nstream\n" + AXmp + "\nendstream\nendobj\n";
+  const std::uint64_t CatalogAt = F.Written + U.size();
+  U += std::to_string(Catalog) + " 0 obj\n" + F.Catalog.substr(DictStart, DictEnd - DictStart) + "   /Metadata " +
+       std::to_string(Metadata) + " 0 R\n>>\nendobj\n";
+  const std::uint64_t XrefAt = F.Written + U.size();
+  U += "xref\n" + std::to_string(Catalog) + " 1\n" + Offset10(CatalogAt) + std::to_string(Metadata) + " 1\n" +
+       Offset10(MetadataAt);
+  U += "trailer\n<< /Size " + std::to_string(Metadata + 1) + "\n   /Root " + std::to_string(Catalog) + " 0 R\n";
+  if (Info > 0) U += "   /Info " + std::to_string(Info) + " 0 R\n";
+  U += "   /Prev " + std::to_string(Previous) + "\n>>\nstartxref\n" + std::to_string(XrefAt) + "\n%%EOF\n";
+  FOut->WriteNoThrow(reinterpret_cast<const unsigned char*>(U.data()), U.size());
+  F.Written += U.size();
+  return true;
 }
 
 TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }
@@ -420,7 +678,10 @@ void TPdfWriter::Text(const std::string& AObject, const TTextRequest& ARequest,
   TakeText(AObject, ARequest, std::vector<TFittedLine>(ALines));
 }
 
-void TPdfWriter::TakeText(const std::string&, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
+void TPdfWriter::TakeText(const std::string& AObject, const TTextRequest& ARequest, std::vector<TFittedLine>&& ALines) {
+  if (!FImpl->Deferred.Object.empty() && AObject == FImpl->Deferred.Object &&
+      FImpl->Defer(ARequest, ALines, FPages + 1))
+    return;
   TOp Op;
   Op.Kind = TOp::Text;
   Op.Font = FImpl->FontNumber(ARequest.Font);

@@ -108,6 +108,16 @@ TReportDefinition LoadDefinition(const std::string& APath) {
     }
   }
 
+  if (auto B = J.find("bookmark"); B != J.end()) {
+    if (!B->is_array() || B->empty()) Fail(APath, "\"bookmark\" deve ser uma lista de campos");
+    for (const auto& Item : *B) {
+      if (!Item.is_string() || Item.get<std::string>().empty())
+        Fail(APath, "cada campo de \"bookmark\" deve ser um nome");
+      D.Bookmark.push_back(Item.get<std::string>());
+    }
+  }
+  D.Company = Text(J, "company", APath, false);
+
   auto P = J.find("parameters");
   if (P == J.end() || !P->is_array()) Fail(APath, "falta a lista \"parameters\"");
   for (const auto& Item : *P) {

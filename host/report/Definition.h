@@ -26,6 +26,10 @@ struct NHOST_API TReportDefinition {
   std::string LayoutFile;  // the layout file, resolved against the definition's folder
   TMainQuery Query;
   std::vector<TParamDef> Parameters;
+  // Fields of the main dataset: a record's bookmark (their texts, joined by a dash) and the company
+  // a record belongs to (the document's author). Empty: no bookmarks, no company named.
+  std::vector<std::string> Bookmark;
+  std::string Company;
 };
 
 // EConvertError naming the file and the fault when the definition is not valid; Exception when

@@ -91,6 +91,23 @@ class TParallelRecords : public ::testing::Test {
     return N;
   }
   static bool NoTemporaries() { return fs::is_empty(Dir / "tmp"); }
+  static std::string Header(const fs::path& APdf) { return ReadFile(APdf).substr(0, 8); }
+  // Each bookmark's title and the number of its page.
+  static std::vector<std::pair<std::string, int>> Bookmarks(const fs::path& APdf) {
+    const json J = json::parse(Command("qpdf --json --json-key=outlines " + ShellQuote(APdf.string())), nullptr, false);
+    std::vector<std::pair<std::string, int>> R;
+    if (J.is_object())
+      for (const json& Item : J.value("outlines", json::array()))
+        R.emplace_back(Item.value("title", ""), Item.value("destpageposfrom1", 0));
+    return R;
+  }
+  static std::string Info(const fs::path& APdf, const std::string& AKey) {
+    std::istringstream S(Command("pdfinfo " + ShellQuote(APdf.string())));
+    for (std::string L; std::getline(S, L);)
+      if (L.rfind(AKey + ":", 0) == 0) return std::regex_replace(L.substr(AKey.size() + 1), std::regex("^ +"), "");
+    return "";
+  }
+  static std::string Metadata(const fs::path& APdf) { return Command("pdfinfo -meta " + ShellQuote(APdf.string())); }
   static inline fs::path Dir, Database;
 };
 
@@ -160,14 +177,26 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     EXPECT_LE(Slices, 9);
     EXPECT_EQ(std::system(("qpdf --check " + ShellQuote(Three.string()) + " >/dev/null").c_str()), 0);
     const std::string TextOne = Text(One), TextThree = Text(Three);
-    ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);  // the filter below has something to take
-    EXPECT_EQ(TextThree.find("do documento\n"), std::string::npos);
+    ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);
     EXPECT_NE(TextThree.find("Folha 1 de "), std::string::npos);  // each record's own sheet count stays
-    const auto L1 = Lines(TextOne, true), L3 = Lines(TextThree, false);
+    // The continuous sheet count is drawn at the join, so the texts are the same to the last page's
+    // number; where records share pages, a slice starts a page of its own and the count runs ahead.
+    const bool SharePages = !C.Options.empty();
+    const auto L1 = Lines(TextOne, SharePages), L3 = Lines(TextThree, SharePages);
     EXPECT_EQ(L1.size(), L3.size());
     for (std::size_t I = 0; I < std::min(L1.size(), L3.size()); ++I) ASSERT_EQ(L1[I], L3[I]) << "linha " << I;
-    // Pages that share a page in one process start a new one at each slice.
-    if (C.Options.empty()) {
+    EXPECT_NE(TextThree.find("Página " + std::to_string(Pages(Three)) + " do documento\n"), std::string::npos);
+    // The document's version, bookmarks (title and page) and metadata come through the join.
+    EXPECT_EQ(Header(One), Header(Three));
+    EXPECT_EQ(Bookmarks(One).size(), 9u);
+    if (!SharePages) EXPECT_EQ(Bookmarks(One), Bookmarks(Three));
+    EXPECT_EQ(Info(One, "Author"), Info(Three, "Author"));
+    EXPECT_EQ(Info(One, "Subject"), Info(Three, "Subject"));
+    EXPECT_EQ(Info(Three, "Keywords"), "");
+    EXPECT_NE(Metadata(Three).find("<dc:publisher>"), std::string::npos);
+    EXPECT_EQ(Metadata(One).substr(0, Metadata(One).find("<xmp:CreateDate>")),
+              Metadata(Three).substr(0, Metadata(Three).find("<xmp:CreateDate>")));
+    if (!SharePages) {
       EXPECT_EQ(Pages(One), Pages(Three));
     } else {
       EXPECT_GE(Pages(Three), Pages(One));
@@ -178,7 +207,8 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     EXPECT_LE(Fonts(Three), Slices * Fonts(One));
     EXPECT_GT(FormPages(One), 0);
     EXPECT_GT(FormPages(Three), 0);
-    EXPECT_LE(FormPages(Three), Slices * FormPages(One));
+    // And the pieces of the page count, a form each (the text around the number, ten digits).
+    EXPECT_LE(FormPages(Three), Slices * (FormPages(One) + 12));
 
     // Trace: record for record the same calls; the statements are opened again by each slice, and
     // a slice's first record does not see the fields the record before it left behind.
