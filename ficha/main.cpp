@@ -278,6 +278,9 @@ int main(int argc, char** argv) {
       ->check(NonEmptyName());
   App.add_option("--senha-arquivo", PasswordFile, "Arquivo cuja primeira linha é a senha do certificado de --assinar")
       ->check(NonEmptyName());
+  bool VisibleSignature = false;
+  App.add_flag("--assinatura-visivel", VisibleSignature,
+               "Com --assinar, mostra na margem de baixo da última folha de cada ficha quem assinou e quando");
 #endif
   App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
   int Processes = 0;
@@ -475,6 +478,7 @@ int main(int argc, char** argv) {
       CheckOutputs({{"-o", Op.Output}, {"--trace", Op.Trace}},
                    {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
       Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
+      Signer->SetVisible(VisibleSignature);
       // The signature goes at the end of the finished file, which a stream cannot give back.
       const fs::file_status Kind = fs::status(PathFromUtf8(Op.Output));
       if (Op.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
