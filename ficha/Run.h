@@ -30,6 +30,15 @@ struct TPrintOptions {
   std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
   bool NoContinuousSheet = false;  // a part of a split run: the continuous sheet count is the join's
   std::string Author;              // the PDF's author; empty: the companies printed
+  bool ListRecords = false;        // fills TPrintResult::Records (a file per record is cut from the document)
+};
+
+// A record as it opened: the sheet it starts on, and the names its own file may be called by (the
+// definition's "fileNames", with the record's values).
+struct TRecordEntry {
+  int FirstPage = 0;
+  std::vector<std::pair<std::string, std::string>> Names;
+  std::string Company;  // the definition's "company" field: who the record's own file names as its author
 };
 
 struct TPrintResult {
@@ -37,10 +46,13 @@ struct TPrintResult {
   int Total = 0;
   int Pages = 0;
   bool WasInterrupted = false;
-  long Prepared = 0;       // SQL statements compiled during the print
-  long Executed = 0;       // SQL statement runs during the print
-  std::string DetailText;  // a split run: processes, join time, peak memories (for --estatisticas)
-  std::string Message;     // a split run that stopped: what was printed and which records are missing
+  long Prepared = 0;                  // SQL statements compiled during the print
+  long Executed = 0;                  // SQL statement runs during the print
+  std::string DetailText;             // a split run: processes, join time, peak memories (for --estatisticas)
+  std::string Message;                // a split run that stopped: what was printed and which records are missing
+  std::vector<TRecordEntry> Records;  // with TPrintOptions::ListRecords, every record that opened
 };
 
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
+// The report definition a print reads: the one given, else the record's in the data folder.
+std::string DefinitionPath(const TPrintOptions& AOptions);

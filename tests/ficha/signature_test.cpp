@@ -137,6 +137,22 @@ TEST_F(TSignedRecords, AVisibleSignatureStampsEachRecordsLastSheet) {
   EXPECT_NE(Bytes.find("Assinado digitalmente por Empresa empresa Ltda"), std::string::npos);
 }
 
+TEST_F(TSignedRecords, EachRecordsOwnFileIsSigned) {
+  const fs::path Folder = Dir / "por-ficha";
+  ASSERT_EQ(
+      Run("--db " + Q(Database) + " --assinar " + Q(Dir / "empresa.p12") + " --uma-por-ficha " + Q(Folder), Password),
+      0)
+      << Err();
+  int Files = 0;
+  for (const auto& F : fs::directory_iterator(Folder)) {
+    const std::string Report = Pdfsig(F.path());
+    EXPECT_NE(Report.find("Signature is Valid"), std::string::npos) << F.path() << "\n" << Report;
+    EXPECT_NE(Report.find("Total document signed"), std::string::npos) << F.path();
+    ++Files;
+  }
+  EXPECT_EQ(Files, 5);
+}
+
 TEST_F(TSignedRecords, ACertificateThatMayNotSignGivesOneLineAndNoOutput) {
   struct TCase {
     std::string Certificate, Environment, Extra;
