@@ -67,6 +67,38 @@ class TRecordNames : public TPageEngine {
 };
 #endif
 
+// Notes each record as it opens: the sheet it starts on (a record always starts a sheet of its own)
+// and the values of the names its own file may be called by, while the dataset stands on it.
+class TRecordEntries : public TPageEngine {
+ public:
+  TRecordEntries(TPageEngine& AInner, const TLayoutPageEngine& AEngine, const TReportDefinition& ADefinition,
+                 int ARecordSection, std::vector<TRecordEntry>& AOut)
+      : FInner(AInner), FEngine(AEngine), FDefinition(ADefinition), FRecordSection(ARecordSection), FOut(AOut) {}
+  void PrintSection(int ASection, const TnrwReport& AReport) override {
+    if (ASection == FRecordSection && FRecordSection != 0) Take(AReport);
+    FInner.PrintSection(ASection, AReport);
+  }
+  bool CanPrintSection(const std::vector<int>& ASections) override { return FInner.CanPrintSection(ASections); }
+  void SetPageEnd() override { FInner.SetPageEnd(); }
+
+ private:
+  void Take(const TnrwReport& AReport) {
+    TRecordEntry E;
+    E.FirstPage = FEngine.PageCount() + 1;
+    if (TDataSet* Data = AReport.DataSet(); Data != nullptr && Data->Active() && !Data->Eof()) {
+      for (const auto& [Name, Field] : FDefinition.FileNames)
+        E.Names.emplace_back(Name, Trim(Data->FieldByName(Field).AsString()));
+      if (!FDefinition.Company.empty()) E.Company = Trim(Data->FieldByName(FDefinition.Company).AsString());
+    }
+    FOut.push_back(std::move(E));
+  }
+  TPageEngine& FInner;
+  const TLayoutPageEngine& FEngine;
+  const TReportDefinition& FDefinition;
+  const int FRecordSection;
+  std::vector<TRecordEntry>& FOut;
+};
+
 // The name by which a part's writer knows the continuous sheet count, which the join draws.
 constexpr const char* ContinuousSheetName = "ficha:pagina-do-documento";
 
@@ -80,6 +112,12 @@ void NameContinuousSheet(TLayout& ALayout) {
   for (auto& [SectionName, Band] : ALayout.Sections) Name(Band);
 }
 }  // namespace
+
+std::string DefinitionPath(const TPrintOptions& AOptions) {
+  return AOptions.Definition.empty()
+             ? Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "reports" / "FichaRegPaisagem.report.json")
+             : AOptions.Definition;
+}
 
 std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions) {
   auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
@@ -106,20 +144,16 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
   const bool Server = IsPostgresConnection(AOptions.Database);
   if (!Server && !fs::exists(PathFromUtf8(AOptions.Database)))
     throw Exception("banco de dados não encontrado: " + AOptions.Database);
-  const fs::path Fonts = PathFromUtf8(AOptions.FontsDir);
-  const std::string DefinitionPath = AOptions.Definition.empty()
-                                         ? Utf8FromPath(Fonts / "reports" / "FichaRegPaisagem.report.json")
-                                         : AOptions.Definition;
 
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOptions.Plugin);
 
-  const TReportDefinition Definition = LoadDefinition(DefinitionPath);
+  const TReportDefinition Definition = LoadDefinition(DefinitionPath(AOptions));
   // Before anything is written: an output that is an input, or two outputs that are one file,
   // would destroy the database or lose one of them.
   CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
                {{"--db", Server ? std::string() : AOptions.Database},
-                {"--relatorio", DefinitionPath},
+                {"--relatorio", DefinitionPath(AOptions)},
                 {"o layout", Definition.LayoutFile},
                 {"--plugin", AOptions.Plugin}});
 
@@ -208,6 +242,19 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
     Report.SetEngine(Names.get());
   }
 #endif
+  std::vector<TRecordEntry> Records;
+  std::unique_ptr<TRecordEntries> Entries;
+  if (AOptions.ListRecords) {
+    if (Layout.RecordSection == 0 || Definition.FileNames.empty())
+      throw Exception("o relatório não imprime uma ficha por arquivo: a definição " + Definition.File +
+                      " não diz os nomes dos arquivos (\"fileNames\") ou o layout não tem seção de ficha");
+    TPageEngine* Current = &Engine;
+#if defined(NHOST_HAS_PDF)
+    if (Names) Current = Names.get();
+#endif
+    Entries = std::make_unique<TRecordEntries>(*Current, Engine, Definition, Layout.RecordSection, Records);
+    Report.SetEngine(Entries.get());
+  }
   Report.SetTrace(Trace.get());
 
   TProgress Progress(AProgress);
@@ -252,6 +299,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
   R.Printed = Progress.DoneCount();
   R.Total = Employees->RecordCount();
   R.Pages = Engine.PageCount();
+  R.Records = std::move(Records);
   R.WasInterrupted = Progress.WasInterrupted();
   R.Prepared = Connection->Statistics().Prepared - Before.Prepared;
   R.Executed = Connection->Statistics().Executed - Before.Executed;

@@ -34,6 +34,15 @@ struct TPrintOptions {
   std::string Snapshot;            // a server snapshot exported by the parent of a split run, read instead of a new one
   int SilenceSeconds = 60;         // a split run ends a process that has said nothing for that long
   bool ChildMessages = false;      // a process of a split run: progress and warnings as its parent reads them
+  bool ListRecords = false;        // fills TPrintResult::Records (a file per record is cut from the document)
+};
+
+// A record as it opened: the sheet it starts on, and the names its own file may be called by (the
+// definition's "fileNames", with the record's values).
+struct TRecordEntry {
+  int FirstPage = 0;
+  std::vector<std::pair<std::string, std::string>> Names;
+  std::string Company;  // the definition's "company" field: who the record's own file names as its author
 };
 
 struct TPrintResult {
@@ -41,10 +50,11 @@ struct TPrintResult {
   int Total = 0;
   int Pages = 0;
   bool WasInterrupted = false;
-  long Prepared = 0;       // SQL statements compiled during the print
-  long Executed = 0;       // SQL statement runs during the print
-  std::string DetailText;  // a split run: processes, join time, peak memories (for --estatisticas)
-  std::string Message;     // a split run that stopped: what was printed and which records are missing
+  long Prepared = 0;                  // SQL statements compiled during the print
+  long Executed = 0;                  // SQL statement runs during the print
+  std::string DetailText;             // a split run: processes, join time, peak memories (for --estatisticas)
+  std::string Message;                // a split run that stopped: what was printed and which records are missing
+  std::vector<TRecordEntry> Records;  // with TPrintOptions::ListRecords, every record that opened
 };
 
 class TConnection;
@@ -54,3 +64,5 @@ class TConnection;
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, TConnection* AConnection = nullptr);
 // The read-only connection of a print, on its snapshot (the parent's, for a slice) on a server.
 std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions);
+// The report definition a print reads: the one given, else the record's in the data folder.
+std::string DefinitionPath(const TPrintOptions& AOptions);

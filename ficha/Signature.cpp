@@ -11,6 +11,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -105,6 +107,37 @@ std::string PdfDate(std::time_t ANow) {
   std::snprintf(Zone, sizeof Zone, "%c%02ld'%02ld'", Offset < 0 ? '-' : '+', std::labs(Offset) / 60,
                 std::labs(Offset) % 60);
   return std::string(Text) + Zone;
+}
+
+// Text for the stamp's standard font (WinAnsi): Latin-1 as it is, anything beyond it as "?".
+std::string WinAnsi(const std::string& AUtf8) {
+  std::string R;
+  for (std::size_t I = 0; I < AUtf8.size();) {
+    const unsigned char C = static_cast<unsigned char>(AUtf8[I]);
+    const int More = C >= 0xF0 ? 3 : C >= 0xE0 ? 2 : C >= 0xC0 ? 1 : 0;
+    unsigned Cp = C & (More == 0 ? 0x7F : 0x3F >> More);
+    for (int K = 1; K <= More && I + K < AUtf8.size(); ++K) Cp = (Cp << 6) | (AUtf8[I + K] & 0x3F);
+    I += 1 + More;
+    const char Ch = Cp < 0x100 ? static_cast<char>(Cp) : '?';
+    if (Ch == '(' || Ch == ')' || Ch == '\\') R += '\\';
+    R += Ch;
+  }
+  return R;
+}
+
+// The pages that end a record: the page before each bookmark's after the first, and the last.
+std::vector<std::size_t> RecordEnds(QPDF& APdf, const std::vector<QPDFPageObjectHelper>& APages) {
+  std::map<QPDFObjGen, std::size_t> Index;
+  for (std::size_t I = 0; I < APages.size(); ++I) Index[APages[I].getObjectHandle().getObjGen()] = I;
+  std::vector<std::size_t> Ends;
+  QPDFOutlineDocumentHelper Outlines(APdf);
+  for (QPDFOutlineObjectHelper& O : Outlines.getTopLevelOutlines()) {
+    const auto It = Index.find(O.getDestPage().getObjGen());
+    if (It != Index.end() && It->second > 0 && (Ends.empty() || It->second - 1 > Ends.back()))
+      Ends.push_back(It->second - 1);
+  }
+  Ends.push_back(APages.size() - 1);
+  return Ends;
 }
 
 // The DER of the signed attributes as they are signed: a SET OF, its members in the order of their
@@ -265,10 +298,10 @@ void TSigner::SignFile(const std::string& APath) const {
   QPDFObjectHandle Root = Pdf.getRoot();
   std::vector<QPDFPageObjectHelper> Pages = QPDFPageDocumentHelper(Pdf).getAllPages();
   if (Pages.empty()) throw Exception("PDF sem páginas: " + APath);
-  QPDFObjectHandle Page = Pages.front().getObjectHandle();
   const int Size = Trailer.getKey("/Size").getIntValueAsInt();
   const int SignatureId = Size, FieldId = Size + 1;
   const auto Ref = [](QPDFObjGen G) { return std::to_string(G.getObj()) + " " + std::to_string(G.getGen()) + " R"; };
+  const auto Id = [](QPDFObjGen G) { return std::to_string(G.getObj()) + " " + std::to_string(G.getGen()); };
   // A copy of a dictionary with one key given a new value, written out as PDF.
   const auto WithKey = [](QPDFObjectHandle ADict, const std::string& AKey, const std::string& AValue) {
     QPDFObjectHandle Copy = ADict.shallowCopy();
@@ -277,36 +310,83 @@ void TSigner::SignFile(const std::string& APath) const {
     Text.erase(Text.rfind(">>"));
     return Text + AKey + " " + AValue + " >>";
   };
-  std::string Fields = "[ ", Annots = "[ ";
-  if (QPDFObjectHandle Form = Root.getKey("/AcroForm"); Form.isDictionary() && Form.getKey("/Fields").isArray())
-    for (int I = 0; I < Form.getKey("/Fields").getArrayNItems(); ++I)
-      Fields += Form.getKey("/Fields").getArrayItem(I).unparse() + " ";
-  if (QPDFObjectHandle A = Page.getKey("/Annots"); A.isArray())
-    for (int I = 0; I < A.getArrayNItems(); ++I) Annots += A.getArrayItem(I).unparse() + " ";
-  Fields += std::to_string(FieldId) + " 0 R ]";
-  Annots += std::to_string(FieldId) + " 0 R ]";
+  // An array of the dictionary's key, with one more reference at its end.
+  const auto Plus = [](QPDFObjectHandle AArray, const std::string& ARef) {
+    std::string Text = "[ ";
+    if (AArray.isArray())
+      for (int I = 0; I < AArray.getArrayNItems(); ++I) Text += AArray.getArrayItem(I).unparse() + " ";
+    return Text + ARef + " ]";
+  };
+  QPDFObjectHandle Form = Root.getKey("/AcroForm");
+  const std::string Fields = Plus(Form.isDictionary() ? Form.getKey("/Fields") : QPDFObjectHandle::newNull(),
+                                  std::to_string(FieldId) + " 0 R");
 
   // The CMS's size is known before the digest: reserve it, with room for a signature a few bytes
   // longer (ECDSA's vary).
   const unsigned char Dummy[32] = {};
   const std::size_t Reserved = F->Cms(Dummy, sizeof Dummy).size() + 64;
   const std::string Placeholder = "[0 0000000000 0000000000 0000000000]";
+  const std::time_t Now = std::time(nullptr);
   struct TObject {
     std::string Ref, Body;
   };
-  const std::vector<TObject> Objects = {
+  std::vector<TObject> Objects = {
       {std::to_string(SignatureId) + " 0",
        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /Name " + PdfText(F->Name) + " /M (" +
-           PdfDate(std::time(nullptr)) + ") /ByteRange " + Placeholder + " /Contents <" +
-           std::string(2 * Reserved, '0') + "> >>"},
-      {std::to_string(FieldId) + " 0",
-       "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Assinatura) /F 132 /Rect [ 0 0 0 0 ] /P " +
-           Ref(Page.getObjGen()) + " /V " + std::to_string(SignatureId) + " 0 R >>"},
-      {std::to_string(Root.getObjGen().getObj()) + " " + std::to_string(Root.getObjGen().getGen()),
-       WithKey(Root, "/AcroForm", "<< /Fields " + Fields + " /SigFlags 3 >>")},
-      {std::to_string(Page.getObjGen().getObj()) + " " + std::to_string(Page.getObjGen().getGen()),
-       WithKey(Page, "/Annots", Annots)},
+           PdfDate(Now) + ") /ByteRange " + Placeholder + " /Contents <" + std::string(2 * Reserved, '0') + "> >>"},
+      {},
+      {Id(Root.getObjGen()), WithKey(Root, "/AcroForm", "<< /Fields " + Fields + " /SigFlags 3 >>")},
   };
+  if (!FVisible) {
+    // One widget with no area on the first page: the field a reader lists, nothing drawn.
+    QPDFObjectHandle Page = Pages.front().getObjectHandle();
+    Objects[1] = {std::to_string(FieldId) + " 0",
+                  "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Assinatura) /F 132 "
+                  "/Rect [ 0 0 0 0 ] /P " +
+                      Ref(Page.getObjGen()) + " /V " + std::to_string(SignatureId) + " 0 R >>"};
+    Objects.push_back({Id(Page.getObjGen()),
+                       WithKey(Page, "/Annots", Plus(Page.getKey("/Annots"), std::to_string(FieldId) + " 0 R"))});
+  } else {
+    // One field whose widgets show the same stamp on each record's last sheet, in the bottom margin.
+    const int Appearance = Size + 2;
+    const std::tm Local = LocalTime(Now);
+    char When[32];
+    std::strftime(When, sizeof When, "%d/%m/%Y %H:%M", &Local);
+    const std::string Content = "q 0.4 G 0.5 w 0.25 0.25 239.5 16.5 re S Q BT /F1 6 Tf 0 g 4 10 Td (" +
+                                WinAnsi("Assinado digitalmente por " + F->Name) + ") Tj 0 -7 Td (" +
+                                WinAnsi(std::string("em ") + When + " - certificado digital da empresa") + ") Tj ET";
+    Objects.push_back({std::to_string(Appearance) + " 0",
+                       "<< /Type /XObject /Subtype /Form /BBox [ 0 0 240 17 ] /Resources << /Font << /F1 << /Type "
+                       "/Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >> /Length " +
+                           std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"});
+    // The signature's own widget shows the stamp on the last record's last sheet; the other records'
+    // last sheets carry the same appearance as stamp annotations, inside the signed bytes too.
+    const std::vector<std::size_t> Ends = RecordEnds(Pdf, Pages);
+    int Next = Size + 3;
+    for (const std::size_t End : Ends) {
+      QPDFObjectHandle Page = Pages[End].getObjectHandle();
+      const QPDFObjectHandle::Rectangle Box = Pages[End].getMediaBox().getArrayAsRectangle();
+      const double X = (Box.llx + Box.urx) / 2 - 120, Y = Box.lly + 3;
+      char Rect[96];
+      std::snprintf(Rect, sizeof Rect, "[ %.2f %.2f %.2f %.2f ]", X, Y, X + 240, Y + 17);
+      const std::string Common = std::string(" /F 4 /Rect ") + Rect + " /P " + Ref(Page.getObjGen()) + " /AP << /N " +
+                                 std::to_string(Appearance) + " 0 R >>";
+      std::string Annotation;
+      if (End == Ends.back()) {
+        Annotation = std::to_string(FieldId) + " 0";
+        Objects[1] = {Annotation, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Assinatura) /V " +
+                                      std::to_string(SignatureId) + " 0 R" + Common + " >>"};
+      } else {
+        Annotation = std::to_string(Next++) + " 0";
+        Objects.push_back({Annotation, "<< /Type /Annot /Subtype /Stamp /Contents " +
+                                           PdfText("Assinado digitalmente por " + F->Name) + Common + " >>"});
+      }
+      Objects.push_back(
+          {Id(Page.getObjGen()), WithKey(Page, "/Annots", Plus(Page.getKey("/Annots"), Annotation + " R"))});
+    }
+  }
+  int NewSize = Size;
+  for (const TObject& O : Objects) NewSize = std::max(NewSize, std::atoi(O.Ref.c_str()) + 1);
 
   std::error_code Error;
   const long long Before = static_cast<long long>(std::filesystem::file_size(PathFromUtf8(APath), Error));
@@ -326,7 +406,7 @@ void TSigner::SignFile(const std::string& APath) const {
     std::snprintf(Entry, sizeof Entry, "%s 1\n%010lld %05d n \n", Id.c_str(), Offsets[I], Gen);
     Update += Entry;
   }
-  Update += "trailer\n<< /Size " + std::to_string(Size + 2) + " /Root " + Ref(Root.getObjGen());
+  Update += "trailer\n<< /Size " + std::to_string(NewSize) + " /Root " + Ref(Root.getObjGen());
   if (Trailer.hasKey("/Info")) Update += " /Info " + Trailer.getKey("/Info").unparse();
   if (Trailer.hasKey("/ID")) Update += " /ID " + Trailer.getKey("/ID").unparse();
   Update += " /Prev " + std::to_string(PreviousXref) + " >>\nstartxref\n" + std::to_string(XrefAt) + "\n%%EOF\n";

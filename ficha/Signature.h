@@ -17,6 +17,9 @@ class TSigner {
 
   // The certificate's subject, as a person reads it (its common name).
   const std::string& SignerName() const;
+  // With a visible stamp, the last sheet of each record (each bookmark's last page; the last page
+  // when the document has none) shows who signed and when, in its bottom margin.
+  void SetVisible(bool AVisible) { FVisible = AVisible; }
   // Appends the signature to the complete PDF file at APath, in place: afterwards the file is the
   // signed document. EInOutError on a failed read or write, Exception when the PDF cannot be read.
   void SignFile(const std::string& APath) const;
@@ -24,6 +27,7 @@ class TSigner {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> F;
+  bool FVisible = false;
 };
 
 // The certificate's password: the first line of AFile when one is given, else the value of the

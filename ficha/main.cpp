@@ -23,7 +23,9 @@
 #include "ChildProtocol.h"
 #include "DbTools.h"
 #if defined(FICHA_SIGNATURE)
+#include "PerRecord.h"
 #include "Signature.h"
+#include "host/report/Definition.h"
 #endif
 #include "Outputs.h"
 #include "Parallel.h"
@@ -282,6 +284,19 @@ int main(int argc, char** argv) {
       ->check(NonEmptyName());
   App.add_option("--senha-arquivo", PasswordFile, "Arquivo cuja primeira linha é a senha do certificado de --assinar")
       ->check(NonEmptyName());
+  std::string PerRecordFolder, FileNamePattern;
+  App.add_option("--uma-por-ficha", PerRecordFolder,
+                 "Grava cada ficha num arquivo seu nesta pasta (criada se não existir), em vez de um só arquivo")
+      ->type_name("PASTA")
+      ->check(NonEmptyName());
+  App.add_option("--nome-arquivo", FileNamePattern,
+                 "Com --uma-por-ficha, o nome de cada arquivo: {empresa}, {contrato} e {nome} dão os da ficha "
+                 "(padrão: {empresa}-{contrato}-{nome}.pdf, ou .jsonl com --format json); nomes repetidos "
+                 "ganham -2, -3...")
+      ->type_name("MODELO");
+  bool VisibleSignature = false;
+  App.add_flag("--assinatura-visivel", VisibleSignature,
+               "Com --assinar, mostra na margem de baixo da última folha de cada ficha quem assinou e quando");
 #endif
   App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
   int Processes = 0;
@@ -479,6 +494,41 @@ int main(int argc, char** argv) {
     }
     if (Op.Output.empty()) Op.Output = Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
 #if defined(FICHA_SIGNATURE)
+    // One file per record: the print writes its document beside the files, which are cut from it.
+    std::unique_ptr<TOutputFile> WholeDocument;
+    if (!PerRecordFolder.empty()) {
+      if (App.count("--output") > 0) {
+        std::cerr << "ficha: --uma-por-ficha: grava numa pasta; não use -o com ela\nUse --help para ver as opções.\n";
+        return 2;
+      }
+      const TReportDefinition Definition = LoadDefinition(DefinitionPath(Op));
+      std::vector<std::string> Names;
+      for (const auto& [N, Field] : Definition.FileNames) Names.push_back(N);
+      if (Names.empty())
+        throw Exception("o relatório " + Definition.File + " não diz como nomear um arquivo por ficha (\"fileNames\")");
+      if (FileNamePattern.empty())
+        FileNamePattern = Op.Format == "json" ? "{empresa}-{contrato}-{nome}.jsonl" : "{empresa}-{contrato}-{nome}.pdf";
+      try {
+        CheckFileNamePattern(FileNamePattern, Names);
+      } catch (const Exception& E) {
+        std::cerr << "ficha: --nome-arquivo: " << E.Message() << "\nUse --help para ver as opções.\n";
+        return 2;
+      }
+      std::error_code Error;
+      fs::create_directories(PathFromUtf8(PerRecordFolder), Error);
+      if (!fs::is_directory(PathFromUtf8(PerRecordFolder)))
+        throw Exception("--uma-por-ficha: não foi possível criar a pasta " + PerRecordFolder +
+                        (Error ? ": " + SystemReason(Error.value()) : std::string()));
+      WholeDocument = std::make_unique<TOutputFile>(
+          Utf8FromPath(PathFromUtf8(PerRecordFolder) / (Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf")),
+          TOutputFile::TMode::NameOnly);
+      Op.Output = WholeDocument->Path();
+      Op.ListRecords = true;
+      if (Processes > 1)
+        std::cerr << "Aviso: com --uma-por-ficha a impressão usa um só processo; --processos " << Processes
+                  << " ignorado.\n";
+      Processes = 1;
+    }
     // The certificate is checked before anything is printed: a wrong password or an expired
     // certificate costs a second, not a whole run.
     std::unique_ptr<TSigner> Signer;
@@ -493,6 +543,9 @@ int main(int argc, char** argv) {
       CheckOutputs({{"-o", Op.Output}, {"--trace", Op.Trace}},
                    {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
       Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
+      Signer->SetVisible(VisibleSignature);
+    }
+    if (Signer && !WholeDocument) {
       // The signature goes at the end of the finished file, which a stream cannot give back.
       const fs::file_status Kind = fs::status(PathFromUtf8(Op.Output));
       if (Op.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
@@ -522,6 +575,23 @@ int main(int argc, char** argv) {
     TPrintResult R =
         Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
 #if defined(FICHA_SIGNATURE)
+    if (WholeDocument) {
+      std::vector<TRecordEntry> Records = std::move(R.Records);
+      if (Records.size() > static_cast<std::size_t>(R.Printed)) Records.resize(static_cast<std::size_t>(R.Printed));
+      const TRecordFilesResult Files = WriteRecordFiles(WholeDocument->Path(), Op.Format, Records, PerRecordFolder,
+                                                        FileNamePattern, Op.Author, Signer.get());
+      WholeDocument->Discard();
+      PrintStatistics(R);
+      if (R.WasInterrupted) {
+        std::cerr << "Impressão interrompida: " << Files.Written << " de " << R.Total << " fichas gravadas em "
+                  << PerRecordFolder << ", uma por arquivo; a partir da ficha " << Files.Written + 1
+                  << " nenhuma foi gravada.\n";
+        return 130;
+      }
+      std::cerr << "Fichas gravadas em " << Utf8FromPath(fs::absolute(PathFromUtf8(PerRecordFolder))) << " ("
+                << Files.Written << " arquivos, " << R.Pages << " páginas)\n";
+      return 0;
+    }
     // A stopped print keeps its complete records, and they are as much the employer's as a full run's.
     if (Signer) {
       Signer->SignFile(Signed->Path());

@@ -122,6 +122,14 @@ TReportDefinition LoadDefinition(const std::string& APath) {
     }
   }
   D.Company = Text(J, "company", APath, false);
+  if (auto N = J.find("fileNames"); N != J.end()) {
+    if (!N->is_object() || N->empty()) Fail(APath, "\"fileNames\" deve ser um objeto de nomes e campos");
+    for (const auto& [Name, Field] : N->items()) {
+      if (!Field.is_string() || Field.get<std::string>().empty() || Name.empty())
+        Fail(APath, "cada nome de \"fileNames\" deve dar um campo");
+      D.FileNames.emplace_back(Name, Field.get<std::string>());
+    }
+  }
 
   auto P = J.find("parameters");
   if (P == J.end() || !P->is_array()) Fail(APath, "falta a lista \"parameters\"");

@@ -35,6 +35,9 @@ struct NHOST_API TReportDefinition {
   // a record belongs to (the document's author). Empty: no bookmarks, no company named.
   std::vector<std::string> Bookmark;
   std::string Company;
+  // The names a record's own file may be called by ("{contrato}" in a file name pattern) and the
+  // fields of the main dataset that give them; empty: the report prints no file per record.
+  std::vector<std::pair<std::string, std::string>> FileNames;
 };
 
 // EConvertError naming the file and the fault when the definition is not valid; Exception when

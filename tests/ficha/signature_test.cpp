@@ -120,6 +120,39 @@ TEST_F(TSignedRecords, AReaderFindsTheWholeDocumentSignedAndAChangedByteBreaksIt
   EXPECT_NE(Pdfsig(Dir / "arquivo.pdf").find("Signature is Valid"), std::string::npos);
 }
 
+// The stamp on the last sheet of each record: the signature's own widget on the last one, the
+// same appearance on the others, all inside the signed bytes.
+TEST_F(TSignedRecords, AVisibleSignatureStampsEachRecordsLastSheet) {
+  const fs::path Pdf = Dir / "visivel.pdf";
+  ASSERT_EQ(Run("--db " + Q(Database) + " --assinar " + Q(Dir / "empresa.p12") + " --assinatura-visivel -o " + Q(Pdf),
+                Password),
+            0)
+      << Err();
+  EXPECT_NE(Pdfsig(Pdf).find("Signature is Valid"), std::string::npos);
+  const std::string Bytes = ReadFile(Pdf);
+  std::size_t Stamps = 0;
+  for (std::size_t P = Bytes.find("/Subtype /Stamp"); P != std::string::npos; P = Bytes.find("/Subtype /Stamp", P + 1))
+    ++Stamps;
+  EXPECT_EQ(Stamps + 1, 5u) << "one stamp a record: four stamps and the signature's widget";
+  EXPECT_NE(Bytes.find("Assinado digitalmente por Empresa empresa Ltda"), std::string::npos);
+}
+
+TEST_F(TSignedRecords, EachRecordsOwnFileIsSigned) {
+  const fs::path Folder = Dir / "por-ficha";
+  ASSERT_EQ(
+      Run("--db " + Q(Database) + " --assinar " + Q(Dir / "empresa.p12") + " --uma-por-ficha " + Q(Folder), Password),
+      0)
+      << Err();
+  int Files = 0;
+  for (const auto& F : fs::directory_iterator(Folder)) {
+    const std::string Report = Pdfsig(F.path());
+    EXPECT_NE(Report.find("Signature is Valid"), std::string::npos) << F.path() << "\n" << Report;
+    EXPECT_NE(Report.find("Total document signed"), std::string::npos) << F.path();
+    ++Files;
+  }
+  EXPECT_EQ(Files, 5);
+}
+
 TEST_F(TSignedRecords, ACertificateThatMayNotSignGivesOneLineAndNoOutput) {
   struct TCase {
     std::string Certificate, Environment, Extra;
