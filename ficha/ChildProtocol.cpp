@@ -23,6 +23,16 @@ std::string StatisticsMessage(int ARecords, int APages, long APrepared, long AEx
                {"peak_kb", APeakKb}});
 }
 
+std::string RecordsMessage(const std::vector<TRecordEntry>& AEntries) {
+  json List = json::array();
+  for (const TRecordEntry& E : AEntries) {
+    json Names = json::array();
+    for (const auto& [N, V] : E.Names) Names.push_back({N, V});
+    List.push_back({{"page", E.FirstPage}, {"names", Names}, {"company", E.Company}});
+  }
+  return Line({{"ev", "records"}, {"list", List}});
+}
+
 TChildMessage ReadChildMessage(const std::string& ALine) {
   TChildMessage M;
   const json J = json::parse(ALine, nullptr, false);
@@ -46,6 +56,16 @@ TChildMessage ReadChildMessage(const std::string& ALine) {
       M.Executed = J.at("executed").get<long>();
       M.PeakKb = J.at("peak_kb").get<long>();
       M.Kind = TChildMessage::TKind::Statistics;
+    } else if (Event == "records") {
+      for (const json& E : J.at("list")) {
+        TRecordEntry R;
+        R.FirstPage = E.at("page").get<int>();
+        R.Company = E.at("company").get<std::string>();
+        for (const json& N : E.at("names"))
+          R.Names.emplace_back(N.at(0).get<std::string>(), N.at(1).get<std::string>());
+        M.Entries.push_back(std::move(R));
+      }
+      M.Kind = TChildMessage::TKind::Records;
     }
   } catch (const json::exception&) {
     return TChildMessage{};

@@ -189,6 +189,8 @@ struct TChild {
   std::string ChildFailure;           // its process's own error, as it sent it
   std::vector<std::string> Warnings;  // its process's warnings about the data, in order
   long Prepared = 0, Executed = 0;    // its statements, as its process counted them
+  int Pages = 0;                      // the pages of its part
+  std::vector<TRecordEntry> Entries;  // its records, when the run lists them
   int Status = 0;                     // its process's end, when that came before the slice's
   long MemoryKb = 0;
   double Seconds = 0;  // from its start to its end
@@ -430,7 +432,9 @@ std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
       case TChildMessage::TKind::Progress: F.DoneCount = M.Done; break;
       case TChildMessage::TKind::Warning: F.Warnings.push_back(M.Text); break;
       case TChildMessage::TKind::Error: F.ChildFailure = M.Text; break;
+      case TChildMessage::TKind::Records: F.Entries = M.Entries; break;
       case TChildMessage::TKind::Statistics:
+        F.Pages = M.Pages;
         F.Prepared = M.Prepared;
         F.Executed = M.Executed;
         // Its own peak since exec: the rusage of a child started while the parent holds the join's
@@ -608,6 +612,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
     }
     const TPrintResult R = PrintRecords(AOptions, stderr, Connection.get());
     std::fflush(stdout);
+    if (AOptions.ListRecords) SendLine(AOptions.ProgressDescriptor, RecordsMessage(R.Records));
     SendLine(AOptions.ProgressDescriptor, StatisticsMessage(R.Printed, R.Pages, R.Prepared, R.Executed, OwnPeakKb()));
     std::fflush(stderr);
     // The parent gone, no one waits for the next part.
@@ -724,6 +729,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                                 "--silencio-maximo",
                                 std::to_string(AOptions.SilenceSeconds)};
   if (!State->Snapshot.empty()) Args.insert(Args.end(), {"--instantaneo", State->Snapshot});
+  if (AOptions.ListRecords) Args.push_back("--listar-fichas");
   if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
   for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
   std::size_t Next = 0;  // the first slice not yet started
@@ -959,8 +965,15 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                                         " a " + KeyText(Selection.Keys[static_cast<std::size_t>(AEnd - 1)]));
     MissingStart = -1;
   };
+  // The records of the whole document, their sheets counted after the parts before theirs.
+  int PagesBefore = 0;
   for (TChild& F : Children.List) {
     if (F.DoneCount > 0) {
+      for (std::size_t I = 0; I < F.Entries.size() && I < static_cast<std::size_t>(F.DoneCount); ++I) {
+        R.Records.push_back(F.Entries[I]);
+        R.Records.back().FirstPage += PagesBefore;
+      }
+      PagesBefore += F.Pages;
       CloseGap(F.Start);
       Parts.push_back(F.Output);
       if (!F.Trace.empty()) Traces.push_back(F.Trace);

@@ -314,6 +314,8 @@ int main(int argc, char** argv) {
   bool SlicesInTurn = false;
   App.add_flag("--fatias", SlicesInTurn)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
+  // A split run's processes tell the parent each record's sheets and names (files per record).
+  App.add_flag("--listar-fichas", Op.ListRecords)->group("");
   App.add_option("--instantaneo", Op.Snapshot)->group("");
   // The bound after which a split run ends a silent child; the tests shorten it.
   App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
@@ -524,10 +526,6 @@ int main(int argc, char** argv) {
           TOutputFile::TMode::NameOnly);
       Op.Output = WholeDocument->Path();
       Op.ListRecords = true;
-      if (Processes > 1)
-        std::cerr << "Aviso: com --uma-por-ficha a impressão usa um só processo; --processos " << Processes
-                  << " ignorado.\n";
-      Processes = 1;
     }
     // The certificate is checked before anything is printed: a wrong password or an expired
     // certificate costs a second, not a whole run.

@@ -3,7 +3,9 @@
 # lists exactly the options of the version built: manpage.sh PROGRAM VERSION OUT.
 set -euo pipefail
 PROG="$1" VERSION="$2" OUT="$3"
-help_of() { "$PROG" "$@" --help; }
+# The help is read whole before anything reads it: a reader that stops early (head, an awk that
+# exits) would otherwise end the program with SIGPIPE, and pipefail would fail the page.
+help_of() { local text; text="$("$PROG" "$@" --help)"; printf '%s\n' "$text"; }
 # Option lines ("  --name ARG   text", the text maybe on the next lines) as .TP entries; a line
 # starting with a dot or quote is escaped so troff does not read it as a request.
 options() {
@@ -23,7 +25,7 @@ options() {
     on { sub(/^ +/, ""); text = text (text == "" ? "" : " ") $0 }
     END { flush() }'
 }
-SUBS=$(help_of | awk '/^Subcomandos:/ {on = 1; next} on && NF == 0 {exit} on {print $1}')
+SUBS=$(awk '/^Subcomandos:/ {on = 1; next} on && NF == 0 {exit} on {print $1}' <<<"$(help_of)")
 {
   echo ".TH FICHA 1 \"\" \"ficha $VERSION\" \"Comandos do usuário\""
   echo ".SH NOME"
@@ -37,19 +39,19 @@ SUBS=$(help_of | awk '/^Subcomandos:/ {on = 1; next} on && NF == 0 {exit} on {pr
     echo "[\\fIOPÇÕES\\fR]"
   done
   echo ".SH DESCRIÇÃO"
-  help_of | head -n1 | sed 's/^ficha - //; s/-/\\-/g'
+  sed -n '1{s/^ficha - //; s/-/\\-/g; p}' <<<"$(help_of)"
   echo "Sem opções, imprime todas as fichas do banco de demonstração (criado no primeiro uso) em"
   echo ".IR fichas.pdf ."
   echo ".SH OPÇÕES"
-  help_of | options
+  options <<<"$(help_of)"
   for s in $SUBS; do
     echo ".SH \"ficha $s\""
-    help_of "$s" | head -n1 | sed 's/-/\\-/g'
-    help_of "$s" | options
+    sed -n '1{s/-/\\-/g; p}' <<<"$(help_of "$s")"
+    options <<<"$(help_of "$s")"
   done
   echo ".SH EXEMPLOS"
   echo ".nf"
-  help_of | awk '/^Exemplos:/ {on = 1; next} on && NF == 0 {exit} on' | sed 's/\\/\\e/g; s/-/\\-/g; s/^ *//'
+  awk '/^Exemplos:/ {on = 1; next} on && NF == 0 {exit} on' <<<"$(help_of)" | sed 's/\\/\\e/g; s/-/\\-/g; s/^ *//'
   echo ".fi"
   echo ".SH \"CÓDIGOS DE SAÍDA\""
   echo "0 feito; 1 erro (uma linha na saída de erros, nenhum arquivo de saída deixado); 2 uso"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "tests/support/Files.h"
@@ -85,6 +86,28 @@ TEST_F(TRecordFiles, EachRecordsSheetsGoToAFileNamedByItsOwnValues) {
   // The record's bookmark and its company as the author.
   std::system(("pdfinfo " + Q(F.front()) + " > " + Q(Dir / "info.txt")).c_str());
   EXPECT_EQ(ReadFile(Dir / "info.txt").find("; "), std::string::npos) << "one company, not the run's";
+}
+
+// Split over processes, the files are the same records' sheets: the same names, the same number of
+// sheets each, the same words (a part may lay a text out in another order within its page).
+TEST_F(TRecordFiles, ASplitRunWritesTheSameFiles) {
+  const fs::path One = Dir / "um", Three = Dir / "tres";
+  ASSERT_EQ(Run("--processos 1 --db " + Q(Database) + " --uma-por-ficha " + Q(One)), 0) << Err();
+  ASSERT_EQ(Run("--processos 3 --db " + Q(Database) + " --uma-por-ficha " + Q(Three)), 0) << Err();
+  const std::vector<fs::path> A = Files(One), B = Files(Three);
+  ASSERT_EQ(A.size(), 6u);
+  ASSERT_EQ(B.size(), A.size());
+  const auto Words = [this](const fs::path& P) {
+    std::istringstream In(Text(P));
+    std::multiset<std::string> W;
+    for (std::string Word; In >> Word;) W.insert(Word);
+    return W;
+  };
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    EXPECT_EQ(A[I].filename(), B[I].filename());
+    EXPECT_EQ(Pages(A[I]), Pages(B[I])) << A[I];
+    EXPECT_EQ(Words(A[I]), Words(B[I])) << A[I];
+  }
 }
 
 TEST_F(TRecordFiles, NamesThatRepeatTakeASuffixAndThePageModelSplitsByRecord) {
