@@ -265,6 +265,11 @@ void TLayoutPageEngine::Resolve(const TLayoutBand& ABand, const TnrwReport* ARep
   }
 }
 
+int TLayoutPageEngine::GrowLines(const TFontDef& AFont) {
+  const double LineH = FHold->Fitter().LineHeight(AFont);
+  return LineH > 0 ? std::max(1, static_cast<int>(FLayout.BodyHeight() / LineH)) : 1;
+}
+
 void TLayoutPageEngine::Grow(TPlaced& APlaced) {
   const TLayoutBand& Band = *APlaced.Band;
   if (!Band.HasWrap) return;
@@ -283,6 +288,7 @@ void TLayoutPageEngine::Grow(TPlaced& APlaced) {
     Request.H = E.H;
     Request.Font = E.Font;
     Request.Grow = true;
+    Request.GrowLines = GrowLines(E.Font);
     std::size_t Pieces = 0;
     Fitter.Fit(Request, &Pieces);
     const double Need = static_cast<double>(Pieces) * Fitter.LineHeight(E.Font);
@@ -349,6 +355,7 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
         Request.Alignment = APlaced.Alignments[I];
         Request.MaxLines = E.MaxLines;
         Request.Grow = E.Wrap;
+        Request.GrowLines = GrowLines(E.Font);
         Request.Text.assign(APlaced.Texts[I]);
         if (AContinued && !E.ContinuedSuffix.empty()) Request.Text += E.ContinuedSuffix;
         if (E.Source == TFieldSource::RecordSheet && FLayout.RecordSection != 0) {
