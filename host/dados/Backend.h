@@ -27,6 +27,9 @@ class NHOST_API ISqlStatement {
   // Value of column AIndex of the fetched row: null, integer, float or text as stored.
   virtual Variant ColumnValue(int AIndex) const = 0;
   virtual const std::string& Sql() const = 0;
+  // The table column AIndex comes from, as the engine names it; empty for an expression. Asked only
+  // when a warning names it, so a server backend may look it up then.
+  virtual std::string ColumnTable(int) const { return {}; }
   // A long result read once from start to end (the report's employees): a server backend may then
   // fetch it in batches instead of holding all of it. The rows and their order do not change.
   virtual void SetStreaming(bool) {}

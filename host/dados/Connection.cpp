@@ -11,8 +11,8 @@
 #include "../rtl/Platform.h"
 #include "../rtl/SysUtils.h"
 #include "Connection.h"
-
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,10 +105,19 @@ std::function<void(const std::string&)>& DataWarning() {
   static std::function<void(const std::string&)> GWarning;
   return GWarning;
 }
+
+// A value read again (the same employee's history run twice) is still one fault, said once.
+std::set<std::string>& WarningsSaid() {
+  static std::set<std::string> GSaid;
+  return GSaid;
+}
 }  // namespace
 
-void SetDataWarning(std::function<void(const std::string&)> AWarning) { DataWarning() = std::move(AWarning); }
+void SetDataWarning(std::function<void(const std::string&)> AWarning) {
+  DataWarning() = std::move(AWarning);
+  WarningsSaid().clear();
+}
 
 void WarnData(const std::string& AWarning) {
-  if (DataWarning()) DataWarning()(AWarning);
+  if (DataWarning() && WarningsSaid().insert(AWarning).second) DataWarning()(AWarning);
 }
