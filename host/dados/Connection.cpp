@@ -10,9 +10,9 @@
 // Connection.h uses TObject without including its header.
 #include "../rtl/Platform.h"
 #include "../rtl/SysUtils.h"
+#include "../rtl/Warning.h"
 #include "Connection.h"
 #include <algorithm>
-#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,24 +100,6 @@ TActiveConnection::TActiveConnection(TConnection& AConnection) : FPrevious(GCurr
 
 TActiveConnection::~TActiveConnection() { GCurrentConnection = FPrevious; }
 
-namespace {
-std::function<void(const std::string&)>& DataWarning() {
-  static std::function<void(const std::string&)> GWarning;
-  return GWarning;
-}
+void SetDataWarning(std::function<void(const std::string&)> AWarning) { SetWarningSink(std::move(AWarning)); }
 
-// A value read again (the same employee's history run twice) is still one fault, said once.
-std::set<std::string>& WarningsSaid() {
-  static std::set<std::string> GSaid;
-  return GSaid;
-}
-}  // namespace
-
-void SetDataWarning(std::function<void(const std::string&)> AWarning) {
-  DataWarning() = std::move(AWarning);
-  WarningsSaid().clear();
-}
-
-void WarnData(const std::string& AWarning) {
-  if (DataWarning() && WarningsSaid().insert(AWarning).second) DataWarning()(AWarning);
-}
+void WarnData(const std::string& AWarning) { Warn(AWarning); }
