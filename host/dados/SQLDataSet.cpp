@@ -179,7 +179,15 @@ bool FitsPrecision(double AValue, const TFieldDef& ADef) {
 }
 
 // Empty when the value is what its field holds (turned into the field's kind), else what it is not.
-std::string Convert(Variant& V, const TFieldDef& ADef) {
+// A field typed by the values of an expression's first run (no declared type) only guessed its
+// kind: a later value of another kind is the guess's fault, not the data's, and stays as it came.
+std::string Convert(Variant& V, const TFieldDef& ADef, bool ATypedByValues) {
+  if (ATypedByValues) {
+    if (V.Kind() == Variant::TKind::Float && !std::isfinite(V.AsFloat())) return "não é um número finito";
+    if (ADef.DataType == TFieldType::ftFloat && V.Kind() == Variant::TKind::Integer)
+      V = Variant(static_cast<double>(V.AsInteger()));
+    return {};
+  }
   switch (ADef.DataType) {
     case TFieldType::ftDate:
     case TFieldType::ftDateTime: {
@@ -291,9 +299,12 @@ void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::si
   for (int C = 0; C < ADefs.Count(); ++C) {
     Variant& V = ALine[static_cast<std::size_t>(C)];
     if (V.IsNull()) continue;
-    const std::string LWhy = Convert(V, ADefs[C]);
+    const ISqlStatement* LStmt = AOrigin ? AOrigin->Statement : nullptr;
+    const bool LTypedByValues = LStmt && static_cast<std::size_t>(C) < LStmt->Columns().size() &&
+                                Trim(LStmt->Columns()[static_cast<std::size_t>(C)].DeclaredType).empty();
+    const std::string LWhy = Convert(V, ADefs[C], LTypedByValues);
     if (LWhy.empty()) continue;
-    std::string LTable = AOrigin && AOrigin->Statement ? AOrigin->Statement->ColumnTable(C) : std::string();
+    const std::string LTable = LStmt ? LStmt->ColumnTable(C) : std::string();
     const std::string LEmployee = EmployeeOfLine(ALine, ADefs, C, AOrigin);
     WarnData("valor inválido lido como vazio: " + (LTable.empty() ? std::string() : "tabela " + LTable + ", ") +
              "campo " + ADefs[C].Name + (LEmployee.empty() ? std::string() : ", " + LEmployee) +

@@ -115,3 +115,29 @@ TEST(StoredValues, TheWarningNamesTheEmployeeTheQueryRanFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// An expression has no declared type: its first run's whole numbers make an integer field, and a
+// later run's fractions are still read as they are, not as faults.
+TEST(StoredValues, AnExpressionTypedByItsFirstValuesReadsLaterFractions) {
+  auto Connection = OpenTestDatabase();
+  TActiveConnection Active(*Connection);
+  Connection->Backend().ExecuteScript(
+      "CREATE TABLE Contrib (CodigoEmpresa INTEGER, Valor NUMERIC(15,2));"
+      "INSERT INTO Contrib VALUES (1, 10), (1, 20), (2, 12.5), (2, 0.25);");
+  std::vector<std::string> Warnings;
+  SetDataWarning([&](const std::string& A) { Warnings.push_back(A); });
+  struct TNoWarning {
+    ~TNoWarning() { SetDataWarning(nullptr); }
+  } NoWarning;
+  TDataSet* D = ExecutarSQL("SELECT sum(Valor) * 1 Total FROM Contrib WHERE CodigoEmpresa = :CodigoEmpresa",
+                            VarArrayOf({1}), true, false);
+  EXPECT_DOUBLE_EQ(D->FieldByName("Total").AsFloat(), 30.0);
+  RefreshSQL(D, VarArrayOf({2}), true);
+  EXPECT_DOUBLE_EQ(D->FieldByName("Total").AsFloat(), 12.75);
+  DestruirSQL(D);
+  EXPECT_TRUE(Warnings.empty()) << Warnings.front();
+}
+
+}  // namespace
