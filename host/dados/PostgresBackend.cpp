@@ -244,9 +244,9 @@ TServerText Translate(const std::string& ASql) {
 // its values, as there.
 std::string DeclaredType(Oid AType, int AModificador) {
   switch (AType) {
+    case KOidInt8: return "BIGINT";
     case KOidInt2:
     case KOidInt4:
-    case KOidInt8:
     case KOidOid:
     case KOidBool: return "INTEGER";
     case KOidNumeric:
@@ -271,8 +271,8 @@ std::string DeclaredType(Oid AType, int AModificador) {
 std::string ExpressionType(Oid AType) {
   switch (AType) {
     case KOidInt2:
-    case KOidInt4:
-    case KOidInt8: return "INTEGER";
+    case KOidInt4: return "INTEGER";
+    case KOidInt8: return "BIGINT";
     case KOidNumeric: return "NUMERIC";
     case KOidFloat4:
     case KOidFloat8: return "DOUBLE PRECISION";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "../trace/Trace.h"
@@ -181,7 +182,7 @@ bool FitsPrecision(double AValue, const TFieldDef& ADef) {
 // Empty when the value is what its field holds (turned into the field's kind), else what it is not.
 // A field typed by the values of an expression's first run (no declared type) only guessed its
 // kind: a later value of another kind is the guess's fault, not the data's, and stays as it came.
-std::string Convert(Variant& V, const TFieldDef& ADef, bool ATypedByValues) {
+std::string Convert(Variant& V, const TFieldDef& ADef, bool ATypedByValues, bool AWide) {
   if (ATypedByValues) {
     if (V.Kind() == Variant::TKind::Float && !std::isfinite(V.AsFloat())) return "não é um número finito";
     if (ADef.DataType == TFieldType::ftFloat && V.Kind() == Variant::TKind::Integer)
@@ -229,6 +230,12 @@ std::string Convert(Variant& V, const TFieldDef& ADef, bool ATypedByValues) {
       return {};
     }
     case TFieldType::ftInteger: {
+      // The record reads its whole numbers as 32-bit ones (codes, counts); a column declared wider
+      // may hold more.
+      if (V.Kind() == Variant::TKind::Integer && !AWide &&
+          (V.AsInteger() < std::numeric_limits<std::int32_t>::min() ||
+           V.AsInteger() > std::numeric_limits<std::int32_t>::max()))
+        return "fora do intervalo dos números inteiros";
       if (V.Kind() == Variant::TKind::Float) {
         const double D = V.AsFloat();
         // Integers beyond 2^53 are not all doubles: such a value was never a count of anything.
@@ -240,6 +247,9 @@ std::string Convert(Variant& V, const TFieldDef& ADef, bool ATypedByValues) {
         if (!WholeNumber(Trim(V.AsString()), L)) return "não é um número inteiro";
         V = Variant(L);
       }
+      if (!AWide && (V.AsInteger() < std::numeric_limits<std::int32_t>::min() ||
+                     V.AsInteger() > std::numeric_limits<std::int32_t>::max()))
+        return "fora do intervalo dos números inteiros";
       return {};
     }
     default: return {};
@@ -300,9 +310,11 @@ void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::si
     Variant& V = ALine[static_cast<std::size_t>(C)];
     if (V.IsNull()) continue;
     const ISqlStatement* LStmt = AOrigin ? AOrigin->Statement : nullptr;
-    const bool LTypedByValues = LStmt && static_cast<std::size_t>(C) < LStmt->Columns().size() &&
-                                Trim(LStmt->Columns()[static_cast<std::size_t>(C)].DeclaredType).empty();
-    const std::string LWhy = Convert(V, ADefs[C], LTypedByValues);
+    const std::string LDeclared = LStmt && static_cast<std::size_t>(C) < LStmt->Columns().size()
+                                      ? UpperCase(Trim(LStmt->Columns()[static_cast<std::size_t>(C)].DeclaredType))
+                                      : std::string("?");
+    const bool LWide = LDeclared.find("BIGINT") != std::string::npos || LDeclared.find("INT8") != std::string::npos;
+    const std::string LWhy = Convert(V, ADefs[C], LDeclared.empty(), LWide);
     if (LWhy.empty()) continue;
     const std::string LTable = LStmt ? LStmt->ColumnTable(C) : std::string();
     const std::string LEmployee = EmployeeOfLine(ALine, ADefs, C, AOrigin);

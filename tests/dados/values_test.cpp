@@ -30,6 +30,8 @@ const TCase SQLiteCases[] = {
     {"NULL, 0, 1e300, 0", "Dias", "-", "1e+300 não é um número inteiro"},
     {"NULL, 0, 'doze', 0", "Dias", "-", "\"doze\" não é um número inteiro"},
     {"NULL, 0, 12.0, 0", "Dias", "12", ""},
+    {"NULL, 0, 99999999999, 0", "Dias", "-", "99999999999 fora do intervalo dos números inteiros"},
+    {"NULL, 0, -2147483648, 0", "Dias", "-2147483648", ""},
     {"NULL, 0, 0, 1e999", "Taxa", "-", "Infinity não é um número finito"},
     {"NULL, 0, 0, -1e999", "Taxa", "-", "-Infinity não é um número finito"},
     {"NULL, 1234.5, 0, 0", "Valor", "1234,5", ""},
