@@ -3,7 +3,7 @@
 # then the stages in tools/stages.d (servers, browser, other platforms), each bounded in time.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh
+tools/deps.sh test
 tools/check_format.sh
 JOBS=$(nproc)
 for preset in default sanitize; do

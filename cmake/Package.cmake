@@ -1,10 +1,19 @@
-# The runtime as a package: headers under include/nhost/<layer>, the CMake package (nhost::nhost),
-# nhost.pc, and a Debian package of the whole installation through CPack.
+# The runtime as a package: the headers a plug-in reaches under include/nhost/<layer>, the CMake
+# package (nhost::nhost), nhost.pc; on Windows a zip of the program that starts as unpacked. The
+# Debian packages are built by debian/ (dpkg-buildpackage), from this same installation.
 include(CMakePackageConfigHelpers)
 
-foreach(L IN LISTS NHOST_LAYERS)
-  file(GLOB H ${CMAKE_SOURCE_DIR}/host/${L}/*.h)
-  install(FILES ${H} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nhost/${L} COMPONENT dev)
+# Only what a plug-in includes, directly or through these: every other header (the engine, the
+# writers, the datasets behind a query) stays private, so its classes' layouts are no part of the
+# ABI. tests/install/run.sh compiles each of these alone against the installation.
+set(NHOST_PUBLIC_HEADERS
+  rtl/nhost_export.h rtl/SysUtils.h rtl/DateUtils.h
+  db/Variant.h db/DB.h db/ClientDataSet.h db/Params.h
+  dados/Backend.h dados/Connection.h dados/SQL.h dados/Rotinas.h
+  report/PowerParam.h report/Report.h report/BaseDll.h report/Plugin.h)
+foreach(H IN LISTS NHOST_PUBLIC_HEADERS)
+  get_filename_component(D ${H} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/host/${H} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nhost/${D} COMPONENT dev)
 endforeach()
 
 install(TARGETS nhost EXPORT nhostTargets
@@ -27,17 +36,6 @@ string(REGEX REPLACE "/$" "" NHOST_PC_TO_PREFIX "${NHOST_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/nhost.pc.in ${CMAKE_BINARY_DIR}/nhost.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/nhost.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
-set(CPACK_PACKAGE_NAME ficha)
-set(CPACK_PACKAGE_VENDOR "Ficha de Registro")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ficha de Registro de Empregado: plug-in, host runtime (nhost) and the ficha program")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Equipe da Ficha de Registro <ficha@localhost>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The library dependencies come from the binaries themselves (dpkg-shlibdeps), so the package
-# says exactly which Debian libraries a clean machine must have.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_STRIP_FILES OFF)
-include(CPack)
+if(WIN32)
+  include(cmake/WindowsZip.cmake)
+endif()

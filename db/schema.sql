@@ -2,6 +2,9 @@
 -- and every history the record prints. Standard SQL types only, so a server database takes the same
 -- text; dates are ISO text 'YYYY-MM-DD', timestamps 'YYYY-MM-DD HH:MM:SS'.
 --
+-- db/README.md describes every table and column: what it holds, where the record prints it and
+-- what it prints when empty, the code lists, and how to fill the schema through views.
+--
 -- Every per-employee table has a primary key that starts with (CodigoEmpresa, CodigoFuncContr), or
 -- an explicit index on those two columns: the record reads each history one employee at a time.
 
@@ -61,7 +64,8 @@ CREATE TABLE CausaRescisao (
   DescrCausa  VARCHAR(60) NOT NULL
 );
 
--- Kinds of vacation of a receipt (1 individual, 2 collective, ...).
+-- Kinds of vacation of a receipt (1 individual, 2 collective, ...). Not seeded here: a receipt whose
+-- kind has no row prints the code.
 CREATE TABLE TipoFerias (
   TipoFerias      INTEGER NOT NULL PRIMARY KEY,
   DescrTipoFerias VARCHAR(30) NOT NULL
@@ -72,7 +76,8 @@ CREATE TABLE ProfTipoAula (
   DescrProfTipoAula  VARCHAR(60) NOT NULL
 );
 
--- Professional councils; CodigoConselho 0 in a contract means none.
+-- Professional councils; CodigoConselho 0 in a contract means none. The record prints neither this
+-- table nor the contract's code.
 CREATE TABLE Conselho (
   CodigoConselho INTEGER NOT NULL PRIMARY KEY,
   SiglaConselho  VARCHAR(10) NOT NULL,
@@ -160,7 +165,8 @@ CREATE TABLE Escala (
 -- and the day of the cycle otherwise; a split shift is two rows of one day (Seq 1 and 2).
 -- TipoHorario: 1 working hours, 2 day off ("Folga"), 3 holiday, 4 compensated, 5 weekly rest (DSR).
 -- Times are decimal hours: 13.5 is 13:30. NUMERIC without a scale: 16:20 is 16.333..., which two
--- decimals would cut, and a server keeps the scale it is given.
+-- decimals would cut, and a server keeps the scale it is given. The summary texts of the schedule
+-- read the entry and exit times; NumeroHoras is kept for the payroll.
 CREATE TABLE EscalaDia (
   CodigoEscala INTEGER NOT NULL REFERENCES Escala,
   Dia          INTEGER NOT NULL,
@@ -357,7 +363,7 @@ CREATE TABLE ReciboFerias (
 
 CREATE TABLE PERIODOCALCULO (
   CODIGOEMPRESA    INTEGER NOT NULL REFERENCES Empresa,
-  CODIGOPERCALCULO INTEGER NOT NULL,
+  CODIGOPERCALCULO INTEGER NOT NULL,     -- any code of the payroll (the demo's are yyyymm)
   COMPET           DATE NOT NULL,         -- first day of the month
   TIPOCALCULO      INTEGER NOT NULL DEFAULT 1,
   DATAPAGTO        DATE,
@@ -414,7 +420,8 @@ CREATE TABLE FuncAnotacao (
 
 -- Termination of a contract. TIPOAFASTCAGED is the leave type code reported for it ("31", "32", ...);
 -- AVISOPREVIO: 0 none, 1 worked, 2 indemnified, 3 absence/dismissal, 4 partly worked, other values
--- other kinds; INICIOCONTAGEM 1 when the notice days count from DATAAVPREVIO itself.
+-- other kinds; INICIOCONTAGEM 1 when the notice days count from DATAAVPREVIO itself. TipoRescisao and
+-- DataPgtoResc are not read by the record.
 CREATE TABLE Rescisao (
   CodigoEmpresa   INTEGER NOT NULL,
   CodigoFuncContr INTEGER NOT NULL,
@@ -433,7 +440,8 @@ CREATE TABLE Rescisao (
   FOREIGN KEY (CodigoEmpresa, CodigoFuncContr) REFERENCES FuncContrato
 );
 
--- Teaching contracts: class type, pay per class and the class load in minutes from DataInicial on.
+-- Teaching contracts: class type, pay per class and the class load in minutes from DataInicial on
+-- (QtdeHoraDiaria, which the record prints as the load per week).
 CREATE TABLE FuncContratoProf (
   CodigoEmpresa      INTEGER NOT NULL,
   CodigoFuncContr    INTEGER NOT NULL,

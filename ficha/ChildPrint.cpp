@@ -6,11 +6,13 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "MergePdf.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -27,64 +29,122 @@ std::string LastLine(const std::string& APath) {
   if (LastNonBlank.rfind(Prefix, 0) == 0) LastNonBlank = LastNonBlank.substr(Prefix.size());
   return LastNonBlank;
 }
+
+bool HasPages(const std::string& APath) {
+  std::error_code E;
+  return fs::is_regular_file(APath, E) && fs::file_size(APath, E) > 0;
+}
 }  // namespace
 
-TChildPrint::TChildPrint(std::vector<std::string> AArgs, std::string APdf, std::string AErrors)
-    : FPdf(std::move(APdf)), FErrors(std::move(AErrors)), FStart(std::chrono::steady_clock::now()) {
+TChildPrint::TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, std::string APdf, std::string AErrors)
+    : FQueue(AQueue),
+      FParts(std::move(AParts)),
+      FPdf(std::move(APdf)),
+      FErrors(std::move(AErrors)),
+      FStart(std::chrono::steady_clock::now()) {
+  FDone.assign(FParts.size(), 0);
+  for (const TPrintPart& P : FParts) FTotals.push_back(P.Expected);
+  for (int T : FTotals) FSituation.Total += T;
+  {
+    std::lock_guard<std::mutex> L(FQueue.FLock);
+    FQueue.FWaiting.push_back(this);
+  }
+  FCompanion = std::thread([this] { Follow(); });
+}
+
+TChildPrint::~TChildPrint() { Shutdown(std::chrono::seconds(10)); }
+
+bool TChildPrint::AwaitTurn() {
+  std::unique_lock<std::mutex> Q(FQueue.FLock);
+  for (;;) {
+    bool Stopped;
+    {
+      std::lock_guard<std::mutex> L(FLock);
+      Stopped = FSituation.StopRequest;
+    }
+    if (Stopped) {
+      FQueue.FWaiting.remove(this);
+      FQueue.FTurn.notify_all();
+      return false;
+    }
+    if (FQueue.FRunning < FQueue.FLimit && !FQueue.FWaiting.empty() && FQueue.FWaiting.front() == this) {
+      FQueue.FWaiting.pop_front();
+      ++FQueue.FRunning;
+      FQueue.FTurn.notify_all();
+      return true;
+    }
+    FQueue.FTurn.wait(Q);
+  }
+}
+
+bool TChildPrint::RunPart(std::size_t AIndex) {
   std::vector<char*> Argv;
-  for (std::string& A : AArgs) Argv.push_back(A.data());
+  for (std::string& A : FParts[AIndex].Args) Argv.push_back(A.data());
   Argv.push_back(nullptr);
+  auto Fail = [this](const std::string& AMessage) {
+    std::lock_guard<std::mutex> L(FLock);
+    FSituation.Estado = TPrintState::Erro;
+    FSituation.Message = AMessage;
+    return false;
+  };
   int Pipe[2];
   if (::pipe2(Pipe, O_CLOEXEC) != 0)
-    throw Exception(std::string("não foi possível criar o canal de progresso: ") + std::strerror(errno));
-  const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return Fail(std::string("não foi possível criar o canal de progresso: ") + std::strerror(errno));
+  // Every part appends to the same file: a failing part's last line is the one shown.
+  const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (Errors < 0 || Null < 0) {
     ::close(Pipe[0]);
     ::close(Pipe[1]);
     if (Errors >= 0) ::close(Errors);
     if (Null >= 0) ::close(Null);
-    throw Exception("não foi possível preparar a impressão em " + FErrors);
+    return Fail("não foi possível preparar a impressão em " + FErrors);
   }
   const pid_t Pai = ::getpid();
-  FPid = ::fork();
-  if (FPid == 0) {
-    ::setpgid(0, 0);  // a Ctrl-C on the server's terminal reaches the server, which stops its prints itself
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != Pai) ::_exit(1);
-    if (Pipe[1] == DescriptorInTheChild)
-      ::fcntl(DescriptorInTheChild, F_SETFD, 0);
-    else
-      ::dup2(Pipe[1], DescriptorInTheChild);
-    ::dup2(Null, 0);
-    ::dup2(Errors, 1);
-    ::dup2(Errors, 2);
-    ::close_range(DescriptorInTheChild + 1, ~0U, 0);
-    sigset_t None;
-    sigemptyset(&None);
-    ::sigprocmask(SIG_SETMASK, &None, nullptr);
-    ::execv(Argv[0], Argv.data());
-    ::_exit(127);
+  pid_t Pid;
+  {
+    // A stop asked for between two parts is seen here; one asked for later finds the pid set.
+    std::lock_guard<std::mutex> L(FLock);
+    if (FSituation.StopRequest) {
+      ::close(Pipe[0]);
+      ::close(Pipe[1]);
+      ::close(Errors);
+      ::close(Null);
+      return false;
+    }
+    Pid = ::fork();
+    if (Pid == 0) {
+      ::setpgid(0, 0);  // a Ctrl-C on the server's terminal reaches the server, which stops its prints itself
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != Pai) ::_exit(1);
+      if (Pipe[1] == DescriptorInTheChild)
+        ::fcntl(DescriptorInTheChild, F_SETFD, 0);
+      else
+        ::dup2(Pipe[1], DescriptorInTheChild);
+      ::dup2(Null, 0);
+      ::dup2(Errors, 1);
+      ::dup2(Errors, 2);
+      ::close_range(DescriptorInTheChild + 1, ~0U, 0);
+      sigset_t None;
+      sigemptyset(&None);
+      ::sigprocmask(SIG_SETMASK, &None, nullptr);
+      ::execv(Argv[0], Argv.data());
+      ::_exit(127);
+    }
+    FPid = Pid;
   }
   const int ForkError = errno;
   ::close(Pipe[1]);
   ::close(Errors);
   ::close(Null);
-  if (FPid < 0) {
+  if (Pid < 0) {
     ::close(Pipe[0]);
-    throw Exception(std::string("não foi possível iniciar a impressão: ") + std::strerror(ForkError));
+    return Fail(std::string("não foi possível iniciar a impressão: ") + std::strerror(ForkError));
   }
-  FReading = Pipe[0];
-  FCompanion = std::thread([this] { Follow(); });
-}
-
-TChildPrint::~TChildPrint() { Shutdown(std::chrono::seconds(10)); }
-
-void TChildPrint::Follow() {
   std::string Partial;
   char Buf[512];
   for (;;) {
-    const ssize_t N = ::read(FReading, Buf, sizeof Buf);
+    const ssize_t N = ::read(Pipe[0], Buf, sizeof Buf);
     if (N < 0 && errno == EINTR) continue;
     if (N <= 0) break;
     Partial.append(Buf, static_cast<std::size_t>(N));
@@ -96,47 +156,128 @@ void TChildPrint::Follow() {
       int DoneCount = 0, Total = 0;
       if (Linha >> Word >> DoneCount >> Total && Word == "progress") {
         std::lock_guard<std::mutex> L(FLock);
-        FSituation.DoneCount = DoneCount;
-        FSituation.Total = Total;
+        FDone[AIndex] = DoneCount;
+        FTotals[AIndex] = Total;
+        FSituation.DoneCount = 0;
+        FSituation.Total = 0;
+        for (std::size_t I = 0; I < FParts.size(); ++I) {
+          FSituation.DoneCount += FDone[I];
+          FSituation.Total += FTotals[I];
+        }
       }
     }
   }
-  ::close(FReading);
-  FReading = -1;
+  ::close(Pipe[0]);
   int Status = 0;
-  while (::waitpid(FPid, &Status, 0) < 0 && errno == EINTR) {}
-  std::error_code E;
-  const bool File = fs::is_regular_file(FPdf, E) && fs::file_size(FPdf, E) > 0;
+  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {}
   std::lock_guard<std::mutex> L(FLock);
-  FHasFinished = true;
-  FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-  FSituation.Remaining = 0;
+  FPid = -1;
   const int Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  if (Code == 0) {
-    FSituation.Estado = TPrintState::Completed;
-    FSituation.HasPdf = File;
-  } else if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {
+  if (Code == 0) return true;
+  if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {
     FSituation.Estado = TPrintState::Interrupted;
-    FSituation.HasPdf = Code == 130 && File;
-    if (!FSituation.HasPdf) FSituation.Message = "Impressão parada antes da primeira ficha.";
-  } else {
-    FSituation.Estado = TPrintState::Erro;
-    FSituation.Message = LastLine(FErrors);
-    if (FSituation.Message.empty()) FSituation.Message = "a impressão terminou sem dizer por quê";
+    // A killed child's file is not a PDF to keep.
+    if (Code != 130) {
+      std::error_code E;
+      fs::remove(FParts[AIndex].Pdf, E);
+    }
+    return false;
   }
+  FSituation.Estado = TPrintState::Erro;
+  FSituation.Message = LastLine(FErrors);
+  if (FSituation.Message.empty()) FSituation.Message = "a impressão terminou sem dizer por quê";
+  return false;
+}
+
+// The parts' pages in order, as far as they were printed; one part is already the print's file.
+void TChildPrint::Join(std::size_t AParts) {
+  std::vector<std::string> Files;
+  for (std::size_t I = 0; I < AParts; ++I)
+    if (HasPages(FParts[I].Pdf)) Files.push_back(FParts[I].Pdf);
+  if (Files.size() == 1 && Files[0] == FPdf) return;
+  std::error_code E;
+  if (Files.empty()) {
+    fs::remove(FPdf, E);
+    return;
+  }
+  if (Files.size() == 1) {
+    fs::rename(Files[0], FPdf, E);
+    return;
+  }
+  const std::string Writing = FPdf + ".juntando";
+  try {
+    {
+      std::ofstream Out(Writing, std::ios::binary | std::ios::trunc);
+      MergePdf(Files, Out);
+      if (!Out.flush()) throw Exception("não foi possível gravar " + Writing);
+    }
+    fs::rename(Writing, FPdf);
+  } catch (const std::exception& X) {
+    fs::remove(Writing, E);
+    std::lock_guard<std::mutex> L(FLock);
+    FSituation.Estado = TPrintState::Erro;
+    FSituation.Message = std::string("não foi possível juntar as partes do PDF: ") + X.what();
+  }
+  for (const std::string& F : Files) fs::remove(F, E);
+}
+
+void TChildPrint::Follow() {
+  if (!AwaitTurn()) {
+    std::lock_guard<std::mutex> L(FLock);
+    FHasFinished = true;
+    FSituation.Estado = TPrintState::Interrupted;
+    FSituation.Message = "Impressão cancelada antes de começar.";
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    FStart = std::chrono::steady_clock::now();
+    FSituation.Estado = TPrintState::Printing;
+  }
+  std::size_t Run = 0;
+  bool Ok = true;
+  while (Ok && Run < FParts.size()) Ok = RunPart(Run++);
+  Join(Run);
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    FHasFinished = true;
+    FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
+    FSituation.Remaining = 0;
+    if (Ok && FSituation.Estado == TPrintState::Printing) FSituation.Estado = TPrintState::Completed;
+    FSituation.HasPdf = FSituation.Estado != TPrintState::Erro && HasPages(FPdf);
+    if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasPdf)
+      FSituation.Message = "Impressão parada antes da primeira ficha.";
+  }
+  // The place goes once the print says it ended (the join is part of its work).
+  std::lock_guard<std::mutex> Q(FQueue.FLock);
+  --FQueue.FRunning;
+  FQueue.FTurn.notify_all();
 }
 
 void TChildPrint::Stop() {
-  std::lock_guard<std::mutex> L(FLock);
-  if (FHasFinished || FSituation.StopRequest) return;
-  FSituation.StopRequest = true;
-  ::kill(FPid, SIGINT);
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    if (FHasFinished || FSituation.StopRequest) return;
+    FSituation.StopRequest = true;
+    if (FPid > 0) ::kill(FPid, SIGINT);
+  }
+  std::lock_guard<std::mutex> Q(FQueue.FLock);
+  FQueue.FTurn.notify_all();
 }
 
 TPrintSituation TChildPrint::Situation() {
+  int Ahead = 0;
+  {
+    std::lock_guard<std::mutex> Q(FQueue.FLock);
+    for (const TChildPrint* P : FQueue.FWaiting) {
+      if (P == this) break;
+      ++Ahead;
+    }
+  }
   std::lock_guard<std::mutex> L(FLock);
   TPrintSituation S = FSituation;
-  if (!FHasFinished) {
+  S.Ahead = S.Estado == TPrintState::Queued ? Ahead : 0;
+  if (!FHasFinished && S.Estado == TPrintState::Printing) {
     S.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     if (S.DoneCount > 0 && S.Total >= S.DoneCount) S.Remaining = S.Elapsed / S.DoneCount * (S.Total - S.DoneCount);
   }
@@ -152,7 +293,7 @@ void TChildPrint::Shutdown(std::chrono::milliseconds AWait) {
       std::lock_guard<std::mutex> L(FLock);
       if (FHasFinished) break;
       if (std::chrono::steady_clock::now() >= Limit) {
-        ::kill(FPid, SIGKILL);
+        if (FPid > 0) ::kill(FPid, SIGKILL);
         break;
       }
     }

@@ -1,19 +1,25 @@
-// One print of the form server: the ficha program run as a child process with the form's values,
-// its PDF written to a file of the server's, its progress read from a pipe. Separate processes
-// keep two prints from sharing anything, and a stop is the command line's own Ctrl-C.
+// One print of the form server: the ficha program run as child processes with the form's values,
+// one after the other when the choice of people needs several selections (each a part of the
+// print), their PDFs joined into a file of the server's, their progress read from a pipe.
+// Separate processes keep two prints from sharing anything, and a stop is the command line's own
+// Ctrl-C. A print waits its turn in the server's queue, so a machine is never asked to run more
+// prints at once than it has cores for.
 #pragma once
 #include <sys/types.h>
 #include <chrono>
+#include <condition_variable>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-enum class TPrintState { Printing, Completed, Interrupted, Erro };
+enum class TPrintState { Queued, Printing, Completed, Interrupted, Erro };
 
 struct TPrintSituation {
-  TPrintState Estado = TPrintState::Printing;
+  TPrintState Estado = TPrintState::Queued;
+  int Ahead = 0;  // while queued: prints that start before this one
   int DoneCount = 0, Total = 0;
   double Elapsed = 0;     // seconds
   double Remaining = -1;  // seconds; -1 while unknown
@@ -22,16 +28,41 @@ struct TPrintSituation {
   std::string Message;  // the child's error line
 };
 
+class TChildPrint;
+
+// The prints that may run at once; the others wait in the order they were asked for.
+class TPrintQueue {
+ public:
+  explicit TPrintQueue(int ALimit) : FLimit(ALimit < 1 ? 1 : ALimit) {}
+  int Limit() const { return FLimit; }
+
+ private:
+  friend class TChildPrint;
+  std::mutex FLock;
+  std::condition_variable FTurn;
+  std::list<const TChildPrint*> FWaiting;
+  int FRunning = 0;
+  const int FLimit;
+};
+
+struct TPrintPart {
+  std::vector<std::string> Args;  // argv; the part's PDF is the one its arguments name
+  std::string Pdf;
+  int Expected = 0;  // records, as counted before the print: the bar's length until the child tells
+};
+
 class TChildPrint {
  public:
-  // Starts AArgs[0] with AArgs (argv) writing APdf; its standard error goes to AErrors.
-  TChildPrint(std::vector<std::string> AArgs, std::string APdf, std::string AErrors);
+  // Runs the parts in turn once AQueue gives a place, writing APdf (a single part writes it
+  // itself); the children's standard error goes to AErrors.
+  TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, std::string APdf, std::string AErrors);
   // Stops the child if it still runs and waits for it.
   ~TChildPrint();
   TChildPrint(const TChildPrint&) = delete;
   TChildPrint& operator=(const TChildPrint&) = delete;
 
-  // Ctrl-C for the child: it ends at the next employee and keeps what it printed.
+  // Ctrl-C for the child: it ends at the next employee and keeps what it printed. A print still
+  // in the queue leaves it without starting.
   void Stop();
   TPrintSituation Situation();
   const std::string& Pdf() const { return FPdf; }
@@ -39,12 +70,18 @@ class TChildPrint {
   void Shutdown(std::chrono::milliseconds AWait);
 
  private:
-  void Follow();  // reads the pipe, then reaps the child
+  void Follow();  // waits for the turn, runs each part, joins their PDFs
+  bool AwaitTurn();
+  // One child: false when it was stopped or failed (the situation says which).
+  bool RunPart(std::size_t AIndex);
+  void Join(std::size_t AParts);
+  TPrintQueue& FQueue;
+  std::vector<TPrintPart> FParts;
   std::string FPdf, FErrors;
   pid_t FPid = -1;
-  int FReading = -1;
   std::mutex FLock;
   TPrintSituation FSituation;
+  std::vector<int> FDone, FTotals;  // per part, as the children tell
   bool FHasFinished = false;
   std::chrono::steady_clock::time_point FStart;
   std::thread FCompanion;

@@ -2,6 +2,7 @@
 // editor's text changes first, then the notification; what it enables or disables is read back
 // from the editors, never guessed here.
 #include "Form.h"
+#include <algorithm>
 #include <fstream>
 #include "host/dados/SQL.h"
 #include "host/rtl/SysUtils.h"
@@ -26,7 +27,32 @@ std::vector<std::string> Items(const std::string& AList) {
   return R;
 }
 
+bool Digits(const std::string& S) {
+  if (S.empty() || S.size() > 10) return false;
+  for (char C : S)
+    if (C < '0' || C > '9') return false;
+  return std::stoll(S) <= 2147483647LL;
+}
+
 }  // namespace
+
+std::string CodeListFault(const std::string& AList) {
+  const std::string Example = "Use números e faixas separados por ';', por exemplo 3;10-15.";
+  for (const std::string& Raw : Items(AList)) {
+    const std::string I = Trim(Raw);
+    if (I.empty()) continue;
+    const std::size_t Dash = I.find('-');
+    if (Dash == std::string::npos) {
+      if (!Digits(I)) return "\"" + I + "\" não é um código. " + Example;
+      continue;
+    }
+    const std::string From = Trim(I.substr(0, Dash)), To = Trim(I.substr(Dash + 1));
+    if (!Digits(From) || !Digits(To)) return "\"" + I + "\" não é uma faixa. " + Example;
+    if (std::stoll(From) > std::stoll(To))
+      return "A faixa \"" + I + "\" está invertida: escreva o menor primeiro, por exemplo " + To + "-" + From + ".";
+  }
+  return std::string();
+}
 
 TPresentation LoadPresentation(const std::string& APath, const TReportDefinition& ADefinition) {
   std::ifstream In(APath, std::ios::binary);
@@ -51,10 +77,12 @@ TPresentation LoadPresentation(const std::string& APath, const TReportDefinition
         Campo.Selector = C.value("picker", std::string());
         if (!Campo.Selector.empty() && Campo.Selector != "empresas" && Campo.Selector != "contratos")
           Fail(APath, "seletor desconhecido " + Campo.Selector);
+        Campo.ChoicesScript = C.value("choicesScript", std::string());
         if (C.contains("choices"))
           for (const json& O : C.at("choices"))
             Campo.Options.emplace_back(O.at(0).get<std::string>(), O.at(1).get<std::string>());
-        if ((Def->Editor == "combo" || Def->Editor == "checklist") && Campo.Options.empty())
+        if ((Def->Editor == "combo" || Def->Editor == "checklist") && Campo.Options.empty() &&
+            Campo.ChoicesScript.empty())
           Fail(APath, Campo.Nome + " precisa de \"choices\"");
         Group.Fields.push_back(std::move(Campo));
       }
@@ -70,6 +98,11 @@ TWebForm::TWebForm(const TReportDefinition& ADefinition, const TPresentation& AP
     : FPresentation(APresentation) {
   CreateParameters(ADefinition, FReport.GetParams());
   for (const TQueryFilter& F : ADefinition.Query.Filters) FFilters[UpperCase(F.Param)] = F.Campo;
+  for (const TPresentedGroup& G : FPresentation.Groups)
+    for (const TPresentedField& C : G.Fields) {
+      if (C.Selector == "empresas") FCompanies = C.Nome;
+      if (C.Selector == "contratos") FContracts = C.Nome;
+    }
   FInstance.reset(AClass.Create(&FReport));
 }
 
@@ -135,8 +168,10 @@ std::map<std::string, std::string> TWebForm::Validate() {
       try {
         auto Filter = FFilters.find(UpperCase(C.Nome));
         if (Filter != FFilters.end()) {
+          const std::string Fault = CodeListFault(Valor);
+          if (!Fault.empty()) throw EConvertError(Fault);
           // The same builder the main query uses: a list it refuses cannot reach a print.
-          FilterInterval({C.Label}, Valor, {1}, true, 0);
+          FilterInterval({"F.Codigo"}, Valor, {1}, true, 0);
         } else if (Tipo == "boolean") {
           if (Valor != "0" && Valor != "1") throw EConvertError("valor inválido '" + Valor + "' (aceitos: 0, 1)");
         } else if (!C.Options.empty()) {
@@ -148,7 +183,7 @@ std::map<std::string, std::string> TWebForm::Validate() {
           if (Tipo == "list") {
             if (!Valor.empty())
               for (const std::string& I : Items(Valor))
-                if (!Accepts(I)) throw EConvertError("código inválido '" + I + "'");
+                if (!Accepts(I)) throw EConvertError("Não há a opção " + I + ": marque as opções da lista.");
           } else if (!Accepts(Trim(Valor))) {
             throw EConvertError("opção inválida '" + Valor + "'");
           }
@@ -167,5 +202,27 @@ std::vector<std::pair<std::string, std::string>> TWebForm::Values() {
   std::vector<std::pair<std::string, std::string>> R;
   for (const TPresentedGroup& G : FPresentation.Groups)
     for (const TPresentedField& C : G.Fields) R.emplace_back(C.Nome, FReport.GetParams().GetValues(C.Nome));
+  return R;
+}
+
+std::vector<TSelectionPart> TWebForm::Parts() {
+  const std::string Empresas = FCompanies.empty() ? std::string() : Trim(FReport.GetParams().GetValues(FCompanies));
+  const std::string Contratos = FContracts.empty() ? std::string() : Trim(FReport.GetParams().GetValues(FContracts));
+  std::vector<TSelectionPart> R;
+  const bool Product = FChosen.empty() || !Empresas.empty() || !Contratos.empty();
+  if (Product) R.push_back({Empresas, Contratos});
+  std::map<int, std::vector<int>> ByCompany;
+  for (const TChosenContract& C : FChosen) {
+    const bool InProduct = Product && (Empresas.empty() || BitLigado(Empresas, C.Empresa)) &&
+                           (Contratos.empty() || BitLigado(Contratos, C.Contrato));
+    if (!InProduct) ByCompany[C.Empresa].push_back(C.Contrato);
+  }
+  for (auto& [Empresa, Lista] : ByCompany) {
+    std::sort(Lista.begin(), Lista.end());
+    Lista.erase(std::unique(Lista.begin(), Lista.end()), Lista.end());
+    std::string Codes;
+    for (int K : Lista) Codes += (Codes.empty() ? "" : ";") + std::to_string(K);
+    R.push_back({std::to_string(Empresa), Codes});
+  }
   return R;
 }

@@ -15,6 +15,7 @@
 // checklists, the pickers filled from the database. Raises Exception naming the file and the fault.
 struct TPresentedField {
   std::string Nome, Label, Hint, Selector;  // Seletor: "empresas", "contratos" or empty
+  std::string ChoicesScript;                // named script whose rows (code, name) are the choices
   std::vector<std::pair<std::string, std::string>> Options;
 };
 struct TPresentedGroup {
@@ -25,6 +26,19 @@ struct TPresentation {
   std::vector<TPresentedGroup> Groups;
 };
 TPresentation LoadPresentation(const std::string& APath, const TReportDefinition& ADefinition);
+
+// A contract chosen by name: the company is part of it, so choosing it never brings in the
+// contract of the same number in another company.
+struct TChosenContract {
+  int Empresa = 0, Contrato = 0;
+  std::string Nome;  // shown on the page's chip, never logged
+};
+
+// One run of the report over a product of companies and contracts (code lists as typed); a
+// choice that mixes contracts of several companies prints as several parts.
+struct TSelectionPart {
+  std::string Empresas, Contratos;
+};
 
 class TWebForm {
  public:
@@ -42,10 +56,26 @@ class TWebForm {
   // The values the print takes, one per field of the form.
   std::vector<std::pair<std::string, std::string>> Values();
 
+  // The parameters that hold the company and contract lists (the fields with those pickers).
+  const std::string& CompaniesParam() const { return FCompanies; }
+  const std::string& ContractsParam() const { return FContracts; }
+  void SetChosen(std::vector<TChosenContract> AChosen) { FChosen = std::move(AChosen); }
+  const std::vector<TChosenContract>& Chosen() const { return FChosen; }
+  // The runs that print exactly the choice: the typed lists as one product (unless both are empty
+  // and contracts were chosen by name), then the chosen contracts the product does not already
+  // hold, one part per company. Assumes Validate found no fault in the lists.
+  std::vector<TSelectionPart> Parts();
+
  private:
   const TPresentation& FPresentation;
   const TPresentedField* Campo(const std::string& AName) const;
   std::map<std::string, std::string> FFilters;  // upper-case parameter -> column of the main query
   TnrwReport FReport;
   std::unique_ptr<TnrwBaseDll> FInstance;
+  std::string FCompanies, FContracts;
+  std::vector<TChosenContract> FChosen;
 };
+
+// What is wrong with a list of codes and ranges, in words that say what to type; empty when it
+// is a valid list.
+std::string CodeListFault(const std::string& AList);

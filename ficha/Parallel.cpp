@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
+#include "ChildProtocol.h"
 #include "MergePdf.h"
 #include "Plugin.h"
 #include "Progress.h"
@@ -72,31 +73,20 @@ struct TSelection {
   bool Divisible = false;
 };
 
-TSelection ReadSelection(const TPrintOptions& AOptions) {
+TSelection ReadSelection(const TPrintOptions& AOptions, const TReportDefinition& ADefinition,
+                         TConnection& AConnection) {
   TSelection S;
-  if (!fs::exists(AOptions.Database)) throw Exception("banco de dados não encontrado: " + AOptions.Database);
-  const fs::path Fonts(AOptions.FontsDir);
-  const std::string DefinitionPath =
-      AOptions.Definition.empty() ? (Fonts / "reports" / "FichaRegPaisagem.report.json").string() : AOptions.Definition;
-  const TReportDefinition Definition = LoadDefinition(DefinitionPath);
-  // The children write into a folder of their own: only the parent can see that an output is an
-  // input or the other output, and it must say so before anything is printed.
-  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}}, {{"--db", AOptions.Database},
-                                                                        {"--relatorio", DefinitionPath},
-                                                                        {"o layout", Definition.LayoutFile},
-                                                                        {"--plugin", AOptions.Plugin}});
-  S.Colunas = OrderColumns(Definition);
+  S.Colunas = OrderColumns(ADefinition);
   if (S.Colunas.empty()) return S;
-  auto Connection = TConnection::OpenSQLite(AOptions.Database, false, true);
-  Connection->Scripts().LoadDir((Fonts / "db" / "scripts").string());
   TnrwReport Report;
-  CreateParameters(Definition, Report.GetParams());
+  CreateParameters(ADefinition, Report.GetParams());
   for (const auto& [Nome, Valor] : AOptions.Parameters) {
-    if (Report.GetParams().ParamUnCheck(Nome) == nullptr) throw Exception("o relatório não tem o parâmetro " + Nome);
+    if (Report.GetParams().ParamUnCheck(Nome) == nullptr)
+      throw Exception("o relatório não tem o parâmetro " + QuoteIdent(Nome));
     Report.GetParams().SetValues(Nome, Valor);
   }
-  TActiveConnection Active(*Connection);
-  std::unique_ptr<TDataSet> Data = OpenMainQuery(Definition, Report.GetParams(), *Connection);
+  TActiveConnection Active(AConnection);
+  std::unique_ptr<TDataSet> Data = OpenMainQuery(ADefinition, Report.GetParams(), AConnection);
   std::vector<TField*> Fields;
   for (const std::string& Column : S.Colunas) {
     const auto Point = Column.rfind('.');
@@ -117,6 +107,52 @@ TSelection ReadSelection(const TPrintOptions& AOptions) {
   S.Divisible = true;
   return S;
 }
+
+// The one state of the database every slice reads, held by the parent for the whole run. On a
+// server the parent's snapshot is exported and each slice's transaction starts on it. A SQLite file
+// in rollback-journal mode keeps a writer waiting while any reader holds its lock, so the parent's
+// read transaction keeps out every commit until the last slice ends, as one process's print does;
+// in WAL mode a writer never waits and this library offers no snapshot another process could open,
+// so such a run is not split.
+struct TReadState {
+  std::unique_ptr<TConnection> Connection;
+  bool Server = false;
+  bool Wal = false;
+  std::string Snapshot;  // the server's name of the exported snapshot
+
+  explicit TReadState(const TPrintOptions& AOptions) : Server(IsPostgresConnection(AOptions.Database)) {
+    Connection = TConnection::OpenFile(AOptions.Database, false, true);
+    Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "db" / "scripts"));
+    if (Server) {
+      Connection->Backend().BeginSnapshot();
+      Snapshot = Single("SELECT pg_export_snapshot()");
+    } else {
+      Wal = SameText(Single("PRAGMA journal_mode"), "wal");
+      // The lock is taken by the first read, the selection's, and kept until the end.
+      if (!Wal) Connection->Backend().Begin();
+    }
+  }
+  ~TReadState() { Release(); }
+  TReadState(const TReadState&) = delete;
+  TReadState& operator=(const TReadState&) = delete;
+
+  void Release() noexcept {
+    if (!Connection) return;
+    try {
+      if (Server || !Wal) Connection->Backend().Rollback();
+    } catch (const std::exception&) {
+      // Only read: nothing is lost when the transaction goes with the connection.
+    }
+    Connection.reset();
+  }
+
+ private:
+  std::string Single(const std::string& ASql) {
+    auto Statement = Connection->Backend().Prepare(ASql);
+    Statement->Execute();
+    return Statement->Fetch() ? Statement->ColumnValue(0).AsString() : std::string();
+  }
+};
 
 // More slices than processes, each next one a 2K-th of the records left (K processes) but never
 // less than a sixteenth of an equal share, and a free process takes the next one. The first slices
@@ -148,7 +184,12 @@ struct TChild {
   int DoneCount = 0;
   std::string Erro;  // what its process wrote on its error output while printing it
   std::string Output, Trace;
-  int Status = 0;  // its process's end, when that came before the slice's
+  std::string StandardOutput;         // what the plug-in wrote on its standard output while printing it
+  std::string Failure;                // why the parent ended its process, when it did
+  std::string ChildFailure;           // its process's own error, as it sent it
+  std::vector<std::string> Warnings;  // its process's warnings about the data, in order
+  long Prepared = 0, Executed = 0;    // its statements, as its process counted them
+  int Status = 0;                     // its process's end, when that came before the slice's
   long MemoryKb = 0;
   double Seconds = 0;  // from its start to its end
   std::chrono::steady_clock::time_point StartedAt;
@@ -166,15 +207,21 @@ struct TWorker {
   int Current = -1;  // the slice it is printing
   int Last = -1;     // the last slice it was sent
   std::string ProgressBuf, Erro;
+  std::string ChildFailure;  // its error sent between slices (it could not read the next one)
   int Status = 0;
   bool Terminated = false;
   bool Warned = false;
+  bool Silenced = false;  // ended by the parent for saying nothing for too long
+  // When it last wrote anything, or was last given something to answer.
+  std::chrono::steady_clock::time_point LastHeard = std::chrono::steady_clock::now();
 };
 
 // SIGTERM or SIGHUP during a split run: the running children are stopped and reaped, the slices'
 // folder emptied and removed, then the output's own temporary file goes and the signal ends the
 // program as it would have. The handler only makes system calls, on what was set up before.
 constexpr int KMaxProcesses = 256;
+// The records below which a default run prints in one process (README, "Benchmarks").
+constexpr int KBreakEven = 64;
 std::atomic<pid_t> GRunning[KMaxProcesses];
 char GPartsDir[4096];
 struct sigaction GPreviousTerm, GPreviousHup;
@@ -188,8 +235,10 @@ struct TDirEntry64 {
 };
 
 void RemovePartsOnSignal(int ASignal) {
+  // SIGKILL: a stopped child would answer SIGTERM only once continued, and nothing it holds is
+  // kept (its files are in the parts' folder, a server drops its transaction).
   for (auto& P : GRunning)
-    if (const pid_t Pid = P.load(); Pid > 0) kill(Pid, SIGTERM);
+    if (const pid_t Pid = P.load(); Pid > 0) kill(Pid, SIGKILL);
   for (auto& P : GRunning)
     if (const pid_t Pid = P.load(); Pid > 0) waitpid(Pid, nullptr, 0);
   // Entries removed while the folder is read may be skipped: a few passes, until it goes.
@@ -244,8 +293,8 @@ struct TChildren {
       for (int Fd : {W.CommandFd, W.ProgressPipeFd, W.ErrorFd})
         if (Fd >= 0) close(Fd);
       if (!W.Terminated && W.Pid > 0) {
-        kill(W.Pid, SIGTERM);
-        waitpid(W.Pid, nullptr, 0);
+        kill(W.Pid, SIGKILL);
+        while (waitpid(W.Pid, nullptr, 0) < 0 && errno == EINTR) {}
       }
     }
     std::error_code E;
@@ -323,6 +372,20 @@ void Launch(TWorker& AWorker, const std::vector<std::string>& AArgs) {
   AWorker.CommandFd = Command[0];
 }
 
+// What a slice's plug-in wrote on its standard output, passed on to this process's own; what
+// cannot be passed on (a closed pipe) is not the print's failure.
+void PassOn(const std::string& APath) {
+  const int Fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return;
+  std::fflush(stdout);
+  char Block[65536];
+  for (ssize_t N; (N = read(Fd, Block, sizeof Block)) != 0;) {
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0 || !SendLine(STDOUT_FILENO, std::string(Block, static_cast<std::size_t>(N)))) break;
+  }
+  close(Fd);
+}
+
 // One line to the process; false when it cannot take it (it has ended).
 bool Send(int AFd, const std::string& ALine) {
   for (std::size_t Sent = 0; Sent < ALine.size();) {
@@ -357,16 +420,30 @@ std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
   while ((End = AWorker.ProgressBuf.find('\n')) != std::string::npos) {
     const std::string Linha = AWorker.ProgressBuf.substr(0, End);
     AWorker.ProgressBuf.erase(0, End + 1);
-    if (AWorker.Current < 0) continue;
+    const TChildMessage M = ReadChildMessage(Linha);
+    if (AWorker.Current < 0) {
+      if (M.Kind == TChildMessage::TKind::Error) AWorker.ChildFailure = M.Text;
+      continue;
+    }
     TChild& F = ASlices[static_cast<std::size_t>(AWorker.Current)];
-    int DoneCount = 0, Total = 0;
-    if (std::sscanf(Linha.c_str(), "progress %d %d", &DoneCount, &Total) == 2) {
-      F.DoneCount = DoneCount;
-    } else if (std::sscanf(Linha.c_str(), "fim %d", &DoneCount) == 1) {
-      F.DoneCount = DoneCount;
-      F.Ended = true;
-      Ended.push_back(AWorker.Current);
-      AWorker.Current = -1;
+    switch (M.Kind) {
+      case TChildMessage::TKind::Progress: F.DoneCount = M.Done; break;
+      case TChildMessage::TKind::Warning: F.Warnings.push_back(M.Text); break;
+      case TChildMessage::TKind::Error: F.ChildFailure = M.Text; break;
+      case TChildMessage::TKind::Statistics:
+        F.Prepared = M.Prepared;
+        F.Executed = M.Executed;
+        // Its own peak since exec: the rusage of a child started while the parent holds the join's
+        // pages counts the parent's memory it was started from.
+        F.MemoryKb = M.PeakKb;
+        break;
+      case TChildMessage::TKind::SliceEnd:
+        F.DoneCount = M.Done;
+        F.Ended = true;
+        Ended.push_back(AWorker.Current);
+        AWorker.Current = -1;
+        break;
+      case TChildMessage::TKind::Unknown: break;
     }
   }
   return Ended;
@@ -374,14 +451,13 @@ std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
 
 // The child's own error line, without the program's prefix; else its last line.
 std::string ChildError(const TChild& AChild) {
+  if (!AChild.Failure.empty()) return AChild.Failure;
+  if (!AChild.ChildFailure.empty()) return AChild.ChildFailure;
+  // Else what it wrote last before it ended (a crash, the runtime's own message).
   std::istringstream S(AChild.Erro);
-  std::string Linha, LastNonBlank, Erro;
-  while (std::getline(S, Linha)) {
-    if (Linha.empty()) continue;
-    LastNonBlank = Linha;
-    if (Linha.rfind("ficha: erro: ", 0) == 0) Erro = Linha.substr(13);
-  }
-  if (!Erro.empty()) return Erro;
+  std::string Linha, LastNonBlank;
+  while (std::getline(S, Linha))
+    if (!Linha.empty()) LastNonBlank = Linha;
   if (WIFSIGNALED(AChild.Status))
     return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AChild.Status));
   if (WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 127 && LastNonBlank.empty())
@@ -449,7 +525,37 @@ TOrderRange ReadSlice(const std::string& AText) {
   return F;
 }
 
-bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TPrintResult&)>& AAfterEach) {
+namespace {
+// The process's own peak memory since it started this program (Linux; 0 elsewhere).
+long OwnPeakKb() {
+  std::FILE* Status = std::fopen("/proc/self/status", "r");
+  if (Status == nullptr) return 0;
+  long Kb = 0;
+  char Line[256];
+  while (std::fgets(Line, sizeof Line, Status) != nullptr)
+    if (std::strncmp(Line, "VmHWM:", 6) == 0) Kb = std::atol(Line + 6);
+  std::fclose(Status);
+  return Kb;
+}
+}  // namespace
+
+bool PrintSlicesInTurn(TPrintOptions AOptions) {
+  AOptions.ChildMessages = true;
+  // One connection and one read transaction for every slice of this process: it needs the
+  // database's lock once, when the parent already holds its own (a SQLite file), so a writer that
+  // waits for the parent never keeps it out; and it imports the server's snapshot once.
+  std::unique_ptr<TConnection> Connection;
+  struct TEnd {
+    std::unique_ptr<TConnection>& Connection;
+    ~TEnd() {
+      if (!Connection) return;
+      try {
+        Connection->Backend().Rollback();
+      } catch (const std::exception&) {
+        // Only read: the transaction goes with the connection.
+      }
+    }
+  } Finish{Connection};
   std::string Input;
   for (;;) {
     std::size_t End;
@@ -472,12 +578,40 @@ bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TP
     AOptions.Slice = Command["fatia"].dump();
     AOptions.Output = Command["saida"].get<std::string>();
     AOptions.Trace = Command["rastro"].get<std::string>();
-    const TPrintResult R = PrintRecords(AOptions, stderr);
-    AAfterEach(R);
+    // The plug-in's own standard output, kept per slice so the parent can pass it on in order.
+    const std::string StandardOutput = Command.value("saida_padrao", std::string());
+    int Saved = -1;
+#ifndef _WIN32
+    if (!StandardOutput.empty()) {
+      const int Fd = open(StandardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (Fd < 0) throw Exception("não foi possível criar \"" + StandardOutput + "\": " + SystemReason(errno));
+      std::fflush(stdout);
+      Saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+      dup2(Fd, STDOUT_FILENO);
+      close(Fd);
+    }
+#endif
+    struct TRestore {
+      int Saved;
+      ~TRestore() {
+        if (Saved < 0) return;
+        std::fflush(stdout);
+#ifndef _WIN32
+        dup2(Saved, STDOUT_FILENO);
+        close(Saved);
+#endif
+      }
+    } Restore{Saved};
+    if (!Connection) {
+      Connection = OpenPrintConnection(AOptions);
+      if (!IsPostgresConnection(AOptions.Database)) Connection->Backend().Begin();
+    }
+    const TPrintResult R = PrintRecords(AOptions, stderr, Connection.get());
+    std::fflush(stdout);
+    SendLine(AOptions.ProgressDescriptor, StatisticsMessage(R.Printed, R.Pages, R.Prepared, R.Executed, OwnPeakKb()));
     std::fflush(stderr);
     // The parent gone, no one waits for the next part.
-    if (!SendLine(AOptions.ProgressDescriptor, "fim " + std::to_string(R.Printed) + "\n") || R.WasInterrupted)
-      return R.WasInterrupted;
+    if (!SendLine(AOptions.ProgressDescriptor, SliceEndMessage(R.Printed)) || R.WasInterrupted) return R.WasInterrupted;
   }
 }
 
@@ -499,12 +633,59 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   const auto Start = std::chrono::steady_clock::now();
   // A library that is no plug-in is said once, before any process starts.
   { TPlugin Plugin(AOptions.Plugin); }
-  TSelection Selection = ReadSelection(AOptions);
+  const int Wanted = AProcesses > 0 ? AProcesses : DefaultProcesses();
+  // Said only to whom asked for more processes: the default is whatever pays.
+  auto OneProcess = [&](const std::string& AReason) {
+    if (AProcesses > 1 && !AReason.empty())
+      std::fprintf(AProgress, "Aviso: %s; a impressão usa um só processo (--processos %d ignorado).\n", AReason.c_str(),
+                   AProcesses);
+    return PrintRecords(AOptions, AProgress);
+  };
+  if (Wanted <= 1) return PrintRecords(AOptions, AProgress);
+  const bool Server = IsPostgresConnection(AOptions.Database);
+  if (!Server && !fs::exists(PathFromUtf8(AOptions.Database)))
+    throw Exception("banco de dados não encontrado: " + AOptions.Database);
+  const std::string DefinitionPath =
+      AOptions.Definition.empty()
+          ? Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "reports" / "FichaRegPaisagem.report.json")
+          : AOptions.Definition;
+  const TReportDefinition Definition = LoadDefinition(DefinitionPath);
+  // The children write into a folder of their own: only the parent can see that an output is an
+  // input or the other output, and it must say so before anything is printed.
+  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
+               {{"--db", Server ? std::string() : AOptions.Database},
+                {"--relatorio", DefinitionPath},
+                {"o layout", Definition.LayoutFile},
+                {"--plugin", AOptions.Plugin}});
+  // A plug-in that totals or carries anything over its selection would print one partial result
+  // per slice.
+  if (!PrintsRecordByRecord(Definition, AOptions.Plugin))
+    return OneProcess("a definição do relatório não diz que o plug-in " +
+                      Utf8FromPath(PathFromUtf8(AOptions.Plugin).filename()) + " imprime ficha a ficha");
+  auto State = std::make_unique<TReadState>(AOptions);
+  if (State->Wal) {
+    State.reset();
+    return OneProcess("num banco SQLite em modo WAL os processos não teriam uma só leitura do banco");
+  }
+  TSelection Selection = ReadSelection(AOptions, Definition, *State->Connection);
   const int Total = static_cast<int>(Selection.Keys.size());
-  if (!Selection.Divisible || AProcesses <= 1 || Total <= 1) return PrintRecords(AOptions, AProgress);
-  const std::vector<int> C = Cuts(Selection.Keys, std::min(AProcesses, Total));
-  if (C.size() <= 2) return PrintRecords(AOptions, AProgress);
+  // Below this many records the processes' start costs more than they save (README, "Benchmarks").
+  if (!Selection.Divisible || Total <= 1 || (AProcesses == 0 && Total < KBreakEven)) {
+    State.reset();
+    return PrintRecords(AOptions, AProgress);
+  }
+  const std::vector<int> C = Cuts(Selection.Keys, std::min(Wanted, Total));
+  if (C.size() <= 2) {
+    State.reset();
+    return PrintRecords(AOptions, AProgress);
+  }
 
+  // The outputs' temporary files first: a folder that cannot be written fails now, as one
+  // process fails, not after every record is printed. The trace is on disk before the document
+  // takes its name, and a join that fails leaves neither.
+  std::unique_ptr<TOutputFile> TraceFile;
+  if (!AOptions.Trace.empty()) TraceFile = std::make_unique<TOutputFile>(AOptions.Trace);
+  TOutputFile File(AOptions.Output);
   TChildren Children;
   {
     const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
@@ -521,10 +702,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     F.Start = C[I];
     F.End = C[I + 1];
     F.Output = (Children.Dir / ("parte" + std::to_string(I) + FileExtension)).string();
+    F.StandardOutput = (Children.Dir / ("parte" + std::to_string(I) + ".stdout")).string();
     if (!AOptions.Trace.empty()) F.Trace = (Children.Dir / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
     Children.List.push_back(std::move(F));
   }
-  const int Processes = std::min<int>(AProcesses, static_cast<int>(Children.List.size()));
+  const int Processes = std::min<int>(Wanted, static_cast<int>(Children.List.size()));
   std::vector<std::string> Args{Exe,
                                 "--processos",
                                 "1",
@@ -538,7 +720,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                                 "3",
                                 "--fatias",
                                 "--sem-folha-continua",
-                                "--estatisticas"};
+                                "--estatisticas",
+                                "--silencio-maximo",
+                                std::to_string(AOptions.SilenceSeconds)};
+  if (!State->Snapshot.empty()) Args.insert(Args.end(), {"--instantaneo", State->Snapshot});
   if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
   for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
   std::size_t Next = 0;  // the first slice not yet started
@@ -549,9 +734,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     const json Command{{"fatia", SliceObject(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
                                                          Selection.Keys[static_cast<std::size_t>(F.End - 1)]})},
                        {"saida", F.Output},
-                       {"rastro", F.Trace}};
+                       {"rastro", F.Trace},
+                       {"saida_padrao", F.StandardOutput}};
     F.Process = AProcess;
-    F.StartedAt = std::chrono::steady_clock::now();
+    F.StartedAt = AWorker.LastHeard = std::chrono::steady_clock::now();
     AWorker.Current = AWorker.Last = static_cast<int>(Next++);
     Send(AWorker.CommandFd, Command.dump() + "\n");
   };
@@ -560,6 +746,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     if (AWorker.CommandFd < 0) return;
     close(AWorker.CommandFd);
     AWorker.CommandFd = -1;
+    AWorker.LastHeard = std::chrono::steady_clock::now();
   };
   Children.Workers.resize(static_cast<std::size_t>(Processes));
   for (int P = 0; P < Processes; ++P) {
@@ -588,7 +775,14 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
     if (FirstFailure == nullptr && Merger) Merger->Add(AIndex, F.DoneCount > 0 ? F.Output : "");
   };
+  // The slices' standard outputs go out in the slices' order, each as soon as those before it are out.
+  std::size_t NextPassedOn = 0;
+  auto PassOnEnded = [&] {
+    for (; NextPassedOn < Children.List.size() && Children.List[NextPassedOn].Ended; ++NextPassedOn)
+      PassOn(Children.List[NextPassedOn].StandardOutput);
+  };
   for (;;) {
+    PassOnEnded();
     std::vector<pollfd> Fds;
     std::vector<std::pair<TWorker*, bool>> Owners;  // the process, and whether it is its progress pipe
     for (TWorker& W : Children.Workers) {
@@ -608,7 +802,9 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     // before that slice's end is taken, as it was written before.
     auto ReadErrors = [&](TWorker& AWorker) {
       if (AWorker.ErrorFd < 0) return;
+      const std::size_t Had = AWorker.Erro.size();
       const bool Open = Ler(AWorker.ErrorFd, AWorker.Erro);
+      if (AWorker.Erro.size() != Had || !Open) AWorker.LastHeard = std::chrono::steady_clock::now();
       if (AWorker.Current >= 0) {
         Children.List[static_cast<std::size_t>(AWorker.Current)].Erro += AWorker.Erro;
         AWorker.Erro.clear();
@@ -629,6 +825,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       if (W->ProgressPipeFd < 0) continue;
       ReadErrors(*W);
       const bool Open = Ler(W->ProgressPipeFd, W->ProgressBuf);
+      W->LastHeard = std::chrono::steady_clock::now();
       for (int Ended : ReadProgress(*W, Children.List)) {
         SliceEnded(Ended);
         Free.push_back(static_cast<int>(W - Children.Workers.data()));
@@ -637,6 +834,20 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
         close(W->ProgressPipeFd);
         W->ProgressPipeFd = -1;
       }
+    }
+    // A process that owes an answer (a slice's progress, or its end once it has no more to do) and
+    // has said nothing for the bound is stopped, hung or lost: it is ended, and so is its slice.
+    const auto Now = std::chrono::steady_clock::now();
+    for (TWorker& W : Children.Workers) {
+      if (W.Pid <= 0 || W.Terminated || W.Silenced) continue;
+      if (W.Current < 0 && W.CommandFd >= 0 && !W.Warned) continue;
+      if (Now - W.LastHeard < std::chrono::seconds(AOptions.SilenceSeconds)) continue;
+      kill(W.Pid, SIGKILL);
+      W.Silenced = true;
+      if (W.Current >= 0)
+        Children.List[static_cast<std::size_t>(W.Current)].Failure =
+            "o processo que imprimia esta parte não deu sinal por " + std::to_string(AOptions.SilenceSeconds) +
+            " s (parado ou travado) e foi encerrado";
     }
     // A process whose pipes are both closed has ended (or closed them on its way out).
     for (TWorker& W : Children.Workers) {
@@ -650,12 +861,14 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       if (W.Current < 0) {
         // Between slices: only a failure of the process itself is the run's (it failed to read its
         // next slice, or was killed), charged to the last slice it was sent.
+        // One that hung after its last slice was ended with its slices complete.
         const bool Clean = (WIFEXITED(W.Status) && (WEXITSTATUS(W.Status) == 0 || WEXITSTATUS(W.Status) == 130)) ||
-                           (W.Warned && WIFSIGNALED(W.Status) && WTERMSIG(W.Status) == SIGINT) || Stop;
+                           (W.Warned && WIFSIGNALED(W.Status) && WTERMSIG(W.Status) == SIGINT) || Stop || W.Silenced;
         if (!Clean && FirstFailure == nullptr && W.Last >= 0) {
           TChild& F = Children.List[static_cast<std::size_t>(W.Last)];
           F.Status = W.Status;
           F.Erro += W.Erro;
+          F.ChildFailure = W.ChildFailure;
           FirstFailure = &F;
         }
         continue;
@@ -696,6 +909,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
         Release(W);
         if (W.Pid <= 0 || W.Terminated || W.Warned) continue;
         W.Warned = true;
+        W.LastHeard = std::chrono::steady_clock::now();
         kill(W.Pid, SIGINT);
       }
     }
@@ -706,6 +920,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                     std::to_string(F.End) + ")");
   }
 
+  State.reset();
+  // After a stop, the slices printed beyond those left unstarted.
+  for (; NextPassedOn < Children.List.size(); ++NextPassedOn)
+    if (Children.List[NextPassedOn].Ended) PassOn(Children.List[NextPassedOn].StandardOutput);
+
   // The slices a stop left unstarted have no pages.
   if (Merger)
     for (std::size_t I = 0; I < Children.List.size(); ++I)
@@ -714,12 +933,9 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   // The children's warnings about the data (a name repaired, a date read as empty), in the
   // order of the slices; a warning's row is counted within its slice's datasets, so the slice is
   // named as the error names it.
-  for (const TChild& F : Children.List) {
-    std::istringstream S(F.Erro);
-    for (std::string Linha; std::getline(S, Linha);)
-      if (Linha.rfind("ficha: aviso: ", 0) == 0)
-        std::fprintf(AProgress, "%s (na parte das fichas %d a %d)\n", Linha.c_str(), F.Start + 1, F.End);
-  }
+  for (const TChild& F : Children.List)
+    for (const std::string& Warning : F.Warnings)
+      std::fprintf(AProgress, "ficha: aviso: %s (na parte das fichas %d a %d)\n", Warning.c_str(), F.Start + 1, F.End);
 
   // Children done: what each printed is its first Feitos records.
   TPrintResult R;
@@ -747,31 +963,13 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     }
     R.Printed += F.DoneCount;
     if (F.DoneCount < F.End - F.Start && MissingStart < 0) MissingStart = F.Start + F.DoneCount;
-    // The child's own counts of statements, read from its statistics line.
-    std::istringstream S(F.Erro);
-    for (std::string Linha; std::getline(S, Linha);) {
-      long Prep = 0, Exec = 0;
-      int Records = 0, PageCount = 0;
-      if (std::sscanf(Linha.c_str(), "estatisticas: fichas=%d paginas=%d preparados=%ld executados=%ld", &Records,
-                      &PageCount, &Prep, &Exec) == 4) {
-        R.Prepared += Prep;
-        R.Executed += Exec;
-        // Its own peak since exec: the rusage of a child started while the parent holds the join's
-        // pages counts the parent's memory it was started from.
-        const auto Peak = Linha.find(" pico_kb=");
-        if (Peak != std::string::npos) F.MemoryKb = std::atol(Linha.c_str() + Peak + 9);
-      }
-    }
+    R.Prepared += F.Prepared;
+    R.Executed += F.Executed;
   }
   CloseGap(Total);
   R.WasInterrupted = R.Printed < Total;
 
   if (!Parts.empty()) {
-    // As one process does: the trace complete and on disk before the document takes its name, and
-    // a join that fails leaves neither.
-    std::unique_ptr<TOutputFile> TraceFile;
-    if (!AOptions.Trace.empty()) TraceFile = std::make_unique<TOutputFile>(AOptions.Trace);
-    TOutputFile File(AOptions.Output);
     R.Pages = Merger ? Merger->WriteAll(File.Stream()) : MergeJsonModel(Parts, Before, File.Stream());
     File.ThrowIfFailed();
     if (TraceFile) {

@@ -14,17 +14,21 @@
 // The machine's cores: the number of processes when the user gives none.
 int DefaultProcesses();
 
-// Prints with at most AProcesses children (never more than the records). Falls back to one
-// ordinary run in this process when the selection cannot be cut (one record, an order that is
-// not a list of ascending columns). A child's failure stops the others and is raised as its
-// one-line Exception, leaving no output.
+// Prints with at most AProcesses children (never more than the records; 0: the cores, and one
+// process below the size where the split pays). Falls back to one ordinary run in this process
+// when the selection cannot be cut (one record, an order that is not a list of ascending columns),
+// when the report's plug-in does not print record by record, or when the processes could not read
+// one state of the database (a SQLite file in WAL mode); the last two are said when AProcesses
+// asked for more. A child's failure stops the others and is raised as its one-line Exception,
+// leaving no output.
 TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress);
 
 // A process of a split run: prints the slices its parent sends on standard input, one line each
-// ({"fatia": slice, "saida": file, "rastro": file or ""}), in turn, each one an ordinary run. After
-// each, AAfterEach gets its result and "fim PRINTED" goes to the progress descriptor. Returns false
-// at the end of the input, true after a slice that was stopped (the process then ends).
-bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TPrintResult&)>& AAfterEach);
+// ({"fatia": slice, "saida": file, "rastro": file or "", "saida_padrao": file}), in turn, each one an
+// ordinary run. Its progress, warnings, statistics and end go to the progress descriptor as the
+// parent reads them (ChildProtocol.h). Returns false at the end of the input, true after a slice
+// that was stopped (the process then ends).
+bool PrintSlicesInTurn(TPrintOptions AOptions);
 
 // The slice a child prints, as it travels on its command line (a JSON object {"de":[...],"ate":[...]}).
 std::string WriteSlice(const TOrderRange& ARange);

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "ChildProtocol.h"
+#include "FontCheck.h"
 #include "Parallel.h"
 #include "Plugin.h"
 #include "Progress.h"
@@ -27,7 +29,25 @@
 
 namespace fs = std::filesystem;
 
-TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
+std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions) {
+  auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
+  // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
+  if (IsPostgresConnection(AOptions.Database)) {
+    Connection->Backend().BeginSnapshot();
+    // A slice of a split run reads the parent's snapshot, so every slice sees what one process would.
+    if (!AOptions.Snapshot.empty()) {
+      if (AOptions.Snapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos)
+        throw Exception("identificador de leitura do banco inválido: " + QuoteIdent(AOptions.Snapshot));
+      Connection->Backend().ExecuteScript("SET TRANSACTION SNAPSHOT '" + AOptions.Snapshot + "'");
+    }
+  }
+  // The run only reads: the set-up tables need not be held for every selected employee at once.
+  Connection->SetServeInStep(true);
+  Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "db" / "scripts"));
+  return Connection;
+}
+
+TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, TConnection* AConnection) {
 #if !defined(NHOST_HAS_PDF)
   if (AOptions.Format != "json") throw Exception(NoPdf);
 #endif
@@ -51,14 +71,17 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
                 {"o layout", Definition.LayoutFile},
                 {"--plugin", AOptions.Plugin}});
 
-  auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
-  // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
-  if (Server) Connection->Backend().BeginSnapshot();
-  // The run only reads: the set-up tables need not be held for every selected employee at once.
-  Connection->SetServeInStep(true);
-  Connection->Scripts().LoadDir(Utf8FromPath(Fonts / "db" / "scripts"));
-  SetDataWarning(
-      [AProgress](const std::string& AWarning) { std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str()); });
+  std::unique_ptr<TConnection> Own;
+  if (AConnection == nullptr) Own = OpenPrintConnection(AOptions);
+  TConnection* Connection = AConnection ? AConnection : Own.get();
+  const TSQLStatistics Before = Connection->Statistics();
+  SetDataWarning([AProgress, &AOptions](const std::string& AWarning) {
+    if (AOptions.ChildMessages) {
+      SendLine(AOptions.ProgressDescriptor, WarningMessage(AWarning));
+    } else {
+      std::fprintf(AProgress, "ficha: aviso: %s\n", AWarning.c_str());
+    }
+  });
   struct TNoWarning {
     ~TNoWarning() { SetDataWarning(nullptr); }
   } NoWarning;
@@ -87,8 +110,14 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   }
   // The trace holds the plug-in's calls only, so it starts after the host's own main query.
   Connection->SetTrace(Trace.get());
+  // A connection that outlives this print must not keep its trace.
+  struct TTraceOff {
+    TConnection* Connection;
+    ~TTraceOff() { Connection->SetTrace(nullptr); }
+  } TraceOff{Connection};
 
   TLayout Layout = LoadDefinitionLayout(Definition);
+  CheckLayoutFonts(Layout);
   if (AOptions.NoContinuousSheet) WithdrawContinuousSheet(Layout);
 #if defined(NHOST_HAS_PDF)
   std::unique_ptr<TPdfWriter> Pdf;
@@ -116,8 +145,13 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   TProgress Progress(AProgress);
   Progress.StopAt = AOptions.StopAt;
   Progress.InstallInterrupt();
-  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor](int ADone, int ATotal) {
-    if (Fd >= 0) SendProgress(Fd, ADone, ATotal);
+  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor, Child = AOptions.ChildMessages](int ADone,
+                                                                                                    int ATotal) {
+    if (Fd >= 0 && Child) {
+      SendLine(Fd, ProgressMessage(ADone, ATotal));
+    } else if (Fd >= 0) {
+      SendProgress(Fd, ADone, ATotal);
+    }
     return Progress.Update(ADone, ATotal);
   };
 
@@ -131,7 +165,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
     throw;
   }
   // Ended before the output is put in place: a server lost at the very end still leaves no file.
-  if (Server) Connection->Backend().Commit();
+  if (Server && Own) Connection->Backend().Commit();
   // The trace is complete and on disk before the document takes its name: a run that fails
   // keeps neither.
   if (TraceFile) TraceFile->CloseIt();
@@ -151,7 +185,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
   R.Total = Employees->RecordCount();
   R.Pages = Engine.PageCount();
   R.WasInterrupted = Progress.WasInterrupted();
-  R.Prepared = Connection->Statistics().Prepared;
-  R.Executed = Connection->Statistics().Executed;
+  R.Prepared = Connection->Statistics().Prepared - Before.Prepared;
+  R.Executed = Connection->Statistics().Executed - Before.Executed;
   return R;
 }

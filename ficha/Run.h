@@ -3,6 +3,7 @@
 // no output file behind.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ struct TPrintOptions {
   int ProgressDescriptor = -1;     // >= 0: one line "progress DONE TOTAL" per progress call there
   std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
   bool NoContinuousSheet = false;  // leaves the run's continuous sheet count off the pages
+  std::string Snapshot;            // a server snapshot exported by the parent of a split run, read instead of a new one
+  int SilenceSeconds = 60;         // a split run ends a process that has said nothing for that long
+  bool ChildMessages = false;      // a process of a split run: progress and warnings as its parent reads them
 };
 
 struct TPrintResult {
@@ -42,4 +46,10 @@ struct TPrintResult {
   std::string Message;     // a split run that stopped: what was printed and which records are missing
 };
 
-TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
+class TConnection;
+
+// AConnection: the connection of a process that prints several slices (OpenPrintConnection), kept
+// with its transaction from one to the next; none: the print opens and ends its own.
+TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, TConnection* AConnection = nullptr);
+// The read-only connection of a print, on its snapshot (the parent's, for a slice) on a server.
+std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions);

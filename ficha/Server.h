@@ -2,13 +2,18 @@
 // the form model, and prints run in the background (one child process each) with progress and stop.
 #pragma once
 #include <string>
+#include <vector>
 #include "Run.h"
 
 struct TServerOptions {
   std::string Endereco = "127.0.0.1";
-  int Port = 8080;      // 0: one the system chooses (printed at start)
-  TPrintOptions Print;  // database, plug-in, definition and sources of the prints
-  std::string Program;  // the ficha program the prints run
+  int Port = 8080;                 // 0: one the system chooses (printed at start)
+  TPrintOptions Print;             // database, plug-in, definition and sources of the prints
+  std::string Program;             // the ficha program the prints run
+  std::vector<std::string> Names;  // more names the page is reached by (Host), beside the address's own
+  std::string LogFile;             // the access log's copy; empty: standard error only
+  int PrintsAtOnce = 0;            // 0: one per core
+  int RequestDeadline = 0;         // seconds for a request's headers and body; 0: the server's own
 };
 
 // Serves until SIGINT or SIGTERM; stops the running prints and removes their files. Exception when

@@ -20,12 +20,14 @@
 #include <unistd.h>
 #endif
 #include "Run.h"
+#include "ChildProtocol.h"
 #include "DbTools.h"
 #if defined(FICHA_SIGNATURE)
 #include "Signature.h"
 #endif
-#include "Parallel.h"
 #include "Outputs.h"
+#include "Parallel.h"
+#include "Progress.h"
 #include "Plugin.h"
 #include "Server.h"
 #include "demo/DemoDatabase.h"
@@ -251,7 +253,9 @@ int main(int argc, char** argv) {
   App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)")
+  App.add_option("--plugin", Op.Plugin,
+                 "Biblioteca do plug-in: um caminho, ou um nome procurado também na pasta de plug-ins do programa "
+                 "(padrão: o plug-in da ficha)")
       ->check(NonEmptyName());
   App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
       ->check(NonEmptyName());
@@ -283,7 +287,8 @@ int main(int argc, char** argv) {
                  "cortadas em faixas contíguas, mais faixas que processos e cada vez menores; cada processo livre "
                  "imprime a próxima faixa, e as faixas são juntadas na ordem. Com mais de um, cada faixa começa "
                  "em página nova mesmo quando as fichas dividem páginas (históricos \"nenhum\"), e as folhas "
-                 "não trazem a numeração contínua do documento. Num banco PostgreSQL, sempre um só")
+                 "não trazem a numeração contínua do documento. Por padrão, poucas fichas usam um só; um "
+                 "plug-in que não imprime ficha a ficha e um banco SQLite em modo WAL, sempre um só")
       ->type_name("N")
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
@@ -291,6 +296,9 @@ int main(int argc, char** argv) {
   bool SlicesInTurn = false;
   App.add_flag("--fatias", SlicesInTurn)->group("");
   App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
+  App.add_option("--instantaneo", Op.Snapshot)->group("");
+  // The bound after which a split run ends a silent child; the tests shorten it.
+  App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.StopAt)->group("");
@@ -337,6 +345,16 @@ int main(int argc, char** argv) {
   Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));
+  Server->add_option("--nome", ServerOp.Names,
+                     "Outro nome pelo qual as outras máquinas chegam a este servidor (pode repetir)");
+  Server->add_option("--registro", ServerOp.LogFile,
+                     "Arquivo onde o registro de acessos também é gravado (sessões, impressões, downloads)");
+  Server
+      ->add_option("--impressoes", ServerOp.PrintsAtOnce,
+                   "Impressões ao mesmo tempo (padrão: uma por núcleo; as outras esperam na fila)")
+      ->check(CLI::NonNegativeNumber);
+  // For tests that tell a server that makes room from one that only waits for the deadline.
+  Server->add_option("--prazo-pedido", ServerOp.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
 
   CLI::App* Copy = App.add_subcommand(
       "copiar", "Copia as tabelas da folha de um banco para outro (SQLite ou PostgreSQL, nos dois sentidos)");
@@ -488,16 +506,6 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     if (Op.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // On a server the print is one process: child processes would each read a snapshot of their own,
-    // and a record must never mix data from before and after a calculation committed meanwhile.
-    if (Processes != 1 && Op.Slice.empty() && IsPostgresConnection(Op.Database)) {
-      if (Processes > 1)
-        std::cerr
-            << "Aviso: num banco PostgreSQL a impressão usa um só processo (uma só leitura consistente do banco); "
-               "--processos "
-            << Processes << " ignorado.\n";
-      Processes = 1;
-    }
     auto PrintStatistics = [Statistics](const TPrintResult& R) {
       if (Statistics)
         std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
@@ -506,11 +514,10 @@ int main(int argc, char** argv) {
     };
     if (SlicesInTurn) {
       if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
-      return PrintSlicesInTurn(Op, PrintStatistics) ? 130 : 0;
+      return PrintSlicesInTurn(Op) ? 130 : 0;
     }
-    TPrintResult R = Processes == 1 || !Op.Slice.empty()
-                         ? PrintRecords(Op, stderr)
-                         : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
+    TPrintResult R =
+        Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
 #if defined(FICHA_SIGNATURE)
     // A stopped print keeps its complete records, and they are as much the employer's as a full run's.
     if (Signer) {
@@ -543,6 +550,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& E) {
     // Whatever the message carries (a path, a value from the database), it stays one line.
     std::cerr << "ficha: erro: " << SingleLine(E.what()) << '\n';
+    // A split run's parent reads its child's error as a message, never off the text above.
+    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(SingleLine(E.what())));
     return 1;
   }
 }

@@ -1,19 +1,10 @@
 // The plug-in's outward face: the two exports and the class reference they hand out.
 #pragma once
-#include "host/report/BaseDll.h"
+// The two exports are declared where every plug-in finds them, so this one is held to them too.
+#include "host/report/Plugin.h"
 
-#if defined(_WIN32)
-#define NRW_EXPORT __declspec(dllexport)
-#else
-#define NRW_EXPORT __attribute__((visibility("default")))
-#endif
+#define NRW_EXPORT NHOST_PLUGIN_EXPORT
 
-// The report class this library implements; set once by the library's start-up.
+// The report class this library implements; set once by the library's start-up. ClassDll hands
+// it out.
 extern TnrwBaseDllClass* FClassDll;
-
-extern "C" {
-// Prints the report for the host's report object (a pointer-sized value).
-NRW_EXPORT void Imprimir(TnrwReport* AReport);
-// The class reference held in FClassDll.
-NRW_EXPORT TnrwBaseDllClass* ClassDll();
-}

@@ -90,6 +90,11 @@ TReportDefinition LoadDefinition(const std::string& APath) {
     Fail(APath, "o layout deve estar na pasta da definição");
   }
   D.LayoutFile = Utf8FromPath(PathFromUtf8(APath).parent_path() / LayoutPath);
+  D.Plugin = Text(J, "plugin", APath, false);
+  if (auto R = J.find("recordByRecord"); R != J.end()) {
+    if (!R->is_boolean()) Fail(APath, "\"recordByRecord\" deve ser true ou false");
+    D.RecordByRecord = R->get<bool>();
+  }
 
   auto Q = J.find("mainQuery");
   if (Q == J.end() || !Q->is_object()) Fail(APath, "falta \"mainQuery\"");
@@ -154,4 +159,12 @@ std::vector<std::string> OrderColumns(const TReportDefinition& ADefinition) {
     Start = End + 1;
   }
   return Colunas;
+}
+
+bool PrintsRecordByRecord(const TReportDefinition& ADefinition, const std::string& APluginPath) {
+  if (!ADefinition.RecordByRecord || ADefinition.Plugin.empty()) return false;
+  // The same plug-in wherever it is installed, and whatever its platform calls a library.
+  std::string Stem = Utf8FromPath(PathFromUtf8(APluginPath).stem());
+  if (Stem.rfind("lib", 0) == 0 && !SameText(ADefinition.Plugin.substr(0, 3), "lib")) Stem.erase(0, 3);
+  return SameText(Stem, ADefinition.Plugin);
 }

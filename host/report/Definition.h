@@ -26,6 +26,11 @@ struct NHOST_API TReportDefinition {
   std::string LayoutFile;  // the layout file, resolved against the definition's folder
   TMainQuery Query;
   std::vector<TParamDef> Parameters;
+  // The plug-in the definition was written for (its file name without folder and extension), and
+  // whether that plug-in prints each record of its selection on its own, so that a print of a part
+  // of the selection is exactly that part of the whole print: only then may a run be split.
+  std::string Plugin;
+  bool RecordByRecord = false;
 };
 
 // EConvertError naming the file and the fault when the definition is not valid; Exception when
@@ -37,3 +42,5 @@ NHOST_API void CreateParameters(const TReportDefinition& ADefinition, TnpqPowerP
 // The order's columns when the order can be cut into stretches (plain columns, all ascending);
 // empty otherwise.
 NHOST_API std::vector<std::string> OrderColumns(const TReportDefinition& ADefinition);
+// Whether the plug-in at APluginPath is the one ADefinition says prints record by record.
+NHOST_API bool PrintsRecordByRecord(const TReportDefinition& ADefinition, const std::string& APluginPath);

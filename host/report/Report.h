@@ -29,7 +29,8 @@ class NHOST_API TnrwReport : public TnpqPowerQuery {
   TnrwReport();
   ~TnrwReport() override;
 
-  // The main dataset (one row per selected employee contract); not owned.
+  // The main dataset (one row per selected employee contract); not owned. A plug-in walks it
+  // (First, Next, Eof, FieldByName) from Imprimir; TnrwBaseDll holds it as FDataSet.
   void SetDataSet(TDataSet* ADataSet) { FDataSet = ADataSet; }
   TDataSet* DataSet() const { return FDataSet; }
   void SetEngine(TPageEngine* AEngine) { FEngine = AEngine; }  // not owned; may be null
@@ -37,9 +38,18 @@ class NHOST_API TnrwReport : public TnpqPowerQuery {
   TTrace* Trace() const { return FTrace; }
 
   // Calls of the plug-in.
-  void RepPrintSection(int ASection);  // trace "via":"report"
+  // Places the layout's band ASection on the page with the current row, parameters and captions;
+  // a number the layout lacks places nothing. Traced with "via":"report".
+  void RepPrintSection(int ASection);
+  // Whether the bands ASections, in that order, still fit on the current sheet; false means the
+  // plug-in should end the page (SetCSLIsPageEnd) before printing them.
   bool CanPrintSection(const std::vector<int>& ASections);
+  // True ends the current sheet: the next band starts a new one. False only leaves a trace event.
   void SetCSLIsPageEnd(bool AValue);
+  // Reports ADone of ATotal records printed and answers whether to STOP: true means the user asked
+  // to stop (Ctrl-C, "Parar" in the form, a split run ending), and the plug-in must leave its loop
+  // after the record it finished, then return from Imprimir normally; false means go on. Call it
+  // once per record, after the record's last band.
   bool CSLShowProgress(int ADone, int ATotal);
 
   // Called by TnrwBaseDll's own operations.

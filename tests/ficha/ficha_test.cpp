@@ -93,22 +93,20 @@ TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   EXPECT_NE(ReadFile(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
-// On the server the same demo prints the same calls as from the SQLite file, and in one process even
-// when more are asked for: the print reads one snapshot.
+// On the server the same demo prints the same calls as from the SQLite file, split over processes
+// too: every slice reads the parent's snapshot.
 TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {
   if (DatabaseArg == Database.string()) GTEST_SKIP() << "NHOST_TESTE_PG não definido: impressão só do arquivo SQLite";
   const fs::path TFile = Dir / "arquivo.jsonl", TServer = Dir / "servidor.jsonl";
-  const std::string Common = " --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" -o " +
-                             ShellQuote((Dir / "igual.pdf").string()) + " --trace ";
-  ASSERT_EQ(
-      RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1" + Common + ShellQuote(TFile.string())).Code,
-      0);
-  const TOutput S =
-      RunProgram("--db " + ShellQuote(DatabaseArg) + " --processos 3" + Common + ShellQuote(TServer.string()));
+  const std::string Common =
+      " --processos 3 --estatisticas --modelo mte-hist --historicos \"1;2;3;4;5;6;7;8;9;10;11;14\" -o " +
+      ShellQuote((Dir / "igual.pdf").string()) + " --trace ";
+  ASSERT_EQ(RunProgram("--db " + ShellQuote(Database.string()) + Common + ShellQuote(TFile.string())).Code, 0);
+  const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + Common + ShellQuote(TServer.string()));
   ASSERT_EQ(S.Code, 0) << S.Err;
-  EXPECT_NE(S.Err.find("--processos 3 ignorado"), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("processos=3"), std::string::npos) << S.Err;
   EXPECT_GT(Sections(Events(TServer), 8), 0);
-  EXPECT_EQ(ReadFile(TFile), ReadFile(TServer));
+  EXPECT_TRUE(ReadFile(TFile) == ReadFile(TServer));
 }
 
 TEST_F(TRecordProgram, JsonPageModelHoldsTheMainSectionOfEveryRecord) {

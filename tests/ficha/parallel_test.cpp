@@ -284,13 +284,13 @@ TEST_F(TParallelRecords, AProcessPrintsItsSlicesInTurnEachAsIfAlone) {
   const std::string Cmd = std::string(FICHA_EXE_PATH) + " " + Base + " --fatias --progress-fd 3 <" +
                           ShellQuote(Input.string()) + " 3>" + ShellQuote(Said.string()) + " 2>/dev/null";
   ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
-  std::vector<std::string> Ends;
+  std::vector<int> Ends;
   {
     std::ifstream S(Said);
     for (std::string L; std::getline(S, L);)
-      if (L.rfind("fim ", 0) == 0) Ends.push_back(L);
+      if (const json M = json::parse(L); M["ev"] == "end") Ends.push_back(M["printed"]);
   }
-  EXPECT_EQ(Ends, (std::vector<std::string>{"fim 4", "fim 5", "fim 1"}));
+  EXPECT_EQ(Ends, (std::vector<int>{4, 5, 1}));
   for (std::size_t I = 0; I < Slices.size(); ++I) {
     SCOPED_TRACE(I);
     const fs::path Alone = Dir / ("so" + std::to_string(I) + ".pdf"),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs build/default into a throwaway prefix, builds the example plug-in out of tree against
-# the installed package (find_package and pkg-config), prints with the installed ficha (its own
-# plug-in and the example), moves the prefix to check nothing points back, then builds the Debian
-# package with CPack and runs the program from its extracted contents.
+# Installs build/default into a throwaway prefix, checks that only the headers a plug-in reaches are
+# there and that each compiles alone, builds the example plug-in and the README's minimal one out
+# of tree against the installed package (find_package and pkg-config), prints with the installed
+# ficha (its own plug-in, the example by path and by name), and moves the prefix to check nothing
+# points back. The Debian packages are tests/install/deb.sh's.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="$ROOT/build/default"
@@ -22,6 +23,28 @@ done
 readelf -d "$P/bin/ficha" | grep -q 'RUNPATH.*\[\$ORIGIN/' || fail "ficha sem RUNPATH relativo"
 if readelf -d "$P/bin/ficha" "$P/$LIBDIR/libnhost.so" | grep -q "$ROOT"; then fail "um binário instalado aponta para a árvore de compilação"; fi
 readelf -d "$P/$LIBDIR/libnhost.so" | grep -q 'SONAME.*libnhost\.so\.[0-9]' || fail "libnhost sem SONAME versionado"
+
+# The headers are the public ones, no other, and each stands alone: an installed header that
+# included a private one would fail here.
+for h in report/PageEngine.h dados/SQLDataSet.h dados/SQLCursor.h rtl/Platform.h pdf/PdfWriter.h trace/Trace.h; do
+  [ ! -e "$P/include/nhost/$h" ] || fail "cabeçalho interno instalado: $h"
+done
+for h in $(cd "$P/include" && find nhost -name '*.h' | sort); do
+  echo "#include <$h>" | g++ -std=c++20 -fsyntax-only -x c++ -I "$P/include" - 2>"$TMP/h.err" ||
+    { cat "$TMP/h.err" >&2; fail "o cabeçalho instalado $h não compila sozinho"; }
+done
+
+# The bash completion offers what the installed program's help lists: options, subcommands, and
+# the options of the subcommand already typed.
+completa() {  # words...
+  # shellcheck disable=SC1091
+  (source "$P/share/bash-completion/completions/ficha" && COMP_WORDS=("$P/bin/ficha" "$@") && COMP_CWORD=$# && _ficha &&
+    printf '%s\n' "${COMPREPLY[@]}")
+}
+[ "$(completa --proc)" = "--processos" ] || fail "a completação não oferece --processos"
+[ "$(completa se)" = "servidor" ] || fail "a completação não oferece o subcomando servidor"
+completa demo --func | grep -qx -- "--funcionarios" || fail "a completação não oferece as opções de ficha demo"
+[ "$(completa --format j)" = "json" ] || fail "a completação não oferece os formatos"
 
 # The example plug-in, once through the CMake package and once through pkg-config.
 cmake -S "$ROOT/tests/install/plugin-exemplo" -B "$TMP/exemplo" -G Ninja -DCMAKE_PREFIX_PATH="$P" >/dev/null
@@ -51,14 +74,21 @@ for so in "$TMP/exemplo/exemplo.so" "$TMP/exemplo-pc.so"; do
 done
 HOME="$TMP/home" "$P/bin/ficha" --plugin "$TMP/exemplo/exemplo.so" --version | grep -q "exemplo 1.0" || fail "--version com o plug-in de exemplo"
 
+# The README's minimal plug-in, as printed there, built against the package and found by its bare
+# name once it sits in the program's plug-in folder.
+sed -n '/<!-- minimal-plugin -->/,/^```$/p' "$ROOT/README.md" | sed '1,2d;$d' >"$TMP/meu_plugin.cpp"
+grep -q 'CSLShowProgress' "$TMP/meu_plugin.cpp" || fail "o plug-in mínimo do README não foi encontrado"
+# shellcheck disable=SC2046
+g++ -std=c++20 -shared -fPIC -fvisibility=hidden -o "$P/$LIBDIR/ficha/meu_plugin.so" "$TMP/meu_plugin.cpp" \
+    $(PKG_CONFIG_PATH="$P/$LIBDIR/pkgconfig" pkg-config --cflags --libs nhost) -Wl,-rpath,"$P/$LIBDIR" ||
+  fail "o plug-in mínimo do README não compila"
+(cd "$TMP" && HOME="$TMP/home" "$P/bin/ficha" --db "$TMP/d.db" --plugin meu_plugin --trace "$TMP/m.jsonl" -o "$TMP/m.pdf") 2>"$TMP/m.err" ||
+  { cat "$TMP/m.err" >&2; fail "--plugin meu_plugin (pela pasta de plug-ins) não imprimiu"; }
+[ "$(grep -c '"ev":"section","n":8' "$TMP/m.jsonl")" -eq 3 ] || fail "o plug-in mínimo não imprimiu uma seção por funcionário"
+rm "$P/$LIBDIR/ficha/meu_plugin.so"
+
 # Nothing points back at the prefix it was installed into.
 mv "$P" "$TMP/movido"
 imprime "$TMP/movido"
 
-# The Debian package: built by CPack, its dependencies read off the binaries, runnable as extracted.
-(cd "$BUILD" && cpack -G DEB >/dev/null) || fail "cpack -G DEB falhou"
-DEB="$(ls -t "$BUILD"/ficha_*.deb | head -1)"
-dpkg-deb -f "$DEB" Depends | grep -q libcairo || fail "o pacote não declara as bibliotecas de que depende"
-dpkg-deb -x "$DEB" "$TMP/raiz"
-imprime "$TMP/raiz/usr"
-echo "install: instalação, plug-in de exemplo (CMake e pkg-config), programa relocável e pacote $(basename "$DEB"): ok"
+echo "install: instalação, cabeçalhos públicos, plug-ins de exemplo e do README (CMake, pkg-config, --plugin NOME) e programa relocável: ok"

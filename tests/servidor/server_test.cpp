@@ -1,18 +1,28 @@
 // The form server over HTTP, as the page uses it: a real ficha servidor on a port the system
 // chooses, a demo database, the JSON API, the prints it runs and the refusals that protect it.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -38,14 +48,24 @@ std::string Output(const std::string& ACmd) {
 // The server as a child process; its first two lines give the address and its temporary folder.
 class TServerTest {
  public:
-  explicit TServerTest(const fs::path& ADatabase) {
+  // AErrors: where the server's standard error goes (empty: the test's own).
+  explicit TServerTest(const fs::path& ADatabase, std::vector<std::string> AMore = {}, const fs::path& AErrors = {}) {
+    std::vector<std::string> Args = {FICHA_EXE_PATH, "servidor", "--porta", "0", "--db", ADatabase.string()};
+    Args.insert(Args.end(), AMore.begin(), AMore.end());
+    std::vector<char*> Argv;
+    for (std::string& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
     int Pipe[2];
     EXPECT_EQ(::pipe(Pipe), 0);
     FPid = ::fork();
     if (FPid == 0) {
       ::dup2(Pipe[1], 1);
       ::close(Pipe[0]);
-      ::execl(FICHA_EXE_PATH, FICHA_EXE_PATH, "servidor", "--porta", "0", "--db", ADatabase.c_str(), nullptr);
+      if (!AErrors.empty()) {
+        const int E = ::open(AErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (E >= 0) ::dup2(E, 2);
+      }
+      ::execv(Argv[0], Argv.data());
       ::_exit(127);
     }
     ::close(Pipe[1]);
@@ -55,6 +75,8 @@ class TServerTest {
       const std::string L(Linha);
       const auto I = L.find("127.0.0.1:");
       if (I != std::string::npos) Port = std::stoi(L.substr(I + 10));
+      const auto K = L.find("?chave=");
+      if (K != std::string::npos) Key = L.substr(K + 7, L.find(' ', K) - K - 7);
     }
     if (std::fgets(Linha, sizeof Linha, FOutput)) {
       std::string L(Linha);
@@ -84,7 +106,7 @@ class TServerTest {
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(Port); }
   int Port = 0;
-  std::string Dir;
+  std::string Dir, Key;
 
  private:
   pid_t FPid = -1;
@@ -97,7 +119,8 @@ class TTab {
  public:
   explicit TTab(const TServerTest& AServer) : FHost(AServer.Host()), FClient("127.0.0.1", AServer.Port) {
     FClient.set_read_timeout(30, 0);
-    auto R = FClient.Post("/api/sessao", {{"Origin", "http://" + FHost}}, "{}", "application/json");
+    auto R = FClient.Post("/api/sessao", {{"Origin", "http://" + FHost}}, json{{"chave", AServer.Key}}.dump(),
+                          "application/json");
     EXPECT_TRUE(R);
     if (!R) return;
     Status = R->status;
@@ -126,7 +149,7 @@ class TTab {
     json P;
     for (int I = 0; I < 1200; ++I) {
       P = Progress();
-      if (P.value("estado", "") != "imprimindo") return P;
+      if (P.value("estado", "") != "imprimindo" && P.value("estado", "") != "na-fila") return P;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return P;
@@ -157,6 +180,46 @@ json FieldOf(const json& AForm, const std::string& AName) {
 int PagesOf(const fs::path& APdf) {
   const std::string S = Output("qpdf --show-npages '" + APdf.string() + "' 2>/dev/null");
   return S.empty() ? -1 : std::stoi(S);
+}
+
+// A client that opens a connection and sends a request only in part, as slowly as it likes.
+class TSlowClient {
+ public:
+  // From AFrom, another address of the loopback network when given.
+  explicit TSlowClient(int APort, const char* AFrom = nullptr) {
+    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (AFrom != nullptr) {
+      sockaddr_in Own{};
+      Own.sin_family = AF_INET;
+      ::inet_pton(AF_INET, AFrom, &Own.sin_addr);
+      ::bind(FSocket, reinterpret_cast<sockaddr*>(&Own), sizeof Own);
+    }
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_port = htons(static_cast<uint16_t>(APort));
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Connected = ::connect(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
+  }
+  ~TSlowClient() { ::close(FSocket); }
+  // False once the server has shut the connection.
+  bool Send(const std::string& AText) { return ::send(FSocket, AText.data(), AText.size(), MSG_NOSIGNAL) > 0; }
+  bool ClosedByTheServer(int AWaitMs) {
+    pollfd P{FSocket, POLLIN, 0};
+    if (::poll(&P, 1, AWaitMs) <= 0) return false;
+    char Answer[512];  // the refusal's answer, if any, then the end
+    return ::recv(FSocket, Answer, sizeof Answer, MSG_DONTWAIT) <= 0;
+  }
+  bool Connected = false;
+
+ private:
+  int FSocket = -1;
+};
+
+std::string ReadFile(const fs::path& P) {
+  std::ifstream In(P, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
 }
 
 class THttpServer : public ::testing::Test {
@@ -251,7 +314,7 @@ TEST_F(THttpServer, TwoTabsPrintSideBySideWithoutMixing) {
   ASSERT_TRUE(RA && RB);
   EXPECT_EQ(RA->status, 202);
   EXPECT_EQ(RB->status, 202);
-  EXPECT_EQ(json::parse(RA->body).at("estado"), "imprimindo");
+  EXPECT_NE(json::parse(RA->body).at("estado"), "ociosa");
   const json PA = A.Await(), PB = B.Await();
   ASSERT_EQ(PA.at("estado"), "concluida") << PA.dump();
   ASSERT_EQ(PB.at("estado"), "concluida") << PB.dump();
@@ -286,7 +349,7 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   json P;
   for (int I = 0; I < 2000; ++I) {
     P = Tab.Progress();
-    if (P.at("feitos").get<int>() > 0 || P.at("estado") != "imprimindo") break;
+    if (P.at("feitos").get<int>() > 0 || (P.at("estado") != "imprimindo" && P.at("estado") != "na-fila")) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(P.at("estado"), "imprimindo");
@@ -316,8 +379,12 @@ TEST_F(THttpServer, ClosingTheTabStopsThePrintAndDeletesItsFiles) {
   auto R = Tab.Post("fechar", json::object());
   ASSERT_TRUE(R);
   EXPECT_EQ(R->status, 200);
+  // A reload says the same farewell and comes back at once; a closed tab does not come back.
+  for (int I = 0; I < 200 && fs::exists(TabDir); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(fs::exists(TabDir));
-  EXPECT_EQ(Tab.Get("progresso")->status, 403);
+  httplib::Client Other("127.0.0.1", Server->Port);
+  EXPECT_EQ(Other.Get(("/api/sessao/" + Tab.Session + "/progresso").c_str(), {{"X-Ficha-Token", Tab.Token}})->status,
+            403);
 }
 
 TEST_F(THttpServer, CtrlCStopsThePrintsAndDeletesTheTemporaries) {
@@ -387,6 +454,347 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
       Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", std::string(100000, '1')}});
   ASSERT_TRUE(Large);
   EXPECT_EQ(Large->status, 413);
+}
+
+TEST_F(THttpServer, ASessionNeedsTheKeyOfTheLaunch) {
+  ASSERT_EQ(Server->Key.size(), 32u) << "the address printed at start carries the key";
+  const std::string Own = "http://" + Server->Host(), Cookie = "ficha_chave_" + std::to_string(Server->Port);
+  const struct {
+    const char* Case;
+    std::string Body;
+    httplib::Headers Headers;
+    int Expected;
+  } Cases[] = {
+      {"sem chave", "{}", {}, 403},
+      {"chave errada", json{{"chave", std::string(32, '0')}}.dump(), {}, 403},
+      {"chave curta", json{{"chave", Server->Key.substr(0, 16)}}.dump(), {}, 403},
+      {"chave que não é texto", R"({"chave": 7})", {}, 403},
+      {"chave certa", json{{"chave", Server->Key}}.dump(), {}, 201},
+      {"cookie certo", "{}", {{"Cookie", "outro=1; " + Cookie + "=" + Server->Key}}, 201},
+      {"cookie errado", "{}", {{"Cookie", Cookie + "=" + std::string(32, 'f')}}, 403},
+      {"cookie de outra porta", "{}", {{"Cookie", "ficha_chave_1=" + Server->Key}}, 403},
+  };
+  for (const auto& K : Cases) {
+    httplib::Client C("127.0.0.1", Server->Port);
+    httplib::Headers H = K.Headers;
+    H.emplace("Origin", Own);
+    auto R = C.Post("/api/sessao", H, K.Body, "application/json");
+    ASSERT_TRUE(R) << K.Case;
+    EXPECT_EQ(R->status, K.Expected) << K.Case;
+    if (R->status == 201) {
+      const std::string SetCookie = R->get_header_value("Set-Cookie");
+      EXPECT_NE(SetCookie.find(Cookie + "=" + Server->Key), std::string::npos) << K.Case;
+      EXPECT_NE(SetCookie.find("HttpOnly"), std::string::npos) << K.Case;
+      EXPECT_NE(SetCookie.find("SameSite=Strict"), std::string::npos) << K.Case;
+    } else {
+      EXPECT_FALSE(R->has_header("Set-Cookie")) << K.Case;
+      EXPECT_EQ(json::parse(R->body).count("token"), 0u) << K.Case;
+    }
+  }
+}
+
+TEST_F(THttpServer, HostOnlyForTheNamesTheServerWasStartedFor) {
+  TServerTest Named(Database, {"--nome", "Ficha.Exemplo"});
+  ASSERT_GT(Named.Port, 0);
+  const std::string Port = ":" + std::to_string(Named.Port);
+  const struct {
+    std::string Host;
+    int Expected;
+  } Cases[] = {{"127.0.0.1" + Port, 200},     {"localhost" + Port, 200},
+               {"ficha.exemplo" + Port, 200}, {"FICHA.EXEMPLO" + Port, 200},
+               {"outra.exemplo" + Port, 403}, {"999.999.999.999" + Port, 403},
+               {"10.0.0.1" + Port, 403},      {"ficha.exemplo.invalid" + Port, 403},
+               {"[::2]" + Port, 403}};
+  for (const auto& K : Cases) {
+    httplib::Client C("127.0.0.1", Named.Port);
+    auto R = C.Get("/", {{"Host", K.Host}});
+    ASSERT_TRUE(R) << K.Host;
+    EXPECT_EQ(R->status, K.Expected) << K.Host;
+  }
+  EXPECT_EQ(Named.Shutdown(), 0);
+}
+
+// Slow connections from the same address as the person's: theirs still get in, at once, and a
+// request that never ends is shut whatever pace its bytes keep.
+// Slow connections, from the person's address and from others: the person's requests still get
+// in, without waiting for the slow ones' deadline (two minutes here, beyond the client's 30 s).
+TEST_F(THttpServer, SlowClientsDoNotBlockAFastOne) {
+  TServerTest Patient(Database, {"--prazo-pedido", "120"});
+  ASSERT_GT(Patient.Port, 0);
+  // 14 and 40 from the person's address, then 120 from six other addresses of the loopback
+  // network: more than the server's workers.
+  const char* const Others[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"};
+  for (int Slow : {14, 40, 120}) {
+    std::vector<std::unique_ptr<TSlowClient>> Held;
+    for (int I = 0; I < Slow; ++I) {
+      Held.push_back(std::make_unique<TSlowClient>(Patient.Port, Slow > 40 ? Others[I % 6] : nullptr));
+      ASSERT_TRUE(Held.back()->Connected);
+      Held.back()->Send("GET / HTTP/1.1\r\nHost: " + Patient.Host() + "\r\n");
+    }
+    TTab Tab(Patient);
+    ASSERT_EQ(Tab.Status, 201) << Slow << " slow connections";
+    auto Page = Tab.Client().Get("/");
+    ASSERT_TRUE(Page) << Slow;
+    EXPECT_EQ(Page->status, 200);
+    Tab.Event("change", "pCodigoEmpresa", "3");
+    Tab.Event("change", "pCodigoFuncContr", "1");
+    ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202) << Slow;
+    EXPECT_EQ(Tab.Await().at("estado"), "concluida") << Slow;
+  }
+  EXPECT_EQ(Patient.Shutdown(), 0);
+}
+
+TEST_F(THttpServer, ARequestWhoseHeadersNeverEndIsShut) {
+  TSlowClient Trickle(Server->Port);
+  ASSERT_TRUE(Trickle.Connected);
+  bool Shut = false;
+  // A header line every half second, for longer than the deadline.
+  for (int I = 0; I < 60 && !Shut; ++I)
+    Shut = !Trickle.Send(I == 0 ? "GET / HTTP/1.1\r\n" : "X-Devagar: " + std::to_string(I) + "\r\n") ||
+           Trickle.ClosedByTheServer(500);
+  EXPECT_TRUE(Shut);
+}
+
+TEST_F(THttpServer, AClientAtItsShareOfSessionsLosesItsOldestIdleOne) {
+  std::vector<std::unique_ptr<TTab>> Tabs;
+  for (int I = 0; I < 40; ++I) {
+    Tabs.push_back(std::make_unique<TTab>(*Server));
+    ASSERT_EQ(Tabs.back()->Status, 201) << I;
+  }
+  int Alive = 0;
+  for (auto& T : Tabs) Alive += T->Get("progresso")->status == 200;
+  EXPECT_EQ(Alive, 12);
+  EXPECT_EQ(Tabs.front()->Get("progresso")->status, 403) << "the oldest gave way";
+  EXPECT_EQ(Tabs.back()->Get("progresso")->status, 200);
+}
+
+TEST_F(THttpServer, PrintsBeyondTheCapWaitInTheQueue) {
+  TServerTest One(Database, {"--impressoes", "1"});
+  TTab A(One), B(One), C(One);
+  A.Event("change", "pTipoCons", "1;2;3;4;5;6;7;8;9;10;11;14");
+  ASSERT_EQ(A.Post("imprimir", json::object())->status, 202);
+  json P;
+  for (int I = 0; I < 2000; ++I) {
+    P = A.Progress();
+    if (P.at("estado") != "na-fila") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(P.at("estado"), "imprimindo");
+  // A holds the one place until it ends: B and C wait behind it, in order.
+  B.Event("change", "pCodigoEmpresa", "3");
+  C.Event("change", "pCodigoEmpresa", "2");
+  auto RB = B.Post("imprimir", json::object());
+  auto RC = C.Post("imprimir", json::object());
+  ASSERT_EQ(RB->status, 202);
+  const json QB = json::parse(RB->body), QC = json::parse(RC->body);
+  if (A.Progress().at("estado") == "imprimindo") {
+    EXPECT_EQ(QB.at("estado"), "na-fila");
+    EXPECT_EQ(QC.at("estado"), "na-fila");
+    EXPECT_EQ(QC.at("afrente"), 1);
+  }
+  // One stopped while queued leaves the queue without starting.
+  C.Post("parar", json::object());
+  const json PC = C.Await();
+  EXPECT_EQ(PC.at("estado"), "interrompida");
+  EXPECT_EQ(PC.at("pdf"), false);
+  int Together = 0;
+  for (int I = 0; I < 4000; ++I) {
+    // B first: A still printing after B was seen printing would be two at once.
+    const json PB = B.Progress();
+    const json PA = A.Progress();
+    Together = std::max(Together, (PA.at("estado") == "imprimindo") + (PB.at("estado") == "imprimindo"));
+    if (PB.at("estado") != "na-fila" && PB.at("estado") != "imprimindo") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Together, 1) << "never two prints at once";
+  EXPECT_EQ(A.Await().at("estado"), "concluida");
+  EXPECT_EQ(B.Await().at("estado"), "concluida");
+  EXPECT_EQ(One.Shutdown(), 0);
+}
+
+// Chosen people are (company, contract) pairs; what prints is exactly the choice.
+TEST_F(THttpServer, ChosenContractsPrintOnlyThosePeople) {
+  TTab Tab(*Server);
+  auto Count = [&] { return json::parse(Tab.Get("contagem")->body); };
+  auto CountOf = [&](const std::string& AEmpresas, const std::string& AContratos) {
+    Tab.Post("escolhidos", {{"escolhidos", json::array()}});
+    Tab.Event("change", "pCodigoEmpresa", AEmpresas);
+    Tab.Event("change", "pCodigoFuncContr", AContratos);
+    return Count().at("fichas").get<int>();
+  };
+  const int Company3 = CountOf("3", ""), Company1 = CountOf("1", ""), Contract1 = CountOf("", "1");
+  ASSERT_EQ(Contract1, 4) << "contract 1 exists in each of the four companies";
+  const struct {
+    const char *Empresas, *Contratos;
+    json Chosen;
+    int Expected;
+  } Cases[] = {
+      {"", "", {{3, 1}}, 1},
+      {"", "", {{3, 1}, {1, 2}}, 2},
+      {"", "", {{3, 1}, {3, 1}, {99, 1}}, 1},
+      {"3", "", {{3, 1}}, Company3},
+      {"1", "", {{3, 1}}, Company1 + 1},
+      {"", "1", {{3, 1}}, Contract1},
+      {"", "1", {{3, 2}}, Contract1 + 1},
+  };
+  for (const auto& K : Cases) {
+    Tab.Event("change", "pCodigoEmpresa", K.Empresas);
+    Tab.Event("change", "pCodigoFuncContr", K.Contratos);
+    auto R = Tab.Post("escolhidos", {{"escolhidos", K.Chosen}});
+    ASSERT_EQ(R->status, 200);
+    EXPECT_EQ(Count().at("fichas"), K.Expected) << K.Empresas << "/" << K.Contratos << " " << K.Chosen.dump();
+  }
+  Tab.Event("change", "pCodigoEmpresa", "");
+  Tab.Event("change", "pCodigoFuncContr", "");
+  const json Chosen = json::parse(Tab.Post("escolhidos", {{"escolhidos", {{3, 1}, {1, 2}}}})->body).at("escolhidos");
+  ASSERT_EQ(Chosen.size(), 2u);
+  ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
+  const json P = Tab.Await();
+  ASSERT_EQ(P.at("estado"), "concluida") << P.dump();
+  EXPECT_EQ(P.at("feitos"), 2);
+  const fs::path InFile = Dir / "escolhidos.pdf";
+  EXPECT_EQ(Tab.Pdf(InFile), "application/pdf");
+  EXPECT_EQ(System("qpdf --check '" + InFile.string() + "'"), 0);
+  const std::string Text = Output("pdftotext '" + InFile.string() + "' -");
+  for (const json& C : Chosen) EXPECT_NE(Text.find(C.at(2).get<std::string>()), std::string::npos) << C.dump();
+  // Contract 1 of the other companies is not printed.
+  const json Others = json::parse(Tab.Get("contratos?busca=")->body).at("itens");
+  for (const json& L : Others) {
+    if (L.at(1) == "1" && L.at(0) != "3") {
+      EXPECT_EQ(Text.find(L.at(2).get<std::string>()), std::string::npos) << L.dump();
+    }
+  }
+  // The reload finds the form, the chosen people and the print as they were.
+  const json Whole = json::parse(Tab.Get("formulario")->body);
+  EXPECT_EQ(Whole.at("escolhidos"), Chosen);
+  EXPECT_EQ(Whole.at("progresso").at("estado"), "concluida");
+  EXPECT_EQ(Whole.at("progresso").at("pdf"), true);
+}
+
+TEST_F(THttpServer, UnknownOrEmptyChoicesAreSaidByTheirField) {
+  TTab Tab(*Server);
+  const struct {
+    const char *Empresas, *Contratos, *Field, *Message;
+  } Cases[] = {
+      {"2;99", "", "pCodigoEmpresa", "Não há empresa com o código 99"},
+      {"90-95", "", "pCodigoEmpresa", "Nenhuma empresa nestas faixas"},
+      {"3 a 5", "", "pCodigoEmpresa", "Use números e faixas separados por ';', por exemplo 3;10-15"},
+      {"5-3", "", "pCodigoEmpresa", "está invertida"},
+      {"1", "999999", "pCodigoFuncContr", "Nenhuma ficha para esta escolha"},
+  };
+  for (const auto& K : Cases) {
+    Tab.Event("change", "pCodigoEmpresa", K.Empresas);
+    Tab.Event("change", "pCodigoFuncContr", K.Contratos);
+    const json C = json::parse(Tab.Get("contagem")->body);
+    ASSERT_TRUE(C.at("erros").contains(K.Field)) << K.Empresas << "/" << K.Contratos << " " << C.dump();
+    EXPECT_NE(C.at("erros").at(K.Field).get<std::string>().find(K.Message), std::string::npos) << C.dump();
+    auto R = Tab.Post("imprimir", json::object());
+    EXPECT_EQ(R->status, 422) << K.Empresas;
+    EXPECT_TRUE(json::parse(R->body).at("erros").contains(K.Field));
+  }
+  EXPECT_EQ(Tab.Progress().at("estado"), "ociosa");
+}
+
+TEST_F(THttpServer, UnionTypesAreNamedByTheCodeTable) {
+  TTab Tab(*Server);
+  const json Tipos = FieldOf(Tab.Start.at("formulario"), "pTipoGRCSCHeck").at("opcoes");
+  ASSERT_EQ(Tipos.size(), 5u);
+  EXPECT_EQ(Tipos.at(0).at("texto"), "Sindical");
+  EXPECT_EQ(Tipos.at(1).at("texto"), "Assistencial");
+}
+
+TEST_F(THttpServer, TheFormTakesNoEditWhileItPrints) {
+  TTab Tab(*Server);
+  // Every record: the print outlasts the two requests that follow its start.
+  ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
+  EXPECT_EQ(Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", "1"}})->status, 409);
+  EXPECT_EQ(Tab.Post("escolhidos", {{"escolhidos", {{3, 1}}}})->status, 409);
+  EXPECT_EQ(Tab.Event("enter", "pCodigoEmpresa", "").at("erros"), json::object()) << "focus still reaches the handler";
+  Tab.Post("parar", json::object());
+  Tab.Await();
+  EXPECT_EQ(Tab.Post("evento", {{"tipo", "change"}, {"nome", "pCodigoEmpresa"}, {"valor", "1"}})->status, 200);
+}
+
+TEST_F(THttpServer, TheAccessLogHoldsSessionsPrintsAndDownloadsButNoPersonalData) {
+  const fs::path Log = Dir / ("acessos-" + std::to_string(::getpid()) + ".log");
+  fs::remove(Log);
+  TServerTest Logged(Database, {"--registro", Log.string()});
+  {
+    httplib::Client C("127.0.0.1", Logged.Port);
+    C.Post("/api/sessao", {{"Origin", "http://" + Logged.Host()}}, "{}", "application/json");
+  }
+  TTab Tab(Logged);
+  const json Pessoa = json::parse(Tab.Get("contratos?busca=&empresas=3")->body).at("itens").at(0);
+  Tab.Post("escolhidos", {{"escolhidos", {{3, std::stoi(Pessoa.at(1).get<std::string>())}}}});
+  ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
+  ASSERT_EQ(Tab.Await().at("estado"), "concluida");
+  ASSERT_EQ(Tab.Get("fichas.pdf?baixar=1")->status, 200);
+  EXPECT_EQ(Logged.Shutdown(), 0);
+  const std::string Text = ReadFile(Log);
+  const std::string Contract = "empresas=3/contratos=" + Pessoa.at(1).get<std::string>();
+  const struct {
+    std::string Line;
+  } Expected[] = {{"127.0.0.1 sessao-recusada motivo=chave"},
+                  {"127.0.0.1 sessao sessao=" + Tab.Session},
+                  {"127.0.0.1 impressao sessao=" + Tab.Session + " impressao=1 " + Contract + " fichas=1 "},
+                  {"impressao-fim sessao=" + Tab.Session + " impressao=1 estado=concluida fichas=1"},
+                  {"127.0.0.1 download sessao=" + Tab.Session + " impressao=1 arquivo=fichas.pdf"}};
+  for (const auto& E : Expected) EXPECT_NE(Text.find(E.Line), std::string::npos) << E.Line << "\n" << Text;
+  EXPECT_EQ(Text.find(Pessoa.at(2).get<std::string>()), std::string::npos) << "no name in the log";
+  EXPECT_EQ(Text.find(Tab.Token), std::string::npos) << "no token in the log";
+  EXPECT_EQ(Text.find(Logged.Key), std::string::npos) << "no key in the log";
+}
+
+// Listening on every interface, in a network of its own that has only the loopback interface (so
+// nothing of the test reaches a real network): the key is needed all the same, Host takes only
+// the machine's names and the warning says the traffic is plain HTTP.
+TEST_F(THttpServer, OnEveryInterfaceTheKeyIsNeededAndTheWarningSaysPlainHttp) {
+  const fs::path Errors = Dir / ("todas-" + std::to_string(::getpid()) + ".err");
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    const int Flags = ::getuid() == 0 ? CLONE_NEWNET : (CLONE_NEWUSER | CLONE_NEWNET);
+    if (::unshare(Flags) != 0) ::_exit(77);
+    const int S = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq Lo{};
+    std::strcpy(Lo.ifr_name, "lo");
+    if (S < 0 || ::ioctl(S, SIOCGIFFLAGS, &Lo) != 0) ::_exit(77);
+    Lo.ifr_flags |= IFF_UP;
+    if (::ioctl(S, SIOCSIFFLAGS, &Lo) != 0) ::_exit(77);
+    int Faults = 0;
+    auto Check = [&Faults](bool AOk, const std::string& ACase) {
+      if (!AOk) {
+        std::fprintf(stderr, "falhou: %s\n", ACase.c_str());
+        ++Faults;
+      }
+    };
+    {
+      TServerTest All(Database, {"--endereco", "0.0.0.0"}, Errors);
+      Check(All.Port > 0 && All.Key.size() == 32, "the address printed with its key");
+      httplib::Client C("127.0.0.1", All.Port);
+      const std::string Own = "http://" + All.Host();
+      auto NoKey = C.Post("/api/sessao", {{"Origin", Own}}, "{}", "application/json");
+      Check(NoKey && NoKey->status == 403, "no key: 403");
+      auto Wrong =
+          C.Post("/api/sessao", {{"Origin", Own}}, json{{"chave", std::string(32, '1')}}.dump(), "application/json");
+      Check(Wrong && Wrong->status == 403, "wrong key: 403");
+      auto Right = C.Post("/api/sessao", {{"Origin", Own}}, json{{"chave", All.Key}}.dump(), "application/json");
+      Check(Right && Right->status == 201, "right key: 201");
+      const std::string Port = ":" + std::to_string(All.Port);
+      for (const auto& [Host, Expected] : std::vector<std::pair<std::string, int>>{
+               {"127.0.0.1" + Port, 200}, {"999.999.999.999" + Port, 403}, {"10.1.2.3" + Port, 403}}) {
+        auto R = C.Get("/", {{"Host", Host}});
+        Check(R && R->status == Expected, "Host " + Host);
+      }
+      Check(All.Shutdown() == 0, "Ctrl-C ends it");
+    }
+    Check(ReadFile(Errors).find("em HTTP sem criptografia") != std::string::npos, "the warning");
+    ::_exit(Faults);
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status));
+  if (WEXITSTATUS(Status) == 77) GTEST_SKIP() << "no network namespace of its own can be had here";
+  EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadFile(Errors);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ test("uma lista de códigos inválida aparece ao lado do campo e nada é impress
   await definir(pagina, "pCodigoEmpresa", "1;x");
   const erro = pagina.locator(".campo[data-nome='pCodigoEmpresa'] .erro");
   await erro.filter({ hasText: "x" }).waitFor();
-  await pagina.getByRole("button", { name: "Imprimir" }).click();
+  await pagina.getByRole("button", { name: "Imprimir", exact: true }).click();
   await pagina.waitForFunction(() => document.activeElement && document.activeElement.id === "campo-pCodigoEmpresa");
   assert.equal(await pagina.locator("#andamento").isHidden(), true);
   await pagina.screenshot({ path: path.join(SAIDA, "formulario-erro.png"), fullPage: true });
@@ -102,8 +102,8 @@ test("duas abas imprimem empresas diferentes; uma é parada; o PDF é baixado", 
   // stopped as soon as its bar first moves, before it can end by itself on a fast machine.
   await definir(a, "pCodigoEmpresa", "1;2");
   await definir(b, "pCodigoEmpresa", "3");
-  await a.getByRole("button", { name: "Imprimir" }).click();
-  await b.getByRole("button", { name: "Imprimir" }).click();
+  await a.getByRole("button", { name: "Imprimir", exact: true }).click();
+  await b.getByRole("button", { name: "Imprimir", exact: true }).click();
   await b.waitForFunction(() => document.getElementById("barra").value > 0, null, { polling: 20 });
   await b.getByRole("button", { name: "Parar" }).click();
   // The bar of tab A moves meanwhile.
@@ -141,11 +141,13 @@ test("duas abas imprimem empresas diferentes; uma é parada; o PDF é baixado", 
 
 test("fechar a aba para a sua impressão", async () => {
   const c = await abrir();
-  await c.getByRole("button", { name: "Imprimir" }).click();
+  await c.getByRole("button", { name: "Imprimir", exact: true }).click();
   await c.waitForFunction(() => document.getElementById("barra").value > 0);
   const sessao = await c.evaluate(() => estado.sessao);
   const pasta = path.join(TEMP, sessao);
   assert.ok(fs.existsSync(pasta));
+  // The page asks before a running print is left; the person confirms.
+  c.on("dialog", (d) => d.accept());
   await c.close({ runBeforeUnload: true });
   for (let i = 0; i < 100 && fs.existsSync(pasta); i++) await new Promise((r) => setTimeout(r, 100));
   assert.equal(fs.existsSync(pasta), false, "the tab's print was stopped and its files removed");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The 32-bit Windows build: cross-compiled with mingw-w64 (preset "win"), the plug-in's export
-# table checked, then under wine the rtl, db, data-services and plug-in tests and a short print of
-# a demo database to JSON, whose page texts must equal those of the Linux build (build/default).
+# table checked, then under wine the rtl, db, data-services and plug-in tests, the zip run in a
+# fresh prefix (tools/win/zip.sh), and a short print of a demo database to JSON, whose page texts
+# must equal those of the Linux build (build/default).
 # What cannot be had here (the cross tools, wine) is reported as NOT RUN with the reason, never silently.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -61,6 +62,10 @@ echo "win: wine ready after $(elapsed) s"
 
 ctest --preset win --timeout 300 || { echo "win: FAILED: tests under wine" >&2; exit 1; }
 echo "win: tests under wine done after $(elapsed) s"
+
+# The zip a user unpacks, run where nothing of the build is on any path.
+bash tools/win/zip.sh
+echo "win: zip checked after $(elapsed) s"
 
 # The same demo database printed by both builds; the Windows one through UTF-8 names with accents.
 # Windows prints in one process, so the Linux reference does too: a split run leaves the

@@ -19,7 +19,7 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   exit 0
 fi
 mkdir -p "$OUT"
-cp "$ROOT/tools/browser/package.json" "$ROOT/tools/browser/package-lock.json" "$ROOT/tools/browser/formulario.test.mjs" "$OUT/"
+cp "$ROOT/tools/browser/package.json" "$ROOT/tools/browser/package-lock.json" "$ROOT"/tools/browser/*.test.mjs "$OUT/"
 if [ ! -d "$OUT/node_modules/playwright-core" ] || ! cmp -s "$ROOT/tools/browser/package-lock.json" "$OUT/node_modules/.package-lock.json.copia"; then
   (cd "$OUT" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
   cp "$ROOT/tools/browser/package-lock.json" "$OUT/node_modules/.package-lock.json.copia"
@@ -41,14 +41,15 @@ trap cleanup EXIT
 "$FICHA" servidor --porta 0 --db "$WORK/demo.db" >"$WORK/servidor.out" 2>"$WORK/servidor.err" &
 SERVER_PID=$!
 for _ in $(seq 100); do grep -q "Arquivos temporários" "$WORK/servidor.out" 2>/dev/null && break; sleep 0.1; done
-URL="$(grep -o 'http://127.0.0.1:[0-9]*/' "$WORK/servidor.out" || true)"
+# The address with the launch's key, as a person copies it from the terminal.
+URL="$(grep -o 'http://127.0.0.1:[0-9]*/?chave=[0-9a-f]*' "$WORK/servidor.out" || true)"
 TEMP="$(sed -n 's/^Arquivos temporários em //p' "$WORK/servidor.out")"
 [ -n "$URL" ] && [ -n "$TEMP" ] || { echo "browser: the server did not start" >&2; cat "$WORK/servidor.err" >&2; exit 1; }
 
 rm -f "$OUT"/*.png "$OUT"/*.pdf
 status=0
 (cd "$OUT" && FICHA_URL="$URL" FICHA_TEMP="$TEMP" FICHA_SAIDA="$OUT" CHROMIUM="$CHROMIUM" \
-  timeout 300 node --test --test-concurrency=1 formulario.test.mjs) || status=$?
+  timeout 420 node --test --test-concurrency=1 ./*.test.mjs) || status=$?
 
 # Ctrl-C: the server ends by itself and leaves no temporary file.
 kill -INT "$SERVER_PID"

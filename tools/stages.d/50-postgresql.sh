@@ -233,6 +233,46 @@ else
   falha "conexão encerrada no meio (encerrada=$encerrado, saída $rc): $(cat "$TMP/err")"
 fi
 
+# 5. A split run on the server: every slice reads the parent's exported snapshot, so it prints what
+# the same slices print from SQLite, and a commit from another session during the print changes
+# nothing of it.
+PARTES="$(pg_novo_banco partes)"
+"$FICHA" demo --db "$PARTES" --funcionarios 120 --semente 5 2>/dev/null
+"$FICHA" --db "$SQLITE" --processos 4 --trace "$TMP/ps.jsonl" -o "$TMP/ps.pdf" 2>/dev/null
+"$FICHA" --db "$PARTES" --processos 4 --estatisticas --trace "$TMP/pp.jsonl" -o "$TMP/pp.pdf" 2>"$TMP/err"
+pdftotext "$TMP/ps.pdf" "$TMP/ps.txt"
+pdftotext "$TMP/pp.pdf" "$TMP/pp.txt"
+if grep -q "processos=4" "$TMP/err" && cmp -s "$TMP/ps.jsonl" "$TMP/pp.jsonl" && cmp -s "$TMP/ps.txt" "$TMP/pp.txt"; then
+  ok "em 4 processos: rastro e texto do PDF iguais aos do SQLite"
+else
+  falha "em 4 processos no PostgreSQL: $(tail -n 2 "$TMP/err")"
+fi
+# The commit comes once the print has printed its first record (its progress says so).
+rm -f "$TMP/progresso"
+mkfifo "$TMP/progresso"
+"$FICHA" --db "$PARTES" --processos 4 --progress-fd 3 --estatisticas -o "$TMP/escritor.pdf" 3>"$TMP/progresso" \
+  2>"$TMP/err" &
+FICHA_PID=$!
+exec 4<"$TMP/progresso"
+comitado=0
+while read -r palavra feitas _ <&4; do
+  if [ "$palavra" = progress ] && [ "$feitas" -ge 1 ]; then
+    pg_psql_em partes -c "UPDATE FuncContrato SET NomeFunc = 'ZZ NOME NOVO'" >/dev/null && comitado=1
+    break
+  fi
+done
+cat <&4 >/dev/null
+exec 4<&-
+if wait "$FICHA_PID"; then rc=0; else rc=$?; fi
+FICHA_PID=""
+pdftotext "$TMP/escritor.pdf" "$TMP/escritor.txt" 2>/dev/null || true
+if [ "$comitado" = 1 ] && [ "$rc" = 0 ] && grep -q "processos=4" "$TMP/err" && ! grep -q "ZZ NOME NOVO" "$TMP/escritor.txt" &&
+   cmp -s "$TMP/escritor.txt" "$TMP/pp.txt"; then
+  ok "em 4 processos, um commit de outra sessão no meio da impressão não muda nada do que ela imprime"
+else
+  falha "commit no meio da impressão em 4 processos (commit=$comitado, saída $rc): $(tail -n 2 "$TMP/err")"
+fi
+
 # A stopped server, last.
 pg_parar_servidor
 falhar_com "servidor parado" "servidor PostgreSQL inacessível" --db "$DEMO"

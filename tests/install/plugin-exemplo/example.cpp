@@ -2,13 +2,7 @@
 // and the stop request honoured, handed to the host through Imprimir and ClassDll.
 #include <memory>
 #include <nhost/db/DB.h>
-#include <nhost/report/BaseDll.h>
-
-#if defined(_WIN32)
-#define EXAMPLE_EXPORT __declspec(dllexport)
-#else
-#define EXAMPLE_EXPORT __attribute__((visibility("default")))
-#endif
+#include <nhost/report/Plugin.h>
 
 namespace {
 
@@ -34,12 +28,12 @@ const TnrwBaseDllClassOf<TExemplo> ExampleClass("TExemplo");
 
 }  // namespace
 
-extern "C" EXAMPLE_EXPORT void Imprimir(TnrwReport* AReport) {
+extern "C" NHOST_PLUGIN_EXPORT void Imprimir(TnrwReport* AReport) {
   if (AReport == nullptr || !TnrwReport::IsLive(AReport)) throw Exception("não é um relatório");
   std::unique_ptr<TnrwBaseDll> Instancia(ExampleClass.Create(AReport));
   Instancia->ImprimirInterno();
 }
 
-extern "C" EXAMPLE_EXPORT TnrwBaseDllClass* ClassDll() {
+extern "C" NHOST_PLUGIN_EXPORT TnrwBaseDllClass* ClassDll() {
   return const_cast<TnrwBaseDllClassOf<TExemplo>*>(&ExampleClass);
 }
