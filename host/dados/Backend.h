@@ -27,6 +27,9 @@ class NHOST_API ISqlStatement {
   // Value of column AIndex of the fetched row: null, integer, float or text as stored.
   virtual Variant ColumnValue(int AIndex) const = 0;
   virtual const std::string& Sql() const = 0;
+  // The table column AIndex comes from, as the engine names it; empty for an expression. Asked only
+  // when a warning names it, so a server backend may look it up then.
+  virtual std::string ColumnTable(int) const { return {}; }
   // A long result read once from start to end (the report's employees): a server backend may then
   // fetch it in batches instead of holding all of it. The rows and their order do not change.
   virtual void SetStreaming(bool) {}
@@ -58,8 +61,9 @@ class NHOST_API ISqlBackend {
 // opens the file for reading only (a print never writes to the payroll database).
 NHOST_API std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool ACreate,
                                                          bool AReadOnly = false);
-// Receives one line for each value read that was not as stored should be and was repaired (text
-// that is not UTF-8, a date that is not a date), naming where it was; none set: silent.
+// Receives one line for each value read that was not as stored should be and was repaired or read as
+// empty (text that is not UTF-8, a value not of its field's kind), naming where it was, once per
+// value; none set: silent. The same sink takes the engine's warnings (rtl/Warning.h).
 NHOST_API void SetDataWarning(std::function<void(const std::string&)> AWarning);
 // What a backend or the data services call with such a line.
 NHOST_API void WarnData(const std::string& AWarning);

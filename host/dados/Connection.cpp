@@ -10,8 +10,8 @@
 // Connection.h uses TObject without including its header.
 #include "../rtl/Platform.h"
 #include "../rtl/SysUtils.h"
+#include "../rtl/Warning.h"
 #include "Connection.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -100,15 +100,6 @@ TActiveConnection::TActiveConnection(TConnection& AConnection) : FPrevious(GCurr
 
 TActiveConnection::~TActiveConnection() { GCurrentConnection = FPrevious; }
 
-namespace {
-std::function<void(const std::string&)>& DataWarning() {
-  static std::function<void(const std::string&)> GWarning;
-  return GWarning;
-}
-}  // namespace
+void SetDataWarning(std::function<void(const std::string&)> AWarning) { SetWarningSink(std::move(AWarning)); }
 
-void SetDataWarning(std::function<void(const std::string&)> AWarning) { DataWarning() = std::move(AWarning); }
-
-void WarnData(const std::string& AWarning) {
-  if (DataWarning()) DataWarning()(AWarning);
-}
+void WarnData(const std::string& AWarning) { Warn(AWarning); }

@@ -68,7 +68,8 @@ class TPgStatement;
 // The session is shared by the backend and its statements: a dataset may outlive the backend.
 struct TSession {
   PGconn* Conn = nullptr;
-  long Counter = 0;  // names of prepared statements
+  long Counter = 0;                   // names of prepared statements
+  std::map<Oid, std::string> Tables;  // names of the tables warnings named, by their oid
   ~TSession() {
     PQclear(LostCause);
     PQfinish(Conn);
@@ -243,9 +244,9 @@ TServerText Translate(const std::string& ASql) {
 // its values, as there.
 std::string DeclaredType(Oid AType, int AModificador) {
   switch (AType) {
+    case KOidInt8: return "BIGINT";
     case KOidInt2:
     case KOidInt4:
-    case KOidInt8:
     case KOidOid:
     case KOidBool: return "INTEGER";
     case KOidNumeric:
@@ -270,8 +271,8 @@ std::string DeclaredType(Oid AType, int AModificador) {
 std::string ExpressionType(Oid AType) {
   switch (AType) {
     case KOidInt2:
-    case KOidInt4:
-    case KOidInt8: return "INTEGER";
+    case KOidInt4: return "INTEGER";
+    case KOidInt8: return "BIGINT";
     case KOidNumeric: return "NUMERIC";
     case KOidFloat4:
     case KOidFloat8: return "DOUBLE PRECISION";
@@ -330,7 +331,8 @@ class TPgStatement final : public ISqlStatement {
         FSql(std::move(ASql)),
         FServerSql(std::move(AText.Sql)),
         FParamTypes(std::move(AParamTypes)),
-        FParamNames(std::move(AText.Nomes)) {
+        FParamNames(std::move(AText.Nomes)),
+        FSpellings(AText.Spellings) {
     FValues.resize(FParamNames.size());
     FNulls.assign(FParamNames.size(), true);
     FSession->Statements.push_back(this);
@@ -340,6 +342,7 @@ class TPgStatement final : public ISqlStatement {
       if (const auto It = AText.Spellings.find(LName); It != AText.Spellings.end()) LName = It->second;
       const Oid LType = PQftype(ADescription, C);
       FTypes.push_back(LType);
+      FTableOids.push_back(PQftable(ADescription, C));
       FColumns.push_back({LName, PQftable(ADescription, C) != InvalidOid ? DeclaredType(LType, PQfmod(ADescription, C))
                                                                          : ExpressionType(LType)});
     }
@@ -451,6 +454,30 @@ class TPgStatement final : public ISqlStatement {
 
   const std::string& Sql() const override { return FSql; }
 
+  // Looked up only for a warning, so a print of sound data asks the catalogue nothing; spelled as
+  // the statement's text spells it, as SQLite names it.
+  std::string ColumnTable(int AIndex) const override {
+    if (AIndex < 0 || AIndex >= static_cast<int>(FTableOids.size())) return {};
+    const Oid LOid = FTableOids[static_cast<std::size_t>(AIndex)];
+    if (LOid == InvalidOid) return {};
+    auto It = FSession->Tables.find(LOid);
+    if (It == FSession->Tables.end()) {
+      std::string LName;
+      if (!FSession->Lost()) {
+        FSession->Settle();
+        const std::string LText = std::to_string(LOid);
+        const char* LValues[] = {LText.c_str()};
+        PGresult* R = PQexecParams(FSession->Conn, "SELECT relname FROM pg_catalog.pg_class WHERE oid = $1::oid", 1,
+                                   nullptr, LValues, nullptr, nullptr, 0);
+        if (PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) == 1) LName = PQgetvalue(R, 0, 0);
+        PQclear(R);
+      }
+      if (const auto S = FSpellings.find(LowerCase(LName)); S != FSpellings.end()) LName = S->second;
+      It = FSession->Tables.emplace(LOid, LName).first;
+    }
+    return It->second;
+  }
+
  private:
   static constexpr int KBatch = 500;  // rows a cursor brings per round trip
 
@@ -509,6 +536,8 @@ class TPgStatement final : public ISqlStatement {
   std::vector<bool> FNulls;
   std::vector<TSQLColumn> FColumns;
   std::vector<Oid> FTypes;
+  std::vector<Oid> FTableOids;
+  std::map<std::string, std::string> FSpellings;
   PGresult* FResult = nullptr;
   int FLinha = -1;
 };

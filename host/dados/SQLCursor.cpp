@@ -74,7 +74,8 @@ void TSQLCursor::Fetch() {
     FEof = true;
     throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
-  NormaliseLine(FLinha, FieldDefs(), static_cast<std::size_t>(FRecNo) + 1);
+  const TValueOrigin LOrigin{FStmt.get(), {}};
+  NormaliseLine(FLinha, FieldDefs(), static_cast<std::size_t>(FRecNo) + 1, &LOrigin);
   FEof = false;
   ++FRecNo;
 }

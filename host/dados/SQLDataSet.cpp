@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <charconv>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "../trace/Trace.h"
@@ -131,47 +134,201 @@ TFieldType FieldType(const std::string& ADeclaredType) {
   return TFieldType::ftString;
 }
 
-// A date column holding something that is no date: one record's broken value must not end the
-// whole print, so it reads as empty, with a warning that says where it was.
-void WarnInvalidDate(const std::vector<Variant>& ALine, const TFieldDefs& ADefs, int AColumn, std::size_t ALineNo) {
+namespace {
+
+// A stored value as the warning shows it: text quoted, numbers as the engine keeps them.
+std::string ValueText(const Variant& AValue) {
+  switch (AValue.Kind()) {
+    case Variant::TKind::Integer: return IntToStr(AValue.AsInteger());
+    case Variant::TKind::Float: {
+      const double D = AValue.AsFloat();
+      if (std::isnan(D)) return "NaN";
+      if (std::isinf(D)) return D > 0 ? "Infinity" : "-Infinity";
+      char LBuf[64];
+      const auto R = std::to_chars(LBuf, LBuf + sizeof LBuf, D);
+      return std::string(LBuf, R.ptr);
+    }
+    default: return QuoteIdent(AValue.AsString());
+  }
+}
+
+// A number in a date column is a date only as a plain ISO date's digits (20200101); as a count of
+// days it would print a date centuries away with no sign that it is wrong.
+bool DateOfDigits(double AValue, TDateTime& ADate) {
+  if (!std::isfinite(AValue) || AValue != std::floor(AValue) || AValue < 10000101 || AValue > 99991231) return false;
+  const auto N = static_cast<long>(AValue);
+  return TryEncodeDate(static_cast<int>(N / 10000), static_cast<int>(N / 100 % 100), static_cast<int>(N % 100), ADate);
+}
+
+// The dates the class library prints: 01/01/0001 to 31/12/9999.
+bool PrintableDate(TDateTime AValue) { return std::isfinite(AValue) && AValue >= -693593.0 && AValue < 2958466.0; }
+
+bool WholeNumber(std::string_view AText, std::int64_t& AValue) {
+  const auto R = std::from_chars(AText.data(), AText.data() + AText.size(), AValue);
+  return R.ec == std::errc() && R.ptr == AText.data() + AText.size() && !AText.empty();
+}
+
+bool Number(std::string_view AText, double& AValue) {
+  const auto R = std::from_chars(AText.data(), AText.data() + AText.size(), AValue);
+  return R.ec == std::errc() && R.ptr == AText.data() + AText.size() && !AText.empty() && std::isfinite(AValue);
+}
+
+// Whether a number fits the column's declared NUMERIC(p,s); a column without one takes any.
+bool FitsPrecision(double AValue, const TFieldDef& ADef) {
+  if (ADef.Precision <= 0 || ADef.Precision > 30 || ADef.Scale < 0 || ADef.Scale > ADef.Precision) return true;
+  return std::fabs(AValue) < std::pow(10.0, ADef.Precision - ADef.Scale);
+}
+
+// Empty when the value is what its field holds (turned into the field's kind), else what it is not.
+// A field typed by the values of an expression's first run (no declared type) only guessed its
+// kind: a later value of another kind is the guess's fault, not the data's, and stays as it came.
+std::string Convert(Variant& V, const TFieldDef& ADef, bool ATypedByValues, bool AWide) {
+  if (ATypedByValues) {
+    if (V.Kind() == Variant::TKind::Float && !std::isfinite(V.AsFloat())) return "não é um número finito";
+    if (ADef.DataType == TFieldType::ftFloat && V.Kind() == Variant::TKind::Integer)
+      V = Variant(static_cast<double>(V.AsInteger()));
+    return {};
+  }
+  switch (ADef.DataType) {
+    case TFieldType::ftDate:
+    case TFieldType::ftDateTime: {
+      TDateTime LData = 0;
+      if (V.Kind() == Variant::TKind::Text) {
+        const std::string T = Trim(V.AsString());
+        if (T.empty()) {
+          V = Variant();
+          return {};
+        }
+        if ((TryIsoToDateTime(T, LData) || TryStrToDateTime(T, LData)) && PrintableDate(LData)) {
+          V = Variant::FromDateTime(LData);
+          return {};
+        }
+        return "não é uma data";
+      }
+      if (V.Kind() == Variant::TKind::Integer || V.Kind() == Variant::TKind::Float) {
+        if (!DateOfDigits(V.AsFloat(), LData)) return "não é uma data (um número só vale como AAAAMMDD)";
+        V = Variant::FromDateTime(LData);
+      }
+      return {};
+    }
+    case TFieldType::ftFloat: {
+      double D = 0;
+      if (V.Kind() == Variant::TKind::Integer) {
+        D = static_cast<double>(V.AsInteger());
+      } else if (V.Kind() == Variant::TKind::Float) {
+        D = V.AsFloat();
+        if (!std::isfinite(D)) return "não é um número finito";
+      } else if (V.Kind() == Variant::TKind::Text) {
+        if (!Number(Trim(V.AsString()), D)) return "não é um número";
+      } else {
+        return {};
+      }
+      if (!FitsPrecision(D, ADef))
+        return "não cabe no campo (" + std::to_string(ADef.Precision) + " dígitos, " + std::to_string(ADef.Scale) +
+               " decimais)";
+      V = Variant(D);
+      return {};
+    }
+    case TFieldType::ftInteger: {
+      // The record reads its whole numbers as 32-bit ones (codes, counts); a column declared wider
+      // may hold more.
+      if (V.Kind() == Variant::TKind::Integer && !AWide &&
+          (V.AsInteger() < std::numeric_limits<std::int32_t>::min() ||
+           V.AsInteger() > std::numeric_limits<std::int32_t>::max()))
+        return "fora do intervalo dos números inteiros";
+      if (V.Kind() == Variant::TKind::Float) {
+        const double D = V.AsFloat();
+        // Integers beyond 2^53 are not all doubles: such a value was never a count of anything.
+        if (!std::isfinite(D) || D != std::floor(D) || std::fabs(D) > 9007199254740992.0)
+          return "não é um número inteiro";
+        V = Variant(static_cast<std::int64_t>(D));
+      } else if (V.Kind() == Variant::TKind::Text) {
+        std::int64_t L = 0;
+        if (!WholeNumber(Trim(V.AsString()), L)) return "não é um número inteiro";
+        V = Variant(L);
+      }
+      if (!AWide && (V.AsInteger() < std::numeric_limits<std::int32_t>::min() ||
+                     V.AsInteger() > std::numeric_limits<std::int32_t>::max()))
+        return "fora do intervalo dos números inteiros";
+      return {};
+    }
+    default: return {};
+  }
+}
+
+// The employee a row belongs to: its own company and contract columns, else the values the
+// statement ran with, else the leading whole-number columns (the row's key).
+std::string EmployeeOfLine(const std::vector<Variant>& ALine, const TFieldDefs& ADefs, int AColumn,
+                           const TValueOrigin* AOrigin) {
+  const Variant* LCompany = nullptr;
+  const Variant* LContract = nullptr;
+  for (int C = 0; C < ADefs.Count(); ++C) {
+    const Variant& K = ALine[static_cast<std::size_t>(C)];
+    if (K.Kind() != Variant::TKind::Integer || C == AColumn) continue;
+    if (SameText(ADefs[C].Name, "CodigoEmpresa")) LCompany = &K;
+    if (SameText(ADefs[C].Name, "CodigoFuncContr")) LContract = &K;
+  }
+  if (LCompany && LContract)
+    return "empresa " + IntToStr(LCompany->AsInteger()) + ", contrato " + IntToStr(LContract->AsInteger());
+  if (AOrigin && !AOrigin->Employee.empty()) return AOrigin->Employee;
   std::string LKey;
   for (int C = 0; C < 2 && C < ADefs.Count() && C != AColumn; ++C) {
     const Variant& K = ALine[static_cast<std::size_t>(C)];
     if (K.Kind() != Variant::TKind::Integer) break;
     LKey += (LKey.empty() ? "" : ", ") + ADefs[C].Name + " = " + IntToStr(K.AsInteger());
   }
-  WarnData("data inválida lida como vazia: campo " + ADefs[AColumn].Name +
-           (ALineNo > 0 ? ", registro " + std::to_string(ALineNo) : std::string()) +
-           (LKey.empty() ? "" : " (" + LKey + ")") + ": " +
-           QuoteIdent(ALine[static_cast<std::size_t>(AColumn)].AsString()));
+  return LKey;
 }
 
-void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::size_t ALineNo) {
-  for (int C = 0; C < ADefs.Count(); ++C) {
-    const TFieldType LType = ADefs[C].DataType;
-    Variant& V = ALine[static_cast<std::size_t>(C)];
-    if (LType == TFieldType::ftDate || LType == TFieldType::ftDateTime) {
-      TDateTime LData = 0;
-      if (V.Kind() == Variant::TKind::Text) {
-        const std::string T = V.AsString();
-        if (TryIsoToDateTime(T, LData) || TryStrToDateTime(T, LData)) {
-          V = Variant::FromDateTime(LData);
-        } else if (!Trim(T).empty()) {
-          WarnInvalidDate(ALine, ADefs, C, ALineNo);
-          V = Variant();
-        } else {
-          V = Variant();
-        }
+}  // namespace
+
+std::string EmployeeOfValues(const ISqlStatement& AStmt, const TSQLValues& AValues) {
+  const auto& LNames = AStmt.ParamNames();
+  auto ValueOf = [&](const char* AName) -> Variant {
+    for (std::size_t I = 0; I < LNames.size(); ++I) {
+      if (!SameText(LNames[I], AName)) continue;
+      if (AValues.Params) {
+        if (const TParam* P = AValues.Params->FindParam(LNames[I])) return P->Value();
+      } else if (AValues.Values && AValues.Values->IsArray() && I < AValues.Values->AsArray().size()) {
+        return AValues.Values->AsArray()[I];
       }
-    } else if (LType == TFieldType::ftFloat) {
-      if (V.Kind() == Variant::TKind::Integer) V = Variant(static_cast<double>(V.AsInteger()));
     }
+    return Variant();
+  };
+  const Variant LCompany = ValueOf("CodigoEmpresa");
+  const Variant LContract = ValueOf("CodigoFuncContr");
+  if (LCompany.IsNull() || LContract.IsNull()) return {};
+  return "empresa " + LCompany.AsString() + ", contrato " + LContract.AsString();
+}
+
+// A value of the wrong kind for its field, or out of its range: one record's broken value must not
+// end the whole print nor print a falsehood, so it reads as empty, with a warning that says where
+// it was.
+void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::size_t ALineNo,
+                   const TValueOrigin* AOrigin) {
+  for (int C = 0; C < ADefs.Count(); ++C) {
+    Variant& V = ALine[static_cast<std::size_t>(C)];
+    if (V.IsNull()) continue;
+    const ISqlStatement* LStmt = AOrigin ? AOrigin->Statement : nullptr;
+    const std::string LDeclared = LStmt && static_cast<std::size_t>(C) < LStmt->Columns().size()
+                                      ? UpperCase(Trim(LStmt->Columns()[static_cast<std::size_t>(C)].DeclaredType))
+                                      : std::string("?");
+    const bool LWide = LDeclared.find("BIGINT") != std::string::npos || LDeclared.find("INT8") != std::string::npos;
+    const std::string LWhy = Convert(V, ADefs[C], LDeclared.empty(), LWide);
+    if (LWhy.empty()) continue;
+    const std::string LTable = LStmt ? LStmt->ColumnTable(C) : std::string();
+    const std::string LEmployee = EmployeeOfLine(ALine, ADefs, C, AOrigin);
+    WarnData("valor inválido lido como vazio: " + (LTable.empty() ? std::string() : "tabela " + LTable + ", ") +
+             "campo " + ADefs[C].Name + (LEmployee.empty() ? std::string() : ", " + LEmployee) +
+             (ALineNo > 0 ? ", registro " + std::to_string(ALineNo) : std::string()) + ": " + ValueText(V) + " " +
+             LWhy);
+    V = Variant();
   }
 }
 
-void NormaliseLines(TSQLLines& ALines, const TFieldDefs& ADefs) {
+void NormaliseLines(TSQLLines& ALines, const TFieldDefs& ADefs, const TValueOrigin* AOrigin) {
   std::size_t LNum = 0;
-  for (auto& LLine : ALines) NormaliseLine(LLine, ADefs, ++LNum);
+  for (auto& LLine : ALines) NormaliseLine(LLine, ADefs, ++LNum, AOrigin);
 }
 
 std::string SQLLabel(const std::string& AScriptName, const std::string& ASql, const std::string& AContext) {
@@ -260,6 +417,7 @@ TSQLDataSet::TSQLDataSet(TConnection& AConnection, std::shared_ptr<ISqlStatement
 void TSQLDataSet::Execute(const TSQLValues& AValues) {
   const std::string LLabel = SQLLabel(FScriptName, FStmt->Sql(), FContext);
   BindValues(*FStmt, AValues, FCheckParams, LLabel);
+  FOrigin = {FStmt.get(), EmployeeOfValues(*FStmt, AValues)};
   // A re-run reads everything, as any query with values does.
   FInStep = false;
   FLost = false;
@@ -299,7 +457,7 @@ void TSQLDataSet::Execute(const TSQLValues& AValues) {
     try {
       std::size_t LNum = 0;
       ReadLines(*FConnection, *FStmt, FMaxLines, LLabel, true, [this, &LNum](std::vector<Variant>&& ALine) {
-        NormaliseLine(ALine, FieldDefs(), ++LNum);
+        NormaliseLine(ALine, FieldDefs(), ++LNum, &FOrigin);
         LoadRow(std::move(ALine));
       });
     } catch (...) {
@@ -312,12 +470,12 @@ void TSQLDataSet::Execute(const TSQLValues& AValues) {
   TSQLLines LLines = ExecuteLines(*FConnection, *FStmt, FMaxLines, LLabel);
   if (!Active()) {
     DefineFields(FieldDefs(), FStmt->Columns(), LLines);
-    NormaliseLines(LLines, FieldDefs());
+    NormaliseLines(LLines, FieldDefs(), &FOrigin);
     CreateDataSet();
     for (auto& LLine : LLines) LoadRow(std::move(LLine));
   } else {
     // The fields stay as the first run typed them: callers may hold them across re-runs.
-    NormaliseLines(LLines, FieldDefs());
+    NormaliseLines(LLines, FieldDefs(), &FOrigin);
     ReplaceRows(std::move(LLines));
   }
   First();
@@ -365,7 +523,7 @@ void TSQLDataSet::TakeLine(std::vector<Variant>& ALine) {
   } catch (const EDatabaseError& E) {
     throw EDatabaseError("erro no banco de dados em " + FLabel + ": " + E.Message());
   }
-  NormaliseLine(ALine, FieldDefs(), FDiscarded + StoredRows() + 1);
+  NormaliseLine(ALine, FieldDefs(), FDiscarded + StoredRows() + 1, &FOrigin);
   if (FDiscarded == 0 && StoredRows() == 0) FFirst = ALine;
 }
 
@@ -477,7 +635,7 @@ void TSQLDataSet::Materialize() {
   FStmt->SetStreaming(false);
   // The same statement from its start, not counted again: to the caller it is the one run it asked for.
   TSQLLines LLines = ExecuteLines(*FConnection, *FStmt, -1, FLabel, false);
-  NormaliseLines(LLines, FieldDefs());
+  NormaliseLines(LLines, FieldDefs(), &FOrigin);
   ReplaceRows(std::move(LLines));
   RestoreCursor(LDestination, LLine);
 }

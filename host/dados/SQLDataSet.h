@@ -17,6 +17,14 @@ struct TSQLValues {
   const Variant* Values = nullptr;
 };
 
+// Where the rows being read come from, for the warning about a value that is not what its field
+// holds: the statement (its columns' tables) and the employee its values name, for rows that carry
+// no company and contract of their own.
+struct TValueOrigin {
+  const ISqlStatement* Statement = nullptr;
+  std::string Employee;  // "empresa 1, contrato 5", or empty
+};
+
 class NHOST_API TSQLDataSet final : public TnClientDataSet {
  public:
   TSQLDataSet(TConnection& AConnection, std::shared_ptr<ISqlStatement> AStmt, std::string AScriptName,
@@ -91,6 +99,7 @@ class NHOST_API TSQLDataSet final : public TnClientDataSet {
   std::vector<Variant> FValuesLost;
   bool FBofLost = true, FEofLost = false;
   std::string FLabel;
+  TValueOrigin FOrigin;
 
   TConnection* FConnection;
   std::shared_ptr<ISqlStatement> FStmt;
@@ -134,8 +143,11 @@ class TFieldTyping {
 // The field type of a declared column type ("DATE", "NUMERIC(15,2)"); ftUnknown when none is declared.
 TFieldType FieldType(const std::string& ADeclaredType);
 // Date and date-time fields hold date-times, float fields floats, whatever the engine stored.
-void NormaliseLines(TSQLLines& ALines, const TFieldDefs& ADefs);
+// "empresa E, contrato C" from the values bound to a statement's CodigoEmpresa and CodigoFuncContr.
+std::string EmployeeOfValues(const ISqlStatement& AStmt, const TSQLValues& AValues);
+void NormaliseLines(TSQLLines& ALines, const TFieldDefs& ADefs, const TValueOrigin* AOrigin = nullptr);
 // ALineNo: the row's number in its result (1 is the first; 0 unknown), for warnings.
-void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::size_t ALineNo = 0);
+void NormaliseLine(std::vector<Variant>& ALine, const TFieldDefs& ADefs, std::size_t ALineNo = 0,
+                   const TValueOrigin* AOrigin = nullptr);
 // A {"ev":"sql"} event on the connection's trace, when it has one.
 void EmitSQLTrace(TConnection& AConnection, const char* ACall, const std::string& AText);

@@ -154,6 +154,11 @@ class TSQLiteStatement final : public ISqlStatement {
 
   const std::string& Sql() const override { return FSql; }
 
+  std::string ColumnTable(int AIndex) const override {
+    const char* LTable = sqlite3_column_table_name(FStmt, AIndex);
+    return LTable ? LTable : "";
+  }
+
  private:
   void WarnRepair(int AIndex) const {
     const char* LTable = sqlite3_column_table_name(FStmt, AIndex);

@@ -32,6 +32,12 @@ TnClientDataSet* ListarFerias(int ACompanyCode, int AContractCode, bool ALastTwo
   TConnection& LConnection = AConnection ? *AConnection : CurrentConnection();
   EmitSQLTrace(LConnection, "ListarFerias", KVacationSql);
   const std::string LLabel = "ListarFerias";
+  auto LDataSet = std::make_unique<TnClientDataSet>();
+  for (const char* LField : KDateFields) LDataSet->FieldDefs().Add(LField, TFieldType::ftDateTime);
+  for (const char* LField : KDayFields) {
+    LDataSet->FieldDefs().Add(LField,
+                              std::string_view(LField) == "TipoFerias" ? TFieldType::ftString : TFieldType::ftInteger);
+  }
   TSQLLines LLines;
   {
     std::shared_ptr<ISqlStatement> LStmt;
@@ -45,16 +51,12 @@ TnClientDataSet* ListarFerias(int ACompanyCode, int AContractCode, bool ALastTwo
     LEmploymentType.Values = &LValues;
     BindValues(*LStmt, LEmploymentType, true, LLabel);
     LLines = ExecuteLines(LConnection, *LStmt, -1, LLabel);
+    const TValueOrigin LOrigin{
+        LStmt.get(), "empresa " + std::to_string(ACompanyCode) + ", contrato " + std::to_string(AContractCode)};
+    NormaliseLines(LLines, LDataSet->FieldDefs(), &LOrigin);
     // The statement goes back to the cache here: the list keeps only its rows, so the next
     // employee's call finds the statement free.
   }
-  auto LDataSet = std::make_unique<TnClientDataSet>();
-  for (const char* LField : KDateFields) LDataSet->FieldDefs().Add(LField, TFieldType::ftDateTime);
-  for (const char* LField : KDayFields) {
-    LDataSet->FieldDefs().Add(LField,
-                              std::string_view(LField) == "TipoFerias" ? TFieldType::ftString : TFieldType::ftInteger);
-  }
-  NormaliseLines(LLines, LDataSet->FieldDefs());
   LDataSet->CreateDataSet();
   const std::size_t LStart = ALastTwo && LLines.size() > 2 ? LLines.size() - 2 : 0;
   for (std::size_t I = LStart; I < LLines.size(); ++I) LDataSet->LoadRow(std::move(LLines[I]));

@@ -76,7 +76,7 @@ TReportDefinition LoadDefinition(const std::string& APath) {
   try {
     J = json::parse(In);
   } catch (const json::exception& E) {
-    Fail(APath, std::string("não é JSON válido: ") + E.what());
+    Fail(APath, "não é JSON válido: " + JsonSyntaxError(E));
   }
   if (!J.is_object()) Fail(APath, "deve ser um objeto JSON");
   TReportDefinition D;

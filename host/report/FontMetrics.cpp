@@ -147,7 +147,16 @@ std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const st
     // The paragraph ends at a line feed, a carriage return or both.
     std::size_t ParEnd = Start;
     while (ParEnd < N && C.Cps[ParEnd] != '\n' && C.Cps[ParEnd] != '\r') ++ParEnd;
-    const std::vector<int> Ends = ARun.Ends(C.Cps, Start, ParEnd);
+    // Widths only as far as a line could reach: past a point wider than the field by a margin no
+    // break can fit (kerning takes back less than its characters give), and measuring the whole
+    // paragraph for each of its lines would cost the square of its length.
+    const int Reach = AAvail + Hyphen + 4 * ARun.Scaled(ARun.M.LineHeight);
+    std::size_t Limit = std::min(ParEnd, Start + 256);
+    std::vector<int> Ends = ARun.Ends(C.Cps, Start, Limit);
+    while (Limit < ParEnd && !Ends.empty() && Ends.back() <= Reach) {
+      Limit = std::min(ParEnd, Start + 2 * (Limit - Start));
+      Ends = ARun.Ends(C.Cps, Start, Limit);
+    }
     // The width of the line that would end before character B (Start < B <= ParEnd).
     auto WidthAt = [&](std::size_t B) {
       int W = Ends[B - 1 - Start];
@@ -167,9 +176,9 @@ std::vector<std::pair<std::size_t, std::size_t>> Wrap(const TRun& ARun, const st
       return (Before == '-' || Before == '/') && !IsDigit(After) && After != '-';
     };
     std::size_t End = 0;
-    for (std::size_t B = ParEnd; B > Start && End == 0; --B)
+    for (std::size_t B = Limit; B > Start && End == 0; --B)
       if (WordBreak(B) && WidthAt(B) <= AAvail) End = B;
-    for (std::size_t B = ParEnd; B > Start && End == 0; --B)
+    for (std::size_t B = Limit; B > Start && End == 0; --B)
       if (WidthAt(B) <= AAvail) End = B;
     if (End == 0) End = std::min(Start + 1, ParEnd);  // at least one character a line
     Lines.emplace_back(C.Offsets[Start], C.Offsets[End]);
@@ -230,7 +239,7 @@ std::vector<TFittedLine> TMetricsFitter::Fit(const TTextRequest& ARequest, std::
   const TRun Run{FindFontMetrics(ARequest.Font.Family, ARequest.Font.Bold), ARequest.Font.Size};
   const int LineHeight = Run.Scaled(Run.M.LineHeight);
 
-  int MaxLines = ARequest.Grow ? 100000 : ARequest.MaxLines;
+  int MaxLines = ARequest.Grow ? ARequest.GrowLines : ARequest.MaxLines;
   if (!ARequest.Grow && MaxLines > 1 && LineHeight > 0) {
     int ByHeight = static_cast<int>(ARequest.H / ToMm(LineHeight));
     MaxLines = std::max(1, std::min(MaxLines, ByHeight));

@@ -68,6 +68,21 @@ long Int(const json& AObj, const char* AKey, long ADefault, long AMin, long AMax
   return static_cast<long>(V);
 }
 
+bool Bool(const json& AObj, const char* AKey, bool ADefault, const TContext& ACtx) {
+  auto It = AObj.find(AKey);
+  if (It == AObj.end()) return ADefault;
+  if (!It->is_boolean()) Fail(ACtx, std::string("\"") + AKey + "\" deve ser true ou false");
+  return It->get<bool>();
+}
+
+// An object the caller reads keys of; a key holding anything else would otherwise be skipped.
+const json* Object(const json& AObj, const char* AKey, const TContext& ACtx) {
+  auto It = AObj.find(AKey);
+  if (It == AObj.end()) return nullptr;
+  if (!It->is_object()) Fail(ACtx, std::string("\"") + AKey + "\" deve ser um objeto");
+  return &*It;
+}
+
 std::string Str(const json& AObj, const char* AKey, const TContext& ACtx, const std::string& ADefault = "") {
   auto It = AObj.find(AKey);
   if (It == AObj.end()) return ADefault;
@@ -77,12 +92,11 @@ std::string Str(const json& AObj, const char* AKey, const TContext& ACtx, const 
 
 TFontDef ReadFont(const json& AObj, const TFontDef& ABase, const TContext& ACtx) {
   TFontDef Font = ABase;
-  auto It = AObj.find("font");
-  if (It == AObj.end()) return Font;
-  if (!It->is_object()) Fail(ACtx, "\"font\" deve ser um objeto");
+  const json* It = Object(AObj, "font", ACtx);
+  if (It == nullptr) return Font;
   Font.Family = Str(*It, "family", ACtx, Font.Family);
   Font.Size = Num(*It, "size", Font.Size, ACtx);
-  if (auto B = It->find("bold"); B != It->end()) Font.Bold = B->get<bool>();
+  Font.Bold = Bool(*It, "bold", Font.Bold, ACtx);
   if (Font.Size <= 0) Fail(ACtx, "tamanho de fonte deve ser positivo");
   return Font;
 }
@@ -197,10 +211,7 @@ void ReadShow(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) 
 // The keys every text element shares: line count, wrapping, on which sheets it shows.
 void ReadTextOptions(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) {
   AElement.MaxLines = static_cast<int>(Int(AObj, "lines", 1, 1, 1000, ACtx));
-  if (auto It = AObj.find("wrap"); It != AObj.end()) {
-    if (!It->is_boolean()) Fail(ACtx, "\"wrap\" deve ser true ou false");
-    AElement.Wrap = It->get<bool>();
-  }
+  AElement.Wrap = Bool(AObj, "wrap", AElement.Wrap, ACtx);
   ReadShow(AObj, AElement, ACtx);
   AElement.ContinuedSuffix = Str(AObj, "continuedSuffix", ACtx);
 }
@@ -344,10 +355,10 @@ TLayout LayoutFromJson(const json& AJson) {
   TLayout Layout;
   Layout.Name = Str(AJson, "name", Ctx);
   if (std::string Unit = Str(AJson, "unit", Ctx, "mm"); Unit != "mm") Fail(Ctx, "unidade deve ser \"mm\"");
-  if (auto P = AJson.find("page"); P != AJson.end()) {
+  if (const json* P = Object(AJson, "page", Ctx)) {
     Layout.PageWidth = Num(*P, "width", Layout.PageWidth, Ctx);
     Layout.PageHeight = Num(*P, "height", Layout.PageHeight, Ctx);
-    if (auto M = P->find("margins"); M != P->end()) {
+    if (const json* M = Object(*P, "margins", Ctx)) {
       Layout.MarginLeft = Num(*M, "left", Layout.MarginLeft, Ctx);
       Layout.MarginTop = Num(*M, "top", Layout.MarginTop, Ctx);
       Layout.MarginRight = Num(*M, "right", Layout.MarginRight, Ctx);
@@ -396,6 +407,14 @@ TLayout LayoutFromJson(const json& AJson) {
   return Layout;
 }
 
+std::string JsonSyntaxError(const std::exception& AError) {
+  if (const auto* Parse = dynamic_cast<const json::parse_error*>(&AError)) {
+    if (Parse->byte == 0) return "o texto está vazio ou não é JSON";
+    return "erro de sintaxe perto do byte " + std::to_string(Parse->byte);
+  }
+  return "o texto não é JSON";
+}
+
 TLayout LoadLayout(const std::string& APath) {
   std::ifstream In(PathFromUtf8(APath), std::ios::binary);
   if (!In) throw Exception("Não foi possível ler o layout \"" + APath + "\": " + SystemReason(errno));
@@ -403,12 +422,13 @@ TLayout LoadLayout(const std::string& APath) {
   try {
     J = json::parse(In);
   } catch (const json::exception& E) {
-    throw Exception("Layout \"" + APath + "\" não é JSON válido: " + E.what());
+    throw Exception("Layout \"" + APath + "\" não é JSON válido: " + JsonSyntaxError(E));
   }
   try {
     return LayoutFromJson(J);
-  } catch (const json::exception& E) {
-    throw EConvertError("Layout \"" + APath + "\": " + E.what());
+  } catch (const json::exception&) {
+    // Every key is checked before it is read; the library's own English text would reach the user.
+    throw EConvertError("Layout \"" + APath + "\" inválido: um valor não tem o tipo que a sua chave pede");
   } catch (const EConvertError& E) {
     throw EConvertError("\"" + APath + "\": " + E.Message());
   }

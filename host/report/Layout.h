@@ -83,5 +83,8 @@ struct NHOST_API TLayout {
 
 // EConvertError naming the place of the fault (section, element) when the JSON is not a layout.
 NHOST_API TLayout LayoutFromJson(const nlohmann::json& AJson);
+// What is wrong with a text the JSON parser refused, in one Portuguese line (the byte where it stopped),
+// for the layout and definition loaders alike.
+NHOST_API std::string JsonSyntaxError(const std::exception& AError);
 // Reads and parses a layout file; Exception naming the file when it cannot be read or parsed.
 NHOST_API TLayout LoadLayout(const std::string& APath);

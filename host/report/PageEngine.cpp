@@ -7,6 +7,7 @@
 #include <cmath>
 #include "../db/DB.h"
 #include "RecordHold.h"
+#include "../rtl/Warning.h"
 
 TPageSink::~TPageSink() = default;
 void TPageSink::PageRecord(int, int, int) {}
@@ -20,6 +21,21 @@ constexpr double Tolerance = 1e-6;
 constexpr double EdgeTolerance = 0.01;
 
 bool Blank(const std::string& AText) { return AText.find_first_not_of(" \t") == std::string::npos; }
+
+// An amount, a date or a code: digits and what separates them. Cut to fit, such a text reads as
+// another value ("1.000.000…" for a billion), where words cut with the ellipsis still read as
+// what they are.
+bool NumberText(const std::string& AText) {
+  bool Digit = false;
+  for (const char C : AText) {
+    if (C >= '0' && C <= '9') {
+      Digit = true;
+    } else if (std::string_view(" .,-+/:%$R()").find(C) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return Digit;
+}
 }  // namespace
 
 TLayoutPageEngine::TLayoutPageEngine(const TLayout& ALayout, TPageSink& ASink)
@@ -265,6 +281,11 @@ void TLayoutPageEngine::Resolve(const TLayoutBand& ABand, const TnrwReport* ARep
   }
 }
 
+int TLayoutPageEngine::GrowLines(const TFontDef& AFont) {
+  const double LineH = FHold->Fitter().LineHeight(AFont);
+  return LineH > 0 ? std::max(1, static_cast<int>(FLayout.BodyHeight() / LineH)) : 1;
+}
+
 void TLayoutPageEngine::Grow(TPlaced& APlaced) {
   const TLayoutBand& Band = *APlaced.Band;
   if (!Band.HasWrap) return;
@@ -283,6 +304,7 @@ void TLayoutPageEngine::Grow(TPlaced& APlaced) {
     Request.H = E.H;
     Request.Font = E.Font;
     Request.Grow = true;
+    Request.GrowLines = GrowLines(E.Font);
     std::size_t Pieces = 0;
     Fitter.Fit(Request, &Pieces);
     const double Need = static_cast<double>(Pieces) * Fitter.LineHeight(E.Font);
@@ -351,12 +373,19 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
         Request.Alignment = APlaced.Alignments[I];
         Request.MaxLines = E.MaxLines;
         Request.Grow = E.Wrap;
+        Request.GrowLines = GrowLines(E.Font);
         Request.Text.assign(APlaced.Texts[I]);
         if (AContinued && !E.ContinuedSuffix.empty()) Request.Text += E.ContinuedSuffix;
         if (E.Source == TFieldSource::RecordSheet && FLayout.RecordSection != 0) {
           FHold->DeferredText(E, Request);
         } else {
-          FHold->PlacedText(E, Request, Fitter.Fit(Request));
+          std::vector<TFittedLine> Lines = Fitter.Fit(Request);
+          if (E.Kind == TElementKind::Field && !Lines.empty() && Lines.back().Cut && NumberText(Request.Text)) {
+            Warn("valor cortado para caber no campo " + (E.SourceName.empty() ? E.Name : E.SourceName) + " (seção " +
+                 std::to_string(Band.Section) + ", ficha " + std::to_string(FRecord) +
+                 "): " + QuoteIdent(Request.Text) + " impresso como " + QuoteIdent(Lines.back().Text));
+          }
+          FHold->PlacedText(E, Request, std::move(Lines));
         }
         break;
       }

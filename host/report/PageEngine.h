@@ -74,6 +74,7 @@ class NHOST_API TLayoutPageEngine : public TPageEngine {
   void FinishPage();
   void Resolve(const TLayoutBand& ABand, const TnrwReport* AReport, TPlaced& AOut);
   void Grow(TPlaced& APlaced);
+  int GrowLines(const TFontDef& AFont);
   void Draw(const TPlaced& APlaced, const char* AKind, double AY, bool AContinued);
   void PlaceBand(const TLayoutBand& ABand, const char* AKind, double AY, const TnrwReport* AReport);
   std::string FieldText(const TLayoutElement& AElement, const TnrwReport* AReport) const;

@@ -38,6 +38,7 @@ void TRecordHold::Hold(const std::string& AObject, const TFontDef& AFont, const 
   AOp.Alignment = ARequest.Alignment;
   AOp.MaxLines = ARequest.MaxLines;
   AOp.Grow = ARequest.Grow;
+  AOp.GrowLines = ARequest.GrowLines;
   AOp.Text = ARequest.Text;
 }
 
@@ -150,6 +151,7 @@ void TRecordHold::Release() {
             R.Alignment = Op.Alignment;
             R.MaxLines = Op.MaxLines;
             R.Grow = Op.Grow;
+            R.GrowLines = Op.GrowLines;
             if (Op.Kind == TOpKind::Text) {
               FOut.TakeText(*Op.Object, R, std::move(Op.Lines));
             } else {

@@ -14,6 +14,18 @@ namespace {
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 
+// Past this many bytes a text is fitted from the pieces of it that can show, not laid out whole:
+// Pango shapes again what is left of a paragraph for every line it breaks, so laying out a long
+// text costs the square of its length. Every text a record prints from sound data is far shorter.
+constexpr std::size_t LongText = 4096;
+
+// The start of AText at most ABytes long, not ending inside a character.
+std::string_view Start(std::string_view AText, std::size_t ABytes) {
+  if (ABytes >= AText.size()) return AText;
+  while (ABytes > 0 && (static_cast<unsigned char>(AText[ABytes]) & 0xC0) == 0x80) --ABytes;
+  return AText.substr(0, ABytes);
+}
+
 double ToMm(int APangoUnits) { return static_cast<double>(APangoUnits) / PANGO_SCALE * MmPerPoint; }
 int ToPango(double AMm) { return static_cast<int>(std::floor(AMm / MmPerPoint * PANGO_SCALE)); }
 
@@ -273,6 +285,10 @@ struct TTextFitter::TImpl {
     std::vector<TFitLine> Lines;
   };
   TLru<TFit> Fitted{FittedCapacity};
+  // A long text is not kept among the others (each would hold its whole text as a key), only the
+  // last one: the engine measures a growing field before it draws it.
+  std::string LongKey;
+  TFit LongFit;
   std::string Key;  // reused for every lookup: most find their entry and need no copy of it
 
   ~TImpl() {
@@ -498,26 +514,90 @@ struct TTextFitter::TImpl {
     return AOut.Width <= AAvail;
   }
 
+  // The lines Pango breaks AText into at AAvail, as [start, length) byte ranges, at most AMaxLines + 1
+  // of them (enough to tell whether text is left over). A long text is broken a window at a time:
+  // a line's break depends only on the text from its start to a little past its end, so the lines
+  // of a window but its last two are the text's own, and the next window starts where they end.
+  std::vector<std::pair<std::size_t, std::size_t>> Wrap(std::size_t AFont, std::string_view AText, int AAvail,
+                                                        int AMaxLines) {
+    std::vector<std::pair<std::size_t, std::size_t>> Lines;
+    PangoLayout* L = Fonts[AFont].Wrap;
+    pango_layout_set_width(L, AAvail);
+    const std::size_t Wanted = static_cast<std::size_t>(AMaxLines) + 1;
+    std::size_t From = 0, Window = 2 * LongText;
+    while (Lines.size() < Wanted) {
+      const std::string_view Part =
+          AText.size() <= LongText ? AText : Start(AText.substr(From), std::max<std::size_t>(Window, 4));
+      const bool Whole = From + Part.size() == AText.size();
+      pango_layout_set_text(L, Part.data(), static_cast<int>(Part.size()));
+      GSList* First = pango_layout_get_lines_readonly(L);
+      const std::size_t Count = g_slist_length(First);
+      if (!Whole && Count < 4) {
+        Window *= 2;  // lines longer than the window: a wider one
+        continue;
+      }
+      const std::size_t Take = Whole ? Count : Count - 2;
+      std::size_t Taken = 0;
+      for (GSList* R = First; R != nullptr && Taken < Take && Lines.size() < Wanted; R = R->next, ++Taken) {
+        const auto* Line = static_cast<const PangoLayoutLine*>(R->data);
+        Lines.emplace_back(From + static_cast<std::size_t>(Line->start_index), static_cast<std::size_t>(Line->length));
+      }
+      if (Whole) break;
+      // The next window starts with the first line not taken (what lies between two lines, a
+      // paragraph's end, belongs to neither).
+      const auto* Next = static_cast<const PangoLayoutLine*>(g_slist_nth_data(First, static_cast<guint>(Take)));
+      From += static_cast<std::size_t>(Next->start_index);
+    }
+    return Lines;
+  }
+
+  // Whether a one-line text is no wider than AAvail. Widths only grow with the text's length (a
+  // kerning pair takes back less than its characters give), so a start wider than the field is enough.
+  bool FitsWhole(std::size_t AFont, std::string_view AText, int AAvail) {
+    const std::string_view Head = Start(AText, 2 * LongText);
+    if (Head.size() < AText.size() && Width(AFont, Head) > AAvail) return false;
+    return Width(AFont, AText) <= AAvail;
+  }
+
+  // How much of a long one-line text the cut needs: a start wider than the field by more than the
+  // ellipsis and a margin, so that no character the cut keeps sees where that start ends.
+  std::size_t CutStart(std::size_t AFont, std::string_view AText, int AAvail) {
+    TFont& F = Fonts[AFont];
+    if (F.EllipsisWidth < 0) F.EllipsisWidth = Shape(AFont, Ellipsis).Width;
+    const int Need = AAvail + F.EllipsisWidth + 4 * F.LineHeight;
+    std::size_t Bytes = 1024;
+    while (Bytes < AText.size() && Width(AFont, Start(AText, Bytes)) <= Need) Bytes *= 2;
+    return Bytes;
+  }
+
+  // A text's width, shaped outside the cache (the starts of a long text are seen once).
+  int Width(std::size_t AFont, std::string_view AText) {
+    TShaped Entry{TLayoutRef(nullptr), 0, 0, {}};
+    if (ShapeAlone(AFont, AText, Entry)) return Entry.Width;
+    const TLayoutRef L(Layout(AFont, AText));
+    int W = 0, H = 0;
+    pango_layout_get_size(L.Layout, &W, &H);
+    return W;
+  }
+
   TFit Compute(std::size_t AFont, const std::string& AText, int AAvail, int AMaxLines) {
     TFit Result;
     std::vector<std::string> Pieces;  // the texts of the lines, before cutting the last one
     bool More = false;                // text left over after the last line
     if (AMaxLines <= 1) {
       Pieces.push_back(OneLine(AText));
-    } else if (BreaksNoLine(AText) && Shape(AFont, AText).Width <= AAvail) {
+    } else if (BreaksNoLine(AText) &&
+               (AText.size() <= LongText ? Shape(AFont, AText).Width <= AAvail : FitsWhole(AFont, AText, AAvail))) {
       // What wrapping gives a text that fits on one line and holds nothing that breaks one, without
       // laying it out again to be told so: most texts of wrapped fields are short.
       Pieces.push_back(RightTrimmed(AText));
     } else {
-      PangoLayout* L = Fonts[AFont].Wrap;
-      pango_layout_set_width(L, AAvail);
-      pango_layout_set_text(L, AText.data(), static_cast<int>(AText.size()));
-      const int Count = pango_layout_get_line_count(L);
+      const std::vector<std::pair<std::size_t, std::size_t>> Wrapped = Wrap(AFont, AText, AAvail, AMaxLines);
+      const int Count = static_cast<int>(Wrapped.size());
       for (int I = 0; I < Count && I < AMaxLines; ++I) {
-        PangoLayoutLine* Line = pango_layout_get_line_readonly(L, I);
-        std::size_t Start = static_cast<std::size_t>(Line->start_index);
-        std::size_t Length =
-            I + 1 == AMaxLines && Count > AMaxLines ? std::string::npos : static_cast<std::size_t>(Line->length);
+        const std::size_t Start = Wrapped[static_cast<std::size_t>(I)].first;
+        const std::size_t Length =
+            I + 1 == AMaxLines && Count > AMaxLines ? std::string::npos : Wrapped[static_cast<std::size_t>(I)].second;
         Pieces.push_back(OneLine(RightTrimmed(std::string_view(AText).substr(Start, Length))));
       }
       More = Count > AMaxLines;
@@ -526,11 +606,19 @@ struct TTextFitter::TImpl {
     for (std::size_t I = 0; I < Pieces.size(); ++I) {
       TFitLine Out;
       Out.Index = I;
+      const bool Last = I + 1 == Pieces.size();
+      // A long piece is cut wherever it lies past the field, so only its start needs shaping.
+      if (Pieces[I].size() > LongText && (Last && More ? true : !FitsWhole(AFont, Pieces[I], AAvail))) {
+        Pieces[I] = std::string(Start(Pieces[I], CutStart(AFont, Pieces[I], AAvail)));
+        if (!Cut(AFont, Pieces[I], AAvail, Out)) break;
+        Out.Cut = true;
+        if (!Out.Text.empty()) Result.Lines.push_back(std::move(Out));
+        continue;
+      }
       const TShaped& Piece = Shape(AFont, Pieces[I]);
       Out.Width = Piece.Width;
       Out.Height = Piece.Height;
       Out.Glyphs = Piece.Glyphs;
-      const bool Last = I + 1 == Pieces.size();
       if (Out.Width > AAvail || (Last && More)) {
         if (!Cut(AFont, Pieces[I], AAvail, Out)) break;
         Out.Cut = true;
@@ -586,8 +674,7 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
   const std::size_t Font = FImpl->Font(ARequest.Font);
   const int LineHeight = FImpl->Fonts[Font].LineHeight;
 
-  // A growing field has no line limit; the bound only keeps a pathological text finite.
-  int MaxLines = ARequest.Grow ? 100000 : ARequest.MaxLines;
+  int MaxLines = ARequest.Grow ? ARequest.GrowLines : ARequest.MaxLines;
   if (!ARequest.Grow && MaxLines > 1 && LineHeight > 0) {
     int ByHeight = static_cast<int>(ARequest.H / ToMm(LineHeight));
     MaxLines = std::max(1, std::min(MaxLines, ByHeight));
@@ -599,7 +686,17 @@ std::vector<TFittedLine> TTextFitter::Fit(const TTextRequest& ARequest, std::siz
   Append(Key, Avail);
   Append(Key, MaxLines);
   Key.append(ARequest.Text);
-  const TImpl::TFit* Fit = FImpl->Fitted.Find(Key);
+  const TImpl::TFit* Fit = nullptr;
+  if (ARequest.Text.size() > LongText) {
+    if (Key != FImpl->LongKey) {
+      const std::string FitKey = Key;
+      FImpl->LongFit = FImpl->Compute(Font, ARequest.Text, Avail, MaxLines);
+      FImpl->LongKey = FitKey;
+    }
+    Fit = &FImpl->LongFit;
+  } else {
+    Fit = FImpl->Fitted.Find(Key);
+  }
   if (Fit == nullptr) {
     // Computing shapes texts, and shaping reuses the key.
     const std::string FitKey = Key;

@@ -75,6 +75,9 @@ struct NHOST_API TTextRequest {
   TAlignment Alignment = TAlignment::Left;
   int MaxLines = 1;
   bool Grow = false;  // wraps into as many lines as the text needs, whatever the field's height
+  // A growing text's bound: what one page's body holds. Lines past it could not be seen on any
+  // sheet, so a longer text is cut there like any other.
+  int GrowLines = 100000;
 };
 
 struct NHOST_API TFittedLine {

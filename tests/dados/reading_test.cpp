@@ -64,7 +64,7 @@ TEST(Reading, ABadDateReadsAsEmptyWithAWarning) {
   DestruirSQL(D);
   EXPECT_EQ(DateTexts, (std::vector<std::string>{"01/03/2021", "-", "-"}));
   ASSERT_EQ(Warnings.size(), 1u);
-  EXPECT_NE(Warnings[0].find("campo DataAviso, registro 2 (Codigo = 1, Contrato = 11): \"31/02/20x\\n1\""),
+  EXPECT_NE(Warnings[0].find("tabela Aviso, campo DataAviso, Codigo = 1, Contrato = 11, registro 2: \"31/02/20x\\n1\""),
             std::string::npos)
       << Warnings[0];
 }

@@ -226,10 +226,11 @@ TEST_F(SqlInStep, RowsLetGoBehindASearchFarAheadAreNotConverted) {
   EXPECT_NE(Warnings[0].find("\"xx\""), std::string::npos) << Warnings[0];
   EXPECT_EQ(Warnings[0].find("\"yy\""), std::string::npos) << Warnings[0];
   Warnings.clear();
-  ASSERT_TRUE(D.FindKey({Variant(2), Variant(5)}));  // backwards: everything is read, and said
+  // Backwards: everything is read, and what was not said yet is said (the first row's fault once).
+  ASSERT_TRUE(D.FindKey({Variant(2), Variant(5)}));
   EXPECT_TRUE(D.FieldByName("Dia").IsNull());
-  ASSERT_EQ(Warnings.size(), 2u);
-  EXPECT_NE(Warnings[1].find("\"yy\""), std::string::npos) << Warnings[1];
+  ASSERT_EQ(Warnings.size(), 1u);
+  EXPECT_NE(Warnings[0].find("\"yy\""), std::string::npos) << Warnings[0];
 }
 
 }  // namespace

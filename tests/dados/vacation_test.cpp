@@ -6,7 +6,10 @@
 #include "SchemaFixture.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/dados/Rotinas.h"
 #include "host/dados/SQL.h"
@@ -132,6 +135,26 @@ TEST_F(VacationTest, OneStatementServesEveryEmployeeAndEachCallIsTraced) {
     EXPECT_EQ(E["call"], "ListarFerias");
     EXPECT_THAT(E["text"].get<std::string>(), ::testing::HasSubstr("PeriodoFerias"));
   }
+}
+
+// A day count that is no whole number reads as empty, with a warning naming the employee the list
+// was asked for, and the list goes on.
+TEST_F(VacationTest, ADayCountThatIsNoWholeNumberReadsAsEmptyNamingTheEmployee) {
+  if (TestingPostgres()) GTEST_SKIP() << "o servidor não guarda uma fração numa coluna INTEGER";
+  FConnection->Backend().ExecuteScript(
+      "INSERT INTO PeriodoFerias VALUES (1, 11, '2023-05-02', '2024-05-01', 12.5, 1e300, 0, 0, 0);");
+  std::vector<std::string> Warnings;
+  SetDataWarning([&](const std::string& A) { Warnings.push_back(A); });
+  std::unique_ptr<TnClientDataSet> L(ListarFerias(1, 11, false));
+  SetDataWarning(nullptr);
+  ASSERT_EQ(L->RecordCount(), 1);
+  EXPECT_TRUE(L->FieldByName("DiasFaltas").IsNull());
+  EXPECT_TRUE(L->FieldByName("DiasAfast").IsNull());
+  EXPECT_EQ(L->FieldByName("DiasLicRem").AsInteger(), 0);
+  ASSERT_EQ(Warnings.size(), 2u);
+  EXPECT_THAT(Warnings[0], ::testing::HasSubstr("tabela PeriodoFerias, campo DiasFaltas, empresa 1, contrato 11"));
+  EXPECT_THAT(Warnings[0], ::testing::HasSubstr(": 12.5 não é um número inteiro"));
+  EXPECT_THAT(Warnings[1], ::testing::HasSubstr("campo DiasAfast, empresa 1, contrato 11"));
 }
 
 TEST(VacationWithoutTable, MissingTablesRaiseWithTheRoutineName) {

@@ -496,14 +496,17 @@ TEST_F(TParallelRecords, AChildsWarningAboutTheDataIsShownOnceNamingItsSlice) {
 }
 
 TEST_F(TParallelRecords, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
-  // The eighth employee (the last slice) has a salary that is no number.
+  // The eighth employee (the last slice) has union contributions whose sum the engine cannot take
+  // (a value of the wrong kind would be read as empty with a warning instead).
   const fs::path Broken = Dir / "quebrado.db";
   fs::copy_file(Database, Broken, fs::copy_options::overwrite_existing);
   {
     auto C = TConnection::OpenSQLite(Broken.string(), false);
     C->Backend().ExecuteScript(
-        "UPDATE FuncContrato SET ValorSal = 'abc' WHERE rowid = (SELECT rowid FROM FuncContrato "
-        "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7);");
+        "CREATE TEMP TABLE Oitavo AS SELECT CodigoEmpresa E, CodigoFuncContr C FROM FuncContrato "
+        "ORDER BY CodigoEmpresa, CodigoFuncContr LIMIT 1 OFFSET 7;"
+        "INSERT INTO GRCS SELECT CODIGOEMPRESA, CODIGOFUNCCONTR, CODIGOPERCALCULO, CODIGOSIND, TIPOGRCS, "
+        "9223372036854775807 FROM GRCS, Oitavo WHERE CODIGOEMPRESA = E AND CODIGOFUNCCONTR = C;");
   }
   const fs::path Pdf = Dir / "nao_deve_existir.pdf", Trace = Dir / "nao_deve_existir.jsonl";
   const TOutput S = RunProgram("--db " + ShellQuote(Broken.string()) + " --processos 3 -o " + ShellQuote(Pdf.string()) +
@@ -511,7 +514,7 @@ TEST_F(TParallelRecords, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
   EXPECT_EQ(S.Code, 1);
   EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   EXPECT_EQ(S.Err.rfind("ficha: erro: ", 0), 0u) << S.Err;
-  EXPECT_NE(S.Err.find("ValorSal"), std::string::npos) << S.Err;
+  EXPECT_NE(S.Err.find("integer overflow (na parte das fichas 8 a 8)"), std::string::npos) << S.Err;
   EXPECT_FALSE(fs::exists(Pdf));
   EXPECT_FALSE(fs::exists(Trace));
   EXPECT_TRUE(NoTemporaries());

@@ -91,6 +91,13 @@ TEST_F(EngineDefinition, SqlPiecesOfTheDefinitionMustBeColumns) {
   }
   EXPECT_THROW(LoadDefinition(WriteDefinition("fld", Definition("F.Nome", "F.X or 1=1")).string()), EConvertError);
   EXPECT_THROW(LoadDefinition(WriteDefinition("bad", "{\"name\": 1}").string()), EConvertError);
+  try {
+    LoadDefinition(WriteDefinition("naojson", "{\"name\": ").string());
+    ADD_FAILURE() << "accepted";
+  } catch (const EConvertError& E) {
+    EXPECT_NE(E.Message().find("não é JSON válido: erro de sintaxe perto do byte"), std::string::npos) << E.Message();
+    EXPECT_EQ(E.Message().find("json.exception"), std::string::npos) << E.Message();
+  }
   EXPECT_THROW(LoadDefinition("/nonexistent/x.report.json"), Exception);
 }
 

@@ -8,6 +8,7 @@
 #include "host/db/ClientDataSet.h"
 #include "host/report/PageEngine.h"
 #include "host/report/PageModelJson.h"
+#include "host/rtl/Warning.h"
 
 using nlohmann::json;
 
@@ -285,6 +286,60 @@ TEST_F(EngineGrowth, ADayLongerThanASheetIsSplitAfterAll) {
   EXPECT_EQ(Sections(1), (std::vector<int>{11, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(Sections(2), (std::vector<int>{11, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(Texts(2, "Titulo")[0]["text"], "Carga Horária (continuação)");
+}
+
+}  // namespace
+
+namespace {
+
+// A growing text longer than a page holds could show on no sheet past the page's body: it grows to
+// the lines the body holds and is cut there, however long it is.
+TEST_F(EngineGrowth, AGrowingTextStopsAtTheLinesAPageHolds) {
+  std::string Long;
+  while (Long.size() < 200000) Long += "Ação ";
+  Set("pTexto", Long);
+  Report.RepPrintSection(1);
+  Engine->Finish(&Report);
+  const auto Lines = Texts(0, "Texto");
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_EQ(Lines.size(), static_cast<std::size_t>(80 / LineHeight()));
+  EXPECT_TRUE(Lines.back()["cut"].get<bool>());
+}
+
+// A number cut to fit reads as another number, so the cut is said; words cut with the ellipsis
+// read as what they are and are only drawn so.
+TEST_F(EngineGrowth, ANumberCutToFitIsWarnedAbout) {
+  struct TCase {
+    const char* Value;
+    bool Warned;
+  };
+  const TCase Cases[] = {{"1.000.000.000.000.000.000,00", true},
+                         {"R$ 123.456.789.012.345,67", true},
+                         {"1.000,00", false},
+                         {"Auxílio por incapacidade temporária pago", false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Value);
+    std::vector<std::string> Warnings;
+    SetWarningSink([&](const std::string& A) { Warnings.push_back(A); });
+    OwnOut = std::make_unique<std::ostringstream>();
+    Own = std::make_unique<TPageModelJson>(*OwnOut);
+    TLayoutPageEngine E(Layout, *Own);
+    Report.SetEngine(&E);
+    Set("pValor", C.Value);
+    Report.RepPrintSection(2);
+    E.Finish(&Report);
+    Report.SetEngine(Engine.get());
+    SetWarningSink(nullptr);
+    const auto Lines = Texts(0, "Dois");
+    ASSERT_EQ(Lines.size(), 1u);
+    EXPECT_EQ(Lines[0]["cut"].get<bool>(), C.Warned || std::string(C.Value).size() > 20);
+    ASSERT_EQ(Warnings.size(), C.Warned ? 1u : 0u);
+    if (C.Warned) {
+      EXPECT_NE(Warnings[0].find("valor cortado para caber no campo pValor (seção 2"), std::string::npos)
+          << Warnings[0];
+      EXPECT_NE(Warnings[0].find(C.Value), std::string::npos) << Warnings[0];
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // sections hold the compact columns of both arrangements, nothing overlaps and everything stays
 // on the page; plus the loader's expansion of compound elements and its error messages.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -235,6 +237,52 @@ TEST(EngineLayout, FaultsNameTheirPlace) {
     }
   }
   EXPECT_THROW(LoadLayout("/nonexistent/layout.json"), Exception);
+}
+
+// A value of the wrong type is one Portuguese line naming its key and what it should be, never the
+// JSON library's own text.
+TEST(EngineLayout, TypeErrorsNameTheKeyAndTheTypeItTakes) {
+  struct TCase {
+    const char* Json;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {R"({"font": {"bold": 1}, "sections": []})", "\"bold\" deve ser true ou false"},
+      {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "label", "font": {"bold": "sim"}}]}]})",
+       "\"bold\" deve ser true ou false"},
+      {R"({"sections": [{"section": 1, "font": {"bold": null}}]})", "\"bold\" deve ser true ou false"},
+      {R"({"font": 3, "sections": []})", "\"font\" deve ser um objeto"},
+      {R"({"font": {"size": "7"}, "sections": []})", "\"size\" deve ser um número"},
+      {R"({"font": {"family": 7}, "sections": []})", "\"family\" deve ser um texto"},
+      {R"({"page": [210, 297], "sections": []})", "\"page\" deve ser um objeto"},
+      {R"({"page": {"margins": 10}, "sections": []})", "\"margins\" deve ser um objeto"},
+      {R"({"name": false, "sections": []})", "\"name\" deve ser um texto"},
+      {R"({"sections": [{"section": 1, "height": 5, "elements": [{"type": "box", "fill": "cinza"}]}]})",
+       "\"fill\" deve ser um número"},
+  };
+  for (const auto& C : Cases) {
+    try {
+      LayoutFromJson(json::parse(C.Json));
+      ADD_FAILURE() << "accepted: " << C.Json;
+    } catch (const EConvertError& E) {
+      EXPECT_NE(E.Message().find(C.Expected), std::string::npos) << E.Message();
+      EXPECT_EQ(E.Message().find("json.exception"), std::string::npos) << E.Message();
+    }
+  }
+}
+
+TEST(EngineLayout, AFileThatIsNotJsonSaysWhereInPortuguese) {
+  const std::string Path = std::string(FICHA_BIN_DIR) + "/engine_test_out/nao_json.layout.json";
+  std::filesystem::create_directories(std::string(FICHA_BIN_DIR) + "/engine_test_out");
+  std::ofstream(Path) << "{\"sections\": [}";
+  try {
+    LoadLayout(Path);
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception& E) {
+    EXPECT_NE(E.Message().find("não é JSON válido: erro de sintaxe perto do byte 15"), std::string::npos)
+        << E.Message();
+    EXPECT_EQ(E.Message().find("json.exception"), std::string::npos) << E.Message();
+  }
 }
 
 TEST(EngineLayout, OneTypeScaleAndBoxesOfARowEndingTogether) {

@@ -152,3 +152,55 @@ TEST(EngineMetrics, UnknownCharactersAndFamiliesFallBack) {
   for (const TFontDef& F : {TFontDef{}, TFontDef{"DejaVu Sans", 5, true}, TFontDef{"DejaVu Sans", 9, false}})
     EXPECT_DOUBLE_EQ(TMetricsFitter::LineHeightMm(F), Pango.LineHeight(F)) << F.Size;
 }
+
+// Texts far longer than any record prints are fitted a window at a time and cut from their start;
+// the table fitter measures only as far as a line can reach. Both still print what fitting the
+// whole text gives, and a growing field stops at the lines a page holds.
+TEST(EngineMetrics, LongTextsFitAsTheirWholeWouldAndGrowOnlyToAPage) {
+  TTextFitter Pango;
+  TMetricsFitter Table;
+  const std::string Words[] = {"Maria ", "José ", "da ", "Conceição ", "Silva-Araújo ", "R$ 1.000,00 ", "(31) "};
+  std::vector<std::string> Texts(3);
+  for (std::size_t I = 0; Texts[0].size() < 20000; ++I) {
+    Texts[0] += Words[I % 7];
+    Texts[1] += Words[I % 7].substr(0, Words[I % 7].size() - 1);
+    Texts[2] += Words[I % 7] + (I % 5 == 4 ? "\n" : "");
+  }
+  int Cases = 0;
+  for (const std::string& Text : Texts) {
+    for (double W : {12.0, 47.3, 130.0}) {
+      for (int Lines : {1, 3, 0}) {
+        for (int GrowLines : {7, 100000}) {
+          if (Lines != 0 && GrowLines != 7) continue;
+          TTextRequest R;
+          R.Text = Text;
+          R.W = W;
+          R.H = 4.0 * Lines;
+          R.Font = TFontDef{"DejaVu Sans Condensed", 7.0, false};
+          R.MaxLines = Lines == 0 ? 1 : Lines;
+          R.Grow = Lines == 0;
+          R.GrowLines = GrowLines;
+          std::size_t PiecesA = 0, PiecesB = 0;
+          const auto A = Pango.Fit(R, &PiecesA);
+          const auto B = Table.Fit(R, &PiecesB);
+          ++Cases;
+          ASSERT_EQ(PiecesA, PiecesB) << "width " << W << " lines " << Lines << " grow " << GrowLines;
+          ASSERT_EQ(A.size(), B.size());
+          for (std::size_t I = 0; I < A.size(); ++I) {
+            EXPECT_EQ(A[I].Text, B[I].Text) << "line " << I << " width " << W << " lines " << Lines;
+            EXPECT_EQ(A[I].Cut, B[I].Cut) << "line " << I;
+          }
+          if (Lines == 0 && GrowLines == 7) {
+            EXPECT_EQ(PiecesA, 7u);
+            ASSERT_FALSE(A.empty());
+            EXPECT_TRUE(A.back().Cut);
+          }
+          if (Lines == 0 && GrowLines == 100000) {
+            EXPECT_GT(PiecesA, 100u);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Cases, 36);
+}
