@@ -289,7 +289,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
     Pdf->Commit();
 #endif
   } else {
-    // Concluir flushes and names the file and the reason of any failed write.
+    // Complete flushes and names the file and the reason of any failed write.
     JsonFile->Complete();
   }
   if (TraceFile) TraceFile->Complete();

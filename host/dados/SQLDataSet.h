@@ -80,7 +80,7 @@ class NHOST_API TSQLDataSet final : public TnClientDataSet {
   bool FetchLine();                                   // ReadLine in two: on to the next row; false at the end
   void TakeLine(std::vector<Variant>& ALine);         // and the row it is on, whole
   bool SkipBehind(const std::vector<Variant>& AKey);  // with nothing held: rows before AKey, never stored
-  bool AdvanceTo(const std::vector<Variant>& AKey);   // rows up to past AKey; false as Puxar
+  bool AdvanceTo(const std::vector<Variant>& AKey);   // rows up to past AKey; false as Pull
   void Discard(const std::vector<Variant>& AKey);     // lets go of the rows before AKey
   void Materialize();
   bool KeyOrder() const;
