@@ -40,8 +40,7 @@ bool HasPages(const std::string& APath) {
 }
 }  // namespace
 
-TChildPrint::TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, TPrintOutput AOutput,
-                         std::string AErrors)
+TChildPrint::TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, TPrintOutput AOutput, std::string AErrors)
     : FQueue(AQueue),
       FParts(std::move(AParts)),
       FOutput(std::move(AOutput)),
@@ -106,8 +105,8 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     int SecretPipe[2];
     if (::pipe2(SecretPipe, O_CLOEXEC) == 0) {
       const std::string Line = Text + "\n";
-      const bool Written =
-          Line.size() <= PIPE_BUF && ::write(SecretPipe[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
+      const bool Written = Line.size() <= PIPE_BUF &&
+                           ::write(SecretPipe[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
       ::close(SecretPipe[1]);
       Secret = Written ? ::fcntl(SecretPipe[0], F_DUPFD_CLOEXEC, 10) : -1;
       ::close(SecretPipe[0]);

@@ -25,7 +25,7 @@ struct TPrintSituation {
   double Remaining = -1;  // seconds; -1 while unknown
   bool StopRequest = false;
   bool HasFile = false;  // a complete or partial PDF (or zip) can be served
-  std::string Message;  // the child's error line
+  std::string Message;   // the child's error line
 };
 
 class TChildPrint;
@@ -48,7 +48,8 @@ class TPrintQueue {
 struct TPrintPart {
   std::vector<std::string> Args;  // argv; the part's PDF is the one its arguments name
   std::string Pdf;                // empty: the part writes into the print's folder
-  int Expected = 0;  // records, as counted before the print: the bar's length until the child tells
+  // Records, as counted before the print: the bar's length until the child tells.
+  int Expected = 0;
   // What the child reads on descriptor 4 (the certificate's password for "--senha-arquivo
   // /dev/fd/4"): a pipe it drains, so the secret is in no argument, environment or file.
   std::string Secret;
@@ -57,7 +58,7 @@ struct TPrintPart {
 class TSigner;
 
 struct TPrintOutput {
-  std::string File;  // what the print gives: its PDF, or the zip of Folder's files
+  std::string File;    // what the print gives: its PDF, or the zip of Folder's files
   std::string Folder;  // not empty: the parts write one file per record here, zipped once they end
   // Signs the PDF joined from several parts, whose children could not sign what was not yet whole.
   const TSigner* Signer = nullptr;

@@ -606,9 +606,8 @@ json TServer::Whole(TSession& S) {
   J["escolhidos"] = Chosen;
   J["progresso"] = Progress(S);
   J["titulo"] = FDefinition.Title;
-  J["saida"] = {{"zip", S.Zip},
-                {"assinar", S.Sign},
-                {"certificado", FSigner ? json(FSigner->SignerName()) : json(nullptr)}};
+  J["saida"] = {
+      {"zip", S.Zip}, {"assinar", S.Sign}, {"certificado", FSigner ? json(FSigner->SignerName()) : json(nullptr)}};
   return J;
 }
 
@@ -752,8 +751,8 @@ void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
   for (std::size_t I = 0; I < Parts.size(); ++I) {
     TPrintPart Run;
     // One process per part: the server's queue, not the print, decides how many cores work.
-    Run.Args = {FOp.Program, "--processos", "1", "--db", FOp.Print.Database, "--plugin", FOp.Print.Plugin,
-                "--relatorio", FDefinitionFile, "--progress-fd", "3"};
+    Run.Args = {FOp.Program, "--processos", "1", "--db", FOp.Print.Database, "--plugin", FOp.Print.Plugin};
+    Run.Args.insert(Run.Args.end(), {"--relatorio", FDefinitionFile, "--progress-fd", "3"});
     if (Zip) {
       // The parts' records differ, and so do their files' names.
       Run.Args.insert(Run.Args.end(), {"--uma-por-ficha", Output.Folder});
@@ -810,10 +809,11 @@ void TServer::Deliver(TSession& S, const httplib::Request& Q, httplib::Response&
   }
   // A zip is only ever downloaded; a PDF opens in the page unless asked for as a download.
   const bool Lower = AZip || Q.get_param_value("baixar") == "1";
-  const std::string Nome = std::string(S.Print->Situation().Estado == TPrintState::Completed ? "fichas" : "fichas-parcial") +
-                           (AZip ? ".zip" : ".pdf");
-  FLog.Line(S.Client, std::string(Lower ? "download" : "visualizacao") + " sessao=" + S.Id +
-                          " impressao=" + std::to_string(S.Prints) + " arquivo=" + Nome + " bytes=" + std::to_string(Size));
+  const std::string Nome =
+      std::string(S.Print->Situation().Estado == TPrintState::Completed ? "fichas" : "fichas-parcial") +
+      (AZip ? ".zip" : ".pdf");
+  FLog.Line(S.Client, std::string(Lower ? "download" : "visualizacao") + " sessao=" + S.Id + " impressao=" +
+                          std::to_string(S.Prints) + " arquivo=" + Nome + " bytes=" + std::to_string(Size));
   R.set_header("Content-Disposition", std::string(Lower ? "attachment" : "inline") + "; filename=\"" + Nome + "\"");
   if (!AZip) {
     // The browser's PDF viewer runs inside the page's own frame rules.

@@ -832,12 +832,8 @@ TEST_F(TSigningServer, PrintsAreSignedAndOneFilePerRecordComesAsAZip) {
   const struct {
     json Chosen;
     bool Zip, Sign;
-  } Cases[] = {{OneCompany, false, true},
-               {TwoCompanies, false, true},
-               {OneCompany, true, true},
-               {TwoCompanies, true, true},
-               {OneCompany, false, false},
-               {TwoCompanies, true, false}};
+  } Cases[] = {{OneCompany, false, true},  {TwoCompanies, false, true}, {OneCompany, true, true},
+               {TwoCompanies, true, true}, {OneCompany, false, false},  {TwoCompanies, true, false}};
   int Print = 0;
   for (const auto& K : Cases) {
     const std::string Case = K.Chosen.dump() + (K.Zip ? " zip" : " pdf") + (K.Sign ? " assinada" : "");
@@ -913,14 +909,15 @@ TEST_F(TSigningServer, PrintsAreSignedAndOneFilePerRecordComesAsAZip) {
   EXPECT_EQ(Signing.Shutdown(), 0);
   const std::string Text = ReadFile(Log);
   EXPECT_EQ(Text.find(Password), std::string::npos) << Text;
-  for (const std::string L : {" impressao=1 ", " impressao=3 ", " impressao=5 "}) {
-    const auto At = Text.find("impressao sessao=" + Tab.Session + L);
-    ASSERT_NE(At, std::string::npos) << L << Text;
-    const std::string Line = Text.substr(At, Text.find('\n', At) - At);
-    EXPECT_NE(Line.find(L == " impressao=3 " ? "assinada=sim zip=sim" : L == " impressao=1 " ? "assinada=sim zip=nao"
-                                                                                           : "assinada=nao zip=nao"),
-              std::string::npos)
-        << Line;
+  const struct {
+    const char *Print, *Says;
+  } Logged[] = {{" impressao=1 ", "assinada=sim zip=nao"},
+                {" impressao=3 ", "assinada=sim zip=sim"},
+                {" impressao=5 ", "assinada=nao zip=nao"}};
+  for (const auto& L : Logged) {
+    const auto At = Text.find("impressao sessao=" + Tab.Session + L.Print);
+    ASSERT_NE(At, std::string::npos) << L.Print << Text;
+    EXPECT_NE(Text.substr(At, Text.find('\n', At) - At).find(L.Says), std::string::npos) << L.Print << Text;
   }
   EXPECT_NE(Text.find("download sessao=" + Tab.Session + " impressao=3 arquivo=fichas.zip"), std::string::npos) << Text;
 }
