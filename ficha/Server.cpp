@@ -448,13 +448,15 @@ class TServer {
 };
 
 TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
-  // First, so a certificate that cannot sign costs a second; the prints' children never find the
-  // password in the environment they inherit.
+  // First, so a certificate that cannot sign costs a second. The prints' children never find the
+  // password in the environment they inherit, and it is wiped where it was (which is what
+  // /proc/PID/environ shows of this long-lived process).
   if (!FOp.Certificate.empty()) {
     FCertificate = fs::absolute(FOp.Certificate).string();
     FPassword = CertificatePassword(FOp.PasswordFile, "FICHA_SENHA_CERTIFICADO");
     FSigner = std::make_unique<TSigner>(FCertificate, FPassword);
   }
+  if (char* Inherited = std::getenv("FICHA_SENHA_CERTIFICADO")) OPENSSL_cleanse(Inherited, std::strlen(Inherited));
   ::unsetenv("FICHA_SENHA_CERTIFICADO");
   const fs::path Fonts(FOp.Print.FontsDir);
   FDefinitionFile = FOp.Print.Definition.empty() ? (Fonts / "reports" / "FichaRegPaisagem.report.json").string()

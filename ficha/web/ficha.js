@@ -520,7 +520,8 @@ function mostrarProgresso(p) {
     return;
   }
   estado.anunciado = -1;
-  const assinada = p.assinada && (p.pdf || p.zip) ? " Assinada com o certificado da empresa." : "";
+  const assinada = !p.assinada ? "" : p.zip ? " Cada arquivo assinado com o certificado da empresa."
+    : p.pdf ? " PDF assinado com o certificado da empresa." : "";
   if (p.estado === "concluida") {
     situacao(`Impressão concluída: ${p.feitos} ${p.feitos === 1 ? "ficha" : "fichas"}` +
       (p.zip ? ", uma por arquivo no zip." : ".") + assinada);

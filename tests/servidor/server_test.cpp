@@ -106,6 +106,7 @@ class TServerTest {
     return FStatus = -1;
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(Port); }
+  pid_t Pid() const { return FPid; }
   int Port = 0;
   std::string Dir, Key;
 
@@ -920,6 +921,24 @@ TEST_F(TSigningServer, PrintsAreSignedAndOneFilePerRecordComesAsAZip) {
     EXPECT_NE(Text.substr(At, Text.find('\n', At) - At).find(L.Says), std::string::npos) << L.Print << Text;
   }
   EXPECT_NE(Text.find("download sessao=" + Tab.Session + " impressao=3 arquivo=fichas.zip"), std::string::npos) << Text;
+}
+
+// A password given in the environment signs the prints, and is wiped from the environment the
+// server shows of itself and passes to them.
+TEST_F(TSigningServer, ThePasswordOfTheEnvironmentSignsAndIsWipedFromIt) {
+  ::setenv("FICHA_SENHA_CERTIFICADO", Password.c_str(), 1);
+  TServerTest Signing(Database, {"--assinar", (Certificates / "empresa.p12").string()});
+  ::unsetenv("FICHA_SENHA_CERTIFICADO");
+  ASSERT_GT(Signing.Port, 0);
+  EXPECT_EQ(ReadFile("/proc/" + std::to_string(Signing.Pid()) + "/environ").find(Password), std::string::npos);
+  TTab Tab(Signing);
+  ASSERT_EQ(Tab.Post("escolhidos", {{"escolhidos", {{2, 1}}}})->status, 200);
+  ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
+  ASSERT_EQ(Tab.Await().at("estado"), "concluida");
+  const fs::path Pdf = Dir / "ambiente.pdf";
+  ASSERT_EQ(Tab.Pdf(Pdf), "application/pdf");
+  EXPECT_NE(Pdfsig(Pdf).find("Signature Validation: Signature is Valid."), std::string::npos) << Pdfsig(Pdf);
+  EXPECT_EQ(Signing.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, WithoutACertificateNothingIsSignedAndAskingForItIsRefused) {
