@@ -245,14 +245,19 @@ void TChildPrint::Join(std::size_t AParts) {
 }
 
 // The records' files at the zip's root, in name order; what a stopped child left half written
-// (its temporaries) is not among them. The folder goes once its files are in the zip.
+// (its temporaries) is not among them, and a failed print gives no zip. The folder goes once its
+// files are in the zip.
 void TChildPrint::Zip() {
+  bool Failed;
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    Failed = FSituation.Estado == TPrintState::Erro;
+  }
   std::vector<fs::path> Files;
   std::error_code E;
   for (const auto& F : fs::directory_iterator(FOutput.Folder, E)) {
     const std::string Name = F.path().filename().string();
-    if (F.is_regular_file(E) && Name.front() != '.' && !(Name.size() > 4 && Name.ends_with(".tmp")))
-      Files.push_back(F.path());
+    if (!Failed && F.is_regular_file(E) && Name.front() != '.' && !Name.ends_with(".tmp")) Files.push_back(F.path());
   }
   std::sort(Files.begin(), Files.end());
   std::string Fault;

@@ -941,6 +941,32 @@ TEST_F(TSigningServer, ThePasswordOfTheEnvironmentSignsAndIsWipedFromIt) {
   EXPECT_EQ(Signing.Shutdown(), 0);
 }
 
+TEST_F(THttpServer, AStoppedZipHoldsTheRecordsWrittenBeforeTheStop) {
+  TTab Tab(*Server);
+  ASSERT_EQ(Tab.Post("imprimir", {{"zip", true}})->status, 202);
+  json P;
+  for (int I = 0; I < 2000; ++I) {
+    P = Tab.Progress();
+    if (P.at("feitos").get<int>() > 0 || (P.at("estado") != "imprimindo" && P.at("estado") != "na-fila")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(P.at("estado"), "imprimindo");
+  Tab.Post("parar", json::object());
+  P = Tab.Await();
+  ASSERT_EQ(P.at("estado"), "interrompida") << P.dump();
+  ASSERT_EQ(P.at("zip"), true);
+  auto Z = Tab.Get("fichas.zip");
+  ASSERT_TRUE(Z && Z->status == 200);
+  EXPECT_EQ(Z->get_header_value("Content-Disposition"), "attachment; filename=\"fichas-parcial.zip\"");
+  const fs::path Zip = Dir / "parcial.zip";
+  std::ofstream(Zip, std::ios::binary) << Z->body;
+  const std::string Names = Output("unzip -Z1 '" + Zip.string() + "'");
+  const auto Files = std::count(Names.begin(), Names.end(), '\n');
+  EXPECT_GT(Files, 0);
+  EXPECT_LT(Files, 240);
+  EXPECT_EQ(Names.find(".tmp"), std::string::npos) << "no half-written file";
+}
+
 TEST_F(THttpServer, WithoutACertificateNothingIsSignedAndAskingForItIsRefused) {
   TTab Tab(*Server);
   EXPECT_TRUE(Tab.Start.at("formulario").at("saida").at("certificado").is_null());
