@@ -472,6 +472,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions, const std::function<void(const TP
     AOptions.Slice = Command["fatia"].dump();
     AOptions.Output = Command["saida"].get<std::string>();
     AOptions.Trace = Command["rastro"].get<std::string>();
+    AOptions.First = Command.value("inicio", 0);
     const TPrintResult R = PrintRecords(AOptions, stderr);
     AAfterEach(R);
     std::fflush(stderr);
@@ -541,6 +542,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                                 "--estatisticas"};
   if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
   for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+  if (AOptions.PauseAt > 0)
+    Args.insert(Args.end(), {"--pausar-em", std::to_string(AOptions.PauseAt), "--pausa", AOptions.PauseFile});
   std::size_t Next = 0;  // the first slice not yet started
   // The next slice to a process that is free; a process that cannot take it has ended, which the
   // loop sees on its pipes.
@@ -549,7 +552,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     const json Command{{"fatia", SliceObject(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
                                                          Selection.Keys[static_cast<std::size_t>(F.End - 1)]})},
                        {"saida", F.Output},
-                       {"rastro", F.Trace}};
+                       {"rastro", F.Trace},
+                       {"inicio", F.Start}};
     F.Process = AProcess;
     F.StartedAt = std::chrono::steady_clock::now();
     AWorker.Current = AWorker.Last = static_cast<int>(Next++);

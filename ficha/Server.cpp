@@ -253,6 +253,10 @@ void TServer::Imprimir(TSession& S, httplib::Response& R) {
     Args.push_back("--param");
     Args.push_back(Nome + "=" + Valor);
   }
+  // The tests' pause, announced in the session's own folder so that two tabs never share it.
+  if (FOp.Print.PauseAt > 0)
+    Args.insert(Args.end(),
+                {"--pausar-em", std::to_string(FOp.Print.PauseAt), "--pausa", (fs::path(S.Dir) / "pausa").string()});
   S.Print = std::make_unique<TChildPrint>(std::move(Args), Pdf, (fs::path(S.Dir) / "erros.txt").string());
   Respond(R, 202, Progress(S));
 }

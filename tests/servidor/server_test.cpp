@@ -13,6 +13,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+#include "tests/support/Pause.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -38,14 +41,19 @@ std::string Output(const std::string& ACmd) {
 // The server as a child process; its first two lines give the address and its temporary folder.
 class TServerTest {
  public:
-  explicit TServerTest(const fs::path& ADatabase) {
+  explicit TServerTest(const fs::path& ADatabase, std::vector<std::string> AExtra = {}) {
+    std::vector<std::string> Args{FICHA_EXE_PATH, "servidor", "--porta", "0", "--db", ADatabase.string()};
+    Args.insert(Args.end(), AExtra.begin(), AExtra.end());
+    std::vector<char*> Argv;
+    for (std::string& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
     int Pipe[2];
     EXPECT_EQ(::pipe(Pipe), 0);
     FPid = ::fork();
     if (FPid == 0) {
       ::dup2(Pipe[1], 1);
       ::close(Pipe[0]);
-      ::execl(FICHA_EXE_PATH, FICHA_EXE_PATH, "servidor", "--porta", "0", "--db", ADatabase.c_str(), nullptr);
+      ::execv(Argv[0], Argv.data());
       ::_exit(127);
     }
     ::close(Pipe[1]);
@@ -162,8 +170,7 @@ int PagesOf(const fs::path& APdf) {
 class THttpServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = fs::temp_directory_path() / ("ficha_servidor_" + std::to_string(::getpid()));
-    fs::create_directories(Dir);
+    Dir = FreshDirectory("ficha_servidor");
     Database = Dir / "demo.db";
     ASSERT_EQ(
         System(std::string(FICHA_EXE_PATH) + " demo --funcionarios 240 --semente 5 -o '" + Database.string() + "'"), 0);
@@ -277,19 +284,24 @@ TEST_F(THttpServer, TwoTabsPrintSideBySideWithoutMixing) {
   EXPECT_EQ(Lower->get_header_value("Content-Disposition"), "attachment; filename=\"fichas.pdf\"");
 }
 
+// The prints of this server wait at the start of their third record, so "Parar", closing the tab
+// and Ctrl-C all come while a print is really in its middle.
 TEST_F(THttpServer, StopKeepsThePartialPdf) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   Tab.Event("change", "pTipoCons", "1;2;3;4;5;6;7;8;9;10;11;14");
   auto R = Tab.Post("imprimir", json::object());
   ASSERT_TRUE(R);
   ASSERT_EQ(R->status, 202);
+  ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
   json P;
-  for (int I = 0; I < 2000; ++I) {
+  // The progress line comes before the pause; the server reads it on a thread of its own.
+  for (int I = 0; I < 6000 && (!P.is_object() || P.value("feitos", 0) < 2); ++I) {
     P = Tab.Progress();
-    if (P.at("feitos").get<int>() > 0 || P.at("estado") != "imprimindo") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(P.at("estado"), "imprimindo");
+  EXPECT_EQ(P.at("feitos"), 2);
   EXPECT_EQ(P.at("total"), 240);
   EXPECT_TRUE(P.at("restantes").is_number());
   auto Stop = Tab.Post("parar", json::object());
@@ -297,7 +309,7 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   EXPECT_EQ(Stop->status, 200);
   P = Tab.Await();
   ASSERT_EQ(P.at("estado"), "interrompida") << P.dump();
-  EXPECT_LT(P.at("feitos").get<int>(), 240);
+  EXPECT_EQ(P.at("feitos"), 2);
   ASSERT_EQ(P.at("pdf"), true);
   const fs::path InFile = Dir / "parcial.pdf";
   EXPECT_EQ(Tab.Pdf(InFile), "application/pdf");
@@ -306,26 +318,30 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   auto Lower = Tab.Get("fichas.pdf?baixar=1");
   ASSERT_TRUE(Lower);
   EXPECT_EQ(Lower->get_header_value("Content-Disposition"), "attachment; filename=\"fichas-parcial.pdf\"");
+  EXPECT_EQ(Paused.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, ClosingTheTabStopsThePrintAndDeletesItsFiles) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
-  const fs::path TabDir = fs::path(Server->Dir) / Tab.Session;
-  EXPECT_TRUE(fs::exists(TabDir));
+  const fs::path TabDir = fs::path(Paused.Dir) / Tab.Session;
+  ASSERT_EQ(AwaitPause(TabDir / "pausa"), "pausa 3");
   auto R = Tab.Post("fechar", json::object());
   ASSERT_TRUE(R);
   EXPECT_EQ(R->status, 200);
   EXPECT_FALSE(fs::exists(TabDir));
   EXPECT_EQ(Tab.Get("progresso")->status, 403);
+  EXPECT_EQ(Paused.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, CtrlCStopsThePrintsAndDeletesTheTemporaries) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
-  ASSERT_TRUE(fs::exists(Server->Dir));
-  EXPECT_EQ(Server->Shutdown(), 0);
-  EXPECT_FALSE(fs::exists(Server->Dir));
+  ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
+  EXPECT_EQ(Paused.Shutdown(), 0);
+  EXPECT_FALSE(fs::exists(Paused.Dir));
 }
 
 TEST_F(THttpServer, PrintFailureShowsTheProgramsMessage) {
