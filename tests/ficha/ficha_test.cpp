@@ -12,6 +12,7 @@
 #include "host/report/PageModelJson.h"
 #include "host/dados/SQL.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +26,7 @@ struct TOutput {
 class TRecordProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = fs::temp_directory_path() / ("ficha_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(Dir);
+    Dir = FreshDirectory("ficha_e2e");
     Database = Dir / "demo.db";
     const TOutput S = RunProgram("demo --funcionarios 6 --semente 3 -o " + ShellQuote(Database.string()));
     ASSERT_EQ(S.Code, 0) << S.Err;

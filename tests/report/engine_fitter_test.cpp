@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "host/pdf/PdfWriter.h"
 #include "host/report/TextFitter.h"
+#include "tests/support/TempDir.h"
 
 using namespace enginefx;
 namespace fs = std::filesystem;
@@ -132,8 +133,7 @@ TEST(EngineFitter, AWrappedFieldBreaksWhereTheTextSaysEvenWhenItWouldFitOneLine)
 }
 
 TEST(EngineFitter, PastTheCacheBoundsFitsAndDrawnTextsStayRight) {
-  const fs::path Dir = fs::path(FICHA_BIN_DIR) / "engine_test_out";
-  fs::create_directories(Dir);
+  const TTempDir Dir("engine_fitter");
   const fs::path Path = Dir / "fitter_bounds.pdf";
   const std::size_t Count = std::max(TTextFitter::ShapedCapacity, TTextFitter::FittedCapacity) + 300;
   auto RequestFor = [](std::size_t AIndex) {

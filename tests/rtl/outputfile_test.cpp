@@ -6,15 +6,16 @@
 #include <sstream>
 #include "host/rtl/OutputFile.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Dir() {
-  const fs::path P = fs::temp_directory_path() / ("arquivosaida_" + std::to_string(::getpid()));
-  fs::create_directories(P);
-  return P;
+// Each test runs in a process of its own (CTest), so the folder is the test's own.
+const fs::path& Dir() {
+  static const TTempDir P("arquivosaida");
+  return P.Path();
 }
 
 int Arquivos(const fs::path& P) {

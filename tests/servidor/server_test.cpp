@@ -129,10 +129,11 @@ class TTab {
     auto R = Get("progresso");
     return R && R->status == 200 ? json::parse(R->body) : json();
   }
-  // Waits for the print to end (bounded); the last progress answer.
+  // Waits for the print to end (bounded only against a hung print, far beyond a slow one); the last
+  // progress answer.
   json Await() {
     json P;
-    for (int I = 0; I < 1200; ++I) {
+    for (int I = 0; I < 12000; ++I) {
       P = Progress();
       if (P.value("estado", "") != "imprimindo") return P;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
