@@ -385,6 +385,7 @@ TEST_F(TFailures, AFolderWeMayNotWriteToGivesTheSystemsReason) {
 TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
   const std::string LongText = "1;" + std::string(100000, 'x') + "\n\x01;2";
   Write(Dir / "lista.txt", LongText);
+  fs::create_directories(Dir / "pasta");
   struct TCase {
     std::string Args, Message;
     int Code;
@@ -393,6 +394,11 @@ TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
       {"--db " + Q(Database) + " -o " + Q(Dir / "nao" / "existe.pdf"), "pasta não encontrada", 1},
       {"--db " + Q(Database) + " --empresas 999 -o " + Q(Dir / "nada.pdf"), "nenhum funcionário selecionado", 1},
       {"--db " + Q(Database) + " --historicos \"1;5;99\"", "\"99\"", 2},
+      // An output that names a folder is refused before anything is written.
+      {"--db " + Q(Database) + " -o " + Q(Dir / "pasta"), "-o \"" + (Dir / "pasta").string() + "\" é uma pasta", 1},
+      {"--db " + Q(Database) + " --format json -o " + Q(Dir / "pasta"), "é uma pasta", 1},
+      {"--db " + Q(Database) + " -o " + Q(Dir / "feito.pdf") + " --trace " + Q(Dir / "pasta"), "é uma pasta", 1},
+      {"demo --funcionarios 2 -o " + Q(Dir / "pasta"), "já existe", 1},
   };
   for (const TCase& C : Cases) {
     const TOutput S = RunProgram(C.Args);
@@ -404,6 +410,10 @@ TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
     }
   }
   EXPECT_FALSE(fs::exists(Dir / "nada.pdf")) << "no employee selected: nothing written";
+  EXPECT_FALSE(fs::exists(Dir / "feito.pdf")) << "a run whose trace failed keeps no document";
+  EXPECT_TRUE(fs::is_empty(Dir / "pasta"));
+  EXPECT_EQ(Temporaries(), 0);
+  fs::remove(Dir / "pasta");
 }
 
 }  // namespace

@@ -163,6 +163,15 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "--format: valor inválido \"txt\" (aceitos: pdf, json)"},
       // The parser's own refusals, in the user's language too.
       {"--processos 0", 2, "--processos: valor inválido \"0\" (aceito: de 1 a 256)"},
+      {"--processos 257", 2, "--processos: valor inválido \"257\" (aceito: de 1 a 256)"},
+      // The top of a range is in it: these get as far as the missing database.
+      {"--processos 256 --db " + ShellQuote((Dir / "inexistente.db").string()), 1, "inexistente.db"},
+      {"servidor --porta 65535 --db " + ShellQuote((Dir / "inexistente.db").string()), 1, "inexistente.db"},
+      {"servidor --porta 65536", 2, "--porta: valor inválido \"65536\" (aceito: de 0 a 65535)"},
+      {"demo --funcionarios 1000000 --db " + ShellQuote(Database.string()), 1, "já existe"},
+      {"demo --funcionarios 1000001", 2, "--funcionarios: valor inválido \"1000001\" (aceito: de 1 a 1000000)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param =1", 2, "--param: esperado NOME=VALOR, recebido \"=1\""},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pTipoCons", 2, "--param: esperado NOME=VALOR"},
       {"--processos dois", 2, "--processos: valor inválido \"dois\""},
       {"--processos 2 --processos 3", 2, "--processos: dada mais de uma vez"},
       {"--ultimos-dois=talvez", 2, "--ultimos-dois: valor inválido \"talvez\""},

@@ -69,6 +69,25 @@ TEST(OutputFile, FailuresNameTheFileAndTheReason) {
     EXPECT_NE(std::string(E.what()).find("/nao-existe/x.pdf"), std::string::npos) << E.what();
     EXPECT_NE(std::string(E.what()).find("pasta não encontrada"), std::string::npos) << E.what();
   }
+  {
+    // The finished file cannot take the name of a folder: the failure says so, and the temporary goes.
+    const fs::path D = Dir() / "c", Folder = D / "pasta";
+    fs::create_directories(Folder);
+    try {
+      TOutputFile S(Folder.string());
+      S.WriteAll("x");
+      S.Complete();
+      FAIL() << "completed over a folder";
+    } catch (const EInOutError& E) {
+      EXPECT_NE(std::string(E.what()).find(Folder.string()), std::string::npos) << E.what();
+#ifndef _WIN32
+      EXPECT_NE(std::string(E.what()).find("é uma pasta"), std::string::npos) << E.what();
+#endif
+    }
+    EXPECT_EQ(Arquivos(D), 1);
+    EXPECT_TRUE(fs::is_empty(Folder));
+    fs::remove_all(D);
+  }
 #ifndef _WIN32
   // Windows has no device that is always full.
   TOutputFile Full("/dev/full");
