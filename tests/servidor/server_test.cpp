@@ -369,6 +369,13 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
   httplib::Client C("127.0.0.1", Server->Port);
   const std::string Own = "http://" + Server->Host();
   const std::string Event = "/api/sessao/" + Tab.Session + "/imprimir";
+  const std::string Progress = "/api/sessao/" + Tab.Session + "/progresso";
+  const std::string Port = std::to_string(Server->Port);
+  // The token wrong in one character only, at either end; cut short or one character longer.
+  auto Other = [](char C) { return C == 'a' ? 'b' : 'a'; };
+  std::string LastWrong = Tab.Token, FirstWrong = Tab.Token;
+  LastWrong.back() = Other(LastWrong.back());
+  FirstWrong.front() = Other(FirstWrong.front());
   const struct {
     const char* Case;
     std::string Method, Path;
@@ -382,6 +389,16 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
       {"host sem a porta", "GET", "/", {{"Host", "127.0.0.1"}}, 403},
       {"sem token", "POST", Event, {{"Origin", Own}}, 403},
       {"token de outra sessão", "POST", Event, {{"Origin", Own}, {"X-Ficha-Token", std::string(64, 'a')}}, 403},
+      {"token errado no último caractere", "GET", Progress, {{"X-Ficha-Token", LastWrong}}, 403},
+      {"token errado no primeiro caractere", "GET", Progress, {{"X-Ficha-Token", FirstWrong}}, 403},
+      {"token sem o primeiro caractere", "GET", Progress, {{"X-Ficha-Token", Tab.Token.substr(1)}}, 403},
+      {"token com um caractere a mais", "GET", Progress, {{"X-Ficha-Token", Tab.Token + "a"}}, 403},
+      {"token da sessão", "GET", Progress, {{"X-Ficha-Token", Tab.Token}}, 200},
+      {"endereço literal como Host", "GET", "/", {{"Host", "192.0.2.1:" + Port}}, 403},
+      {"endereço IPv6 literal como Host", "GET", "/", {{"Host", "[2001:db8::1]:" + Port}}, 403},
+      {"Host com outra porta", "GET", "/", {{"Host", "127.0.0.1:1"}}, 403},
+      {"localhost com a porta", "GET", "/", {{"Host", "localhost:" + Port}}, 200},
+      {"[::1] com a porta", "GET", "/", {{"Host", "[::1]:" + Port}}, 200},
       {"outra origem com token",
        "POST",
        Event,
