@@ -256,6 +256,42 @@ TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
   }
 }
 
+// A part that cannot be read or copied fails the join with one line naming it, wherever it comes:
+// a document missing its records is never written as done.
+TEST_F(TParallelRecords, APartThatCannotBeCopiedFailsTheJoin) {
+  const fs::path Whole = Dir / "inteiro_falha.pdf";
+  ASSERT_EQ(
+      RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1 -o " + ShellQuote(Whole.string())).Code, 0);
+  const std::string Sound = ReadFile(Whole);
+  const struct {
+    const char* Case;
+    std::string Content;  // empty: the file is missing
+    std::string Message;
+  } Cases[] = {
+      {"arquivo ausente", "", "não foi possível ler"},
+      {"não é um PDF", std::string(4000, 'x'), "não foi possível juntar os PDFs das partes"},
+      {"cortado ao meio", Sound.substr(0, Sound.size() / 2), "não foi possível juntar os PDFs das partes"},
+  };
+  for (const auto& C : Cases) {
+    for (int Broken = 0; Broken < 3; ++Broken) {
+      SCOPED_TRACE(std::string(C.Case) + " at " + std::to_string(Broken));
+      const fs::path Bad = Dir / "quebrada.pdf";
+      fs::remove(Bad);
+      if (!C.Content.empty()) std::ofstream(Bad, std::ios::binary) << C.Content;
+      TPdfMerger Merger(3);
+      for (int I = 0; I < 3; ++I) Merger.Add(I, I == Broken ? Bad.string() : Whole.string());
+      std::ostringstream Out;
+      try {
+        Merger.WriteAll(Out);
+        ADD_FAILURE() << "joined";
+      } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find(C.Message), std::string::npos) << E.Message();
+        EXPECT_EQ(E.Message().find('\n'), std::string::npos) << E.Message();
+      }
+    }
+  }
+}
+
 // A process of a split run prints the slices it is sent one after another; each comes out as the
 // same slice printed by a process of its own: same pages, same trace (statements opened again),
 // nothing carried over from the slice before.
