@@ -23,6 +23,7 @@ const char* GrowLayout = R"JSON({
   "pageHeader": {"height": 10, "elements": [
     {"type": "field", "name": "Nome", "x": 0, "y": 2, "w": 50, "h": 5, "field": "Nome"},
     {"type": "label", "name": "Continua", "x": 50, "y": 2, "w": 20, "h": 5, "caption": "continuação", "show": "continuation"},
+    {"type": "label", "name": "Abre", "x": 50, "y": 2, "w": 20, "h": 5, "caption": "primeira", "show": "first"},
     {"type": "field", "name": "Folha", "x": 70, "y": 2, "w": 30, "h": 5, "system": "sheet", "prefix": "Folha ", "align": "npqaRight"}]},
   "pageFooter": {"height": 10, "elements": [{"type": "field", "name": "Pagina", "x": 0, "y": 2, "w": 100, "h": 5, "system": "page"}]},
   "sections": [
@@ -206,6 +207,7 @@ TEST_F(EngineGrowth, SheetsCountWithinTheRecordAndNameTheEmployee) {
     EXPECT_EQ(Texts(P, "Nome")[0]["text"], Names[P]);
     EXPECT_EQ(Texts(P, "Folha")[0]["text"], Sheets[P]);
     EXPECT_EQ(Texts(P, "Continua").size(), P == 1 || P == 2 ? 1u : 0u);
+    EXPECT_EQ(Texts(P, "Abre").size(), P == 0 || P == 3 ? 1u : 0u);
     EXPECT_EQ(Pages()[P]["record"], P < 3 ? 1 : 2);
     EXPECT_EQ(Pages()[P]["sheet"], P < 3 ? P + 1 : 1);
     EXPECT_EQ(Pages()[P]["sheets"], P < 3 ? 3 : 1);
