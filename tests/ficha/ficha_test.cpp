@@ -93,6 +93,41 @@ TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   EXPECT_NE(ReadFile(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
 }
 
+// Each friendly option sets the report parameter it stands for, as the first record sees it.
+TEST_F(TRecordProgram, FriendlyOptionsSetTheirParameters) {
+  const struct {
+    std::string Args, Parameter, Value;
+  } Cases[] = {
+      {"--observacoes sim", "pImprimeObserv", "1"},
+      {"--observacoes nao", "pImprimeObserv", "0"},
+      {"--observacoes não", "pImprimeObserv", "0"},
+      {"--sindical todas", "pListarHistoricoSindical", "2"},
+      {"--sindical ultima", "pListarHistoricoSindical", "0"},
+      {"--sindical ultimas-duas", "pListarHistoricoSindical", "1"},
+      {"--modelo nenhum", "pImprimirRodape", "0"},
+      {"--modelo normal", "pImprimirRodape", "1"},
+      {"--modelo mte", "pImprimirRodape", "2"},
+      {"--modelo normal-hist", "pImprimirRodape", "3"},
+      {"--modelo mte-hist", "pImprimirRodape", "4"},
+      {"--modelo 2", "pImprimirRodape", "2"},
+      {"--ultimos-dois", "pListarHistorico", "1"},
+      {"--param pImprimeObserv=0 --observacoes sim", "pImprimeObserv", "0"},  // --param wins
+  };
+  const fs::path Trace = Dir / "opcoes.jsonl", Pdf = Dir / "opcoes.pdf";
+  for (const auto& C : Cases) {
+    const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " --contratos 1 --processos 1 " + C.Args + " -o " +
+                                 ShellQuote(Pdf.string()) + " --trace " + ShellQuote(Trace.string()));
+    ASSERT_EQ(S.Code, 0) << C.Args << "\n" << S.Err;
+    std::string Seen = "(no section 8)";
+    for (const auto& E : Events(Trace))
+      if (E["ev"] == "section" && E["n"] == 8) {
+        Seen = E["params"].value(C.Parameter, "(absent)");
+        break;
+      }
+    EXPECT_EQ(Seen, C.Value) << C.Args;
+  }
+}
+
 // On the server the same demo prints the same calls as from the SQLite file, and in one process even
 // when more are asked for: the print reads one snapshot.
 TEST_F(TRecordProgram, TheServerPrintsWhatTheFilePrints) {

@@ -486,6 +486,8 @@ TEST_F(TParallelRecords, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
   EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   EXPECT_EQ(S.Err.rfind("ficha: erro: ", 0), 0u) << S.Err;
   EXPECT_NE(S.Err.find("ValorSal"), std::string::npos) << S.Err;
+  // Numbered from 1 in the run's order, as the user counts them (cut 2, 2, 1, 1, 1, 1, 1).
+  EXPECT_NE(S.Err.find("(na parte das fichas 8 a 8)\n"), std::string::npos) << S.Err;
   EXPECT_FALSE(fs::exists(Pdf));
   EXPECT_FALSE(fs::exists(Trace));
   EXPECT_TRUE(NoTemporaries());

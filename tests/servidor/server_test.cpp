@@ -61,8 +61,9 @@ class TServerTest {
     char Linha[1024];
     if (std::fgets(Linha, sizeof Linha, FOutput)) {
       const std::string L(Linha);
-      const auto I = L.find("127.0.0.1:");
-      if (I != std::string::npos) Port = std::stoi(L.substr(I + 10));
+      const auto Url = L.find("http://");
+      const auto I = Url == std::string::npos ? Url : L.find(':', Url + 7);
+      if (I != std::string::npos) Port = std::stoi(L.substr(I + 1));
     }
     if (std::fgets(Linha, sizeof Linha, FOutput)) {
       std::string L(Linha);
@@ -295,6 +296,9 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   ASSERT_TRUE(R);
   ASSERT_EQ(R->status, 202);
   ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
+  auto Again = Tab.Post("imprimir", json::object());
+  ASSERT_TRUE(Again);
+  EXPECT_EQ(Again->status, 409) << "a second print of the same tab while the first runs";
   json P;
   // The progress line comes before the pause; the server reads it on a thread of its own.
   for (int I = 0; I < 6000 && (!P.is_object() || P.value("feitos", 0) < 2); ++I) {
@@ -343,6 +347,24 @@ TEST_F(THttpServer, CtrlCStopsThePrintsAndDeletesTheTemporaries) {
   ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
   EXPECT_EQ(Paused.Shutdown(), 0);
   EXPECT_FALSE(fs::exists(Paused.Dir));
+}
+
+// A server on another loopback address answers the name it was given, and still no other.
+TEST_F(THttpServer, AServerOnAnotherAddressAnswersItsOwnName) {
+  TServerTest Other(Database, {"--endereco", "127.0.0.2"});
+  ASSERT_GT(Other.Port, 0);
+  httplib::Client C("127.0.0.2", Other.Port);
+  const std::string Port = std::to_string(Other.Port);
+  const struct {
+    std::string Host;
+    int Expected;
+  } Cases[] = {{"127.0.0.2:" + Port, 200}, {"atacante.invalid:" + Port, 403}, {"192.0.2.1:" + Port, 403}};
+  for (const auto& K : Cases) {
+    auto R = C.Get("/", {{"Host", K.Host}});
+    ASSERT_TRUE(R) << K.Host;
+    EXPECT_EQ(R->status, K.Expected) << K.Host;
+  }
+  EXPECT_EQ(Other.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, PrintFailureShowsTheProgramsMessage) {
