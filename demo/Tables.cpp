@@ -44,15 +44,30 @@ constexpr std::array<TMinimum, 29> KMinimums{{
     {2023, 1, 1, 130200},  // Medida Provisória nº 1.143/2022
     {2023, 5, 1, 132000},  // Lei nº 14.663/2023
 }};
-constexpr TMinimum KMinimum2024{2024, 1, 1, 141200};  // Decreto nº 11.864/2023
+constexpr std::array<TMinimum, 3> KRecentMinimums{{
+    {2024, 1, 1, 141200},  // Decreto nº 11.864/2023
+    {2025, 1, 1, 151800},  // Decreto nº 12.342/2024
+    // 2026: the rule of Lei nº 14.663/2023 (the INPC of the twelve months to November and the real
+    // growth of two years before) with the real gain capped at 2.5% (Lei nº 15.077/2024).
+    {2026, 1, 1, 162100},
+}};
+// Years past the table follow the same rule on the projected INPC (Inpc() below) and the capped gain,
+// rounded up to the real as the decrees round: a projection, so that a demo made up to a later month
+// still sees the yearly raise.
+constexpr int KProjectedUpTo = 2040;
 
 struct TMinimumsTable {
   std::vector<int> Dias;
   std::vector<std::int64_t> Values;
   TMinimumsTable() {
     for (const TMinimum& M : KMinimums) Dias.push_back(DayOf(M.Year, M.Month, M.Dia)), Values.push_back(M.Cents);
-    Dias.push_back(DayOf(KMinimum2024.Year, KMinimum2024.Month, KMinimum2024.Dia));
-    Values.push_back(KMinimum2024.Cents);
+    for (const TMinimum& M : KRecentMinimums) Dias.push_back(DayOf(M.Year, M.Month, M.Dia)), Values.push_back(M.Cents);
+    for (int A = KRecentMinimums.back().Year + 1; A <= KProjectedUpTo; ++A) {
+      const std::int64_t LRaised = Values.back() * (10000 + Inpc(A - 1)) * 1025;
+      const std::int64_t LUnit = std::int64_t(10000) * 1000 * 100;
+      Dias.push_back(DayOf(A, 1, 1));
+      Values.push_back((LRaised + LUnit - 1) / LUnit * 100);
+    }
   }
 };
 
@@ -75,6 +90,7 @@ const std::vector<int>& MinimumWageChanges() { return Minimums().Dias; }
 // INPC, the national consumer price index of the year, January to December (IBGE, Sistema
 // Nacional de Índices de Preços ao Consumidor, série histórica). Collective agreements take the
 // INPC of the twelve months before their base date; the calendar year before stands in for it.
+// Years after the table repeat its last year: a projection, not a figure.
 int Inpc(int AYear) {
   static constexpr std::array<int, 27> K{249, 843, 527, 944,  1474, 1038, 613, 505, 281, 516,  648, 411, 647, 608,
                                          620, 556, 623, 1128, 658,  207,  343, 448, 545, 1016, 593, 371, 477};
@@ -244,7 +260,7 @@ const std::vector<TDemoCompany>& Empresas() {
         {"020", "Vendedor do Comércio Varejista", "5211-10", "VEN", 1, 130, 150, 7, 8, 0, N, S, 0, 0, S, 6}},
        {{"01.02.001", "Frente de Caixa"}, {"01.02.002", "Açougue e Padaria"}, {"01.02.003", "Depósito"}},
        {2, 2, 4, 1},
-       {1, 2},
+       {1, 7, 2},
        5,
        0,
        100},
@@ -306,10 +322,11 @@ const std::vector<TDemoCompany>& Empresas() {
         {"01.02.003", "Ensino Médio"},
         {"01.02.004", "Secretaria Escolar"}},
        {1, 4},
-       {5, 6},
+       {6, 6},
        3,
        0,
-       50},
+       50,
+       5},
       {4,
        "Serviços Hospitalares Santa Clara Ltda.",
        "Hospital Santa Clara",

@@ -12,7 +12,8 @@ namespace demo {
 
 // The national minimum wage in force on a day, in centavos (from 1998 on).
 std::int64_t MinimumWage(int ADay);
-// Days on which the national minimum wage changed, from 1999 to 2024, in order.
+// Days on which the national minimum wage changed from 1999, in order: the acts to 2026, then the
+// projection of its rule to 2040.
 const std::vector<int>& MinimumWageChanges();
 // The consumer price index INPC of a calendar year, in hundredths of a per cent (5.27% is 527).
 int Inpc(int AYear);
@@ -66,9 +67,10 @@ struct TDemoCompany {
   // The schedules its people work, repeated by how common each is (the part-time one is nobody's:
   // its pay would be a share of the salary).
   std::vector<int> Escalas;
-  std::vector<int> Unions;
+  std::vector<int> Unions;       // the union of each establishment's city and the category, in the order of Estabs
   int DissidioMonth;             // base month of the collective agreement
   int RealGainFrom, RealGainTo;  // the agreement's raise above the INPC, hundredths of a per cent
+  int TeacherUnion = 0;          // the teachers' own union, where they have one apart from the staff's
 };
 const std::vector<TDemoCompany>& Empresas();
 

@@ -9,8 +9,6 @@
 #include "Plugin.h"
 #include "Progress.h"
 #include "host/dados/Connection.h"
-#include "host/dados/DatabaseCopy.h"
-#include "demo/Demo.h"
 #include "host/db/DB.h"
 #include "host/report/Definition.h"
 #include "host/assembly/MainQuery.h"
@@ -28,70 +26,6 @@
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string ReadTextFile(const std::string& APath) {
-  std::ifstream InFile(PathFromUtf8(APath), std::ios::binary);
-  if (!InFile) throw Exception("Não foi possível ler \"" + APath + "\": " + SystemReason(errno));
-  std::ostringstream S;
-  S << InFile.rdbuf();
-  return S.str();
-}
-
-}  // namespace
-
-void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed) {
-  if (fs::exists(PathFromUtf8(APath))) throw Exception("o arquivo " + APath + " já existe; escolha outro nome");
-  const std::string Schema = ReadTextFile(ASchema);
-  // SQLite writes the temporary file itself; it and its journal go away on an error or a signal.
-  TOutputFile Output(APath, TOutputFile::TMode::NameOnly);
-  Output.AddCompanion(Output.Path() + "-journal");
-  try {
-    {
-      auto Connection = TConnection::OpenSQLite(Output.Path(), true);
-      GenerateDemoDatabase(*Connection, Schema, AEmployees, ASeed);
-    }
-    Output.Complete();
-  } catch (const EInOutError&) {
-    throw;
-  } catch (const Exception& E) {
-    throw Exception("Não foi possível criar o banco de demonstração \"" + APath + "\": " + E.Message());
-  }
-}
-
-void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                                unsigned ASeed, bool AReplace) {
-  const std::string Schema = ReadTextFile(ASchema);
-  const std::vector<std::string> TableNames = SchemaTables(Schema);
-  auto Destination = OpenPostgresBackend(AConnection);
-  // Refused before anything is generated or written: someone's payroll may live there.
-  std::vector<std::string> Existing;
-  for (const std::string& T : TableNames)
-    if (Destination->HasTable(T)) Existing.push_back(T);
-  if (!Existing.empty() && !AReplace)
-    throw Exception("o banco PostgreSQL já tem as tabelas da folha (" + Existing.front() +
-                    (Existing.size() > 1 ? ", ..." : "") + "); use --substituir para recriá-las");
-  // The generator writes SQLite; its tables then go over in one transaction, all or nothing.
-  auto Origin = TConnection::OpenSQLite(":memory:", true);
-  GenerateDemoDatabase(*Origin, Schema, AEmployees, ASeed);
-  Destination->Begin();
-  try {
-    for (auto T = Existing.rbegin(); T != Existing.rend(); ++T)
-      Destination->ExecuteScript("DROP TABLE IF EXISTS " + *T + " CASCADE");
-    Destination->ExecuteScript(Schema);
-    CopyTables(Origin->Backend(), *Destination, TableNames);
-    // The planner's statistics, so the first print does not run on guesses.
-    Destination->ExecuteScript("ANALYZE");
-    Destination->Commit();
-  } catch (...) {
-    try {
-      Destination->Rollback();
-    } catch (const std::exception&) {
-      // The connection is gone: the server drops the transaction by itself.
-    }
-    throw;
-  }
-}
 
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress) {
 #if !defined(NHOST_HAS_PDF)

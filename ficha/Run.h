@@ -46,9 +46,3 @@ struct TPrintResult {
 };
 
 TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress);
-// Creates a demo database file (it must not exist yet) from the schema file.
-void CreateDemoDatabase(const std::string& APath, const std::string& ASchema, int AEmployees, unsigned ASeed);
-// Writes the demo into a PostgreSQL database in one transaction; refuses a database that already
-// has the schema's tables unless AReplace, which drops and recreates them.
-void CreatePostgresDemoDatabase(const std::string& AConnection, const std::string& ASchema, int AEmployees,
-                                unsigned ASeed, bool AReplace);

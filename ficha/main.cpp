@@ -20,9 +20,15 @@
 #include <unistd.h>
 #endif
 #include "Run.h"
+#include "DbTools.h"
+#if defined(FICHA_SIGNATURE)
+#include "Signature.h"
+#endif
 #include "Parallel.h"
+#include "Outputs.h"
 #include "Plugin.h"
 #include "Server.h"
+#include "demo/DemoDatabase.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"
@@ -97,6 +103,32 @@ CLI::Validator Interval(std::int64_t AMin, std::int64_t AMax, const std::string&
         return Refusal(AValue, "aceito: de " + std::to_string(AMin) + " a " + std::to_string(AMax));
       },
       ADescription);
+}
+
+// A name given empty is a script's unset variable far more often than a wish for the default: a print
+// of the demo, or of "fichas.pdf", would then stand for the file the script meant.
+CLI::Validator NonEmptyName() {
+  return CLI::Validator(
+      [](std::string& AValue) -> std::string { return AValue.empty() ? "nome vazio" : std::string(); }, "");
+}
+
+// "AAAA-MM" within the months the demo can be made up to; empty text for anything else.
+std::optional<TDemoMonth> DemoMonth(const std::string& AText) {
+  const std::string T = Trim(AText);
+  std::int64_t LYear = 0, LMonth = 0;
+  if (T.size() != 7 || T[4] != '-' || !TryStrToInt(T.substr(0, 4), LYear) || !TryStrToInt(T.substr(5, 2), LMonth))
+    return std::nullopt;
+  const TDemoMonth L{static_cast<int>(LYear), static_cast<int>(LMonth)};
+  const auto LOrder = [](const TDemoMonth& M) { return M.Year * 12 + M.Month; };
+  if (LMonth < 1 || LMonth > 12 || LOrder(L) < LOrder(KDemoFirstMonth) || LOrder(L) > LOrder(KDemoLastMonth))
+    return std::nullopt;
+  return L;
+}
+
+TDemoMonth CurrentMonth() {
+  int LYear = 0, LMonth = 0, LDay = 0;
+  DecodeDate(Date(), LYear, LMonth, LDay);
+  return {LYear, LMonth};
 }
 
 CLI::Validator OneOf(const std::vector<std::string>& AValues) {
@@ -204,20 +236,25 @@ int main(int argc, char** argv) {
   std::vector<std::string> Params;
 
   App.add_option(
-      "--db", Op.Database,
-      "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
-      "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
-      "(padrão: o banco de demonstração, criado no primeiro uso)");
+         "--db", Op.Database,
+         "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
+         "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
+         "(padrão: o banco de demonstração, criado no primeiro uso)")
+      ->check(NonEmptyName());
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
   App.add_option("-o,--output", Op.Output,
-                 "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)");
+                 "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)")
+      ->check(NonEmptyName());
   App.add_option("--trace", Op.Trace,
-                 "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)");
+                 "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)")
+      ->check(NonEmptyName());
   App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)");
-  App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)");
+  App.add_option("--plugin", Op.Plugin, "Biblioteca do plug-in (padrão: a que está ao lado do programa)")
+      ->check(NonEmptyName());
+  App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
+      ->check(NonEmptyName());
   App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
   App.add_option("--contratos", Contratos, "Contratos: códigos e faixas separados por ';'");
   App.add_option("--historicos", Historicos,
@@ -230,6 +267,15 @@ int main(int argc, char** argv) {
   App.add_option("--sindical", UnionChoice, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", ContribTypes, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Notes, "Imprime a observação das anotações: sim ou nao");
+  std::string SignWith, PasswordFile;
+#if defined(FICHA_SIGNATURE)
+  App.add_option("--assinar", SignWith,
+                 "Assina o PDF com o certificado digital da empresa (arquivo PKCS#12, .p12 ou .pfx); a senha vem "
+                 "da variável de ambiente FICHA_SENHA_CERTIFICADO ou de --senha-arquivo, nunca da linha de comando")
+      ->check(NonEmptyName());
+  App.add_option("--senha-arquivo", PasswordFile, "Arquivo cuja primeira linha é a senha do certificado de --assinar")
+      ->check(NonEmptyName());
+#endif
   App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
   int Processes = 0;
   App.add_option("--processos", Processes,
@@ -264,14 +310,25 @@ int main(int argc, char** argv) {
   std::string DemoOutput = "demo.db";
   int DemoEmployees = 200;
   unsigned DemoSeed = 1;
-  Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)");
+  Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)")->check(NonEmptyName());
   Demo->add_option("--funcionarios,--employees", DemoEmployees, "Número de contratos")
       ->type_name("N")
       ->check(Interval(1, 1000000, "1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSeed, "Semente dos dados");
+  std::string DemoUpTo;
+  Demo->add_option("--ate", DemoUpTo, "Mês até o qual vão os dados, AAAA-MM (padrão: o mês corrente)")
+      ->type_name("AAAA-MM")
+      ->check(CLI::Validator(
+          [](std::string& AValue) -> std::string {
+            if (DemoMonth(AValue)) return {};
+            return Refusal(AValue, "aceito: um mês AAAA-MM de " + std::to_string(KDemoFirstMonth.Year) + "-01 a " +
+                                       std::to_string(KDemoLastMonth.Year) + "-12");
+          },
+          ""));
   std::string DemoDatabase;
   bool DemoReplace = false;
-  Demo->add_option("--db", DemoDatabase, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo");
+  Demo->add_option("--db", DemoDatabase, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo")
+      ->check(NonEmptyName());
   Demo->add_flag("--substituir", DemoReplace, "Recria as tabelas da folha quando o banco PostgreSQL já as tem");
 
   CLI::App* Server = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
@@ -279,10 +336,35 @@ int main(int argc, char** argv) {
   Server->get_help_ptr()->group("Opções");
   Server->fallthrough();
   TServerOptions ServerOp;
-  Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)");
+  Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)")
+      ->check(NonEmptyName());
   Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));
+
+  CLI::App* Copy = App.add_subcommand(
+      "copiar", "Copia as tabelas da folha de um banco para outro (SQLite ou PostgreSQL, nos dois sentidos)");
+  Copy->group("Subcomandos");
+  Copy->get_help_ptr()->group("Opções");
+  std::string CopyFrom, CopyTo;
+  bool CopyReplace = false;
+  Copy->add_option("--de", CopyFrom, "Banco de origem (arquivo SQLite ou conexão PostgreSQL, como em --db)")
+      ->required()
+      ->check(NonEmptyName());
+  Copy->add_option("--para", CopyTo, "Banco de destino; um arquivo SQLite que não existe é criado")
+      ->required()
+      ->check(NonEmptyName());
+  Copy->add_flag("--substituir", CopyReplace,
+                 "Troca os dados da folha que o destino já tem pelos da origem (sem isto, um destino com dados é "
+                 "recusado)");
+
+  CLI::App* Check = App.add_subcommand("verificar", "Diz que tabelas e colunas da folha faltam num banco");
+  Check->group("Subcomandos");
+  Check->get_help_ptr()->group("Opções");
+  std::string CheckDb;
+  Check->add_option("--db", CheckDb, "Banco a verificar (arquivo SQLite ou conexão PostgreSQL)")
+      ->required()
+      ->check(NonEmptyName());
 
   try {
     // CLI11 takes the arguments last to first.
@@ -350,22 +432,29 @@ int main(int argc, char** argv) {
     }
     if (*Demo && IsPostgresConnection(DemoDatabase)) {
       CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"),
-                                 DemoEmployees, DemoSeed, DemoReplace);
+                                 DemoEmployees, DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo),
+                                 DemoReplace);
       std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
       return 0;
     }
     if (*Demo) {
       if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
       CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), DemoEmployees,
-                         DemoSeed);
+                         DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
       std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
+      return 0;
+    }
+    if (*Check) return CheckDatabase(CheckDb, Op.FontsDir, std::cout);
+    if (*Copy) {
+      CopyDatabase(CopyFrom, CopyTo, CopyReplace, Op.FontsDir, std::cerr);
       return 0;
     }
     if (Op.Database.empty()) {
       Op.Database = Utf8FromPath(DefaultDemoDatabase());
       if (!fs::exists(PathFromUtf8(Op.Database))) {
         std::cerr << "Criando o banco de demonstração em " << Op.Database << "...\n";
-        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), 200, 1);
+        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), 200, 1,
+                           CurrentMonth());
       }
     }
     if (*Server) {
@@ -374,6 +463,31 @@ int main(int argc, char** argv) {
       return RunServer(ServerOp);
     }
     if (Op.Output.empty()) Op.Output = Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
+#if defined(FICHA_SIGNATURE)
+    // The certificate is checked before anything is printed: a wrong password or an expired
+    // certificate costs a second, not a whole run.
+    std::unique_ptr<TSigner> Signer;
+    std::unique_ptr<TOutputFile> Signed;
+    const std::string Output = Op.Output;
+    if (!SignWith.empty()) {
+      if (Op.Format == "json") {
+        std::cerr << "ficha: --assinar: só um PDF pode ser assinado (não com --format json)\nUse --help para ver as "
+                     "opções.\n";
+        return 2;
+      }
+      CheckOutputs({{"-o", Op.Output}, {"--trace", Op.Trace}},
+                   {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
+      Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
+      // The signature goes at the end of the finished file, which a stream cannot give back.
+      const fs::file_status Kind = fs::status(PathFromUtf8(Op.Output));
+      if (Op.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
+        throw Exception("--assinar precisa de um arquivo de saída (não a saída padrão, um FIFO ou um dispositivo)");
+      // The print writes the document beside its target under a name of its own; it takes the
+      // target's name only once signed.
+      Signed = std::make_unique<TOutputFile>(Op.Output, TOutputFile::TMode::NameOnly);
+      Op.Output = Signed->Path();
+    }
+#endif
 #if !defined(NHOST_HAS_PDF)
     if (Op.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
 #endif
@@ -403,6 +517,14 @@ int main(int argc, char** argv) {
     TPrintResult R = Processes == 1 || !Op.Slice.empty()
                          ? PrintRecords(Op, stderr)
                          : PrintInParallel(Op, Processes == 0 ? DefaultProcesses() : Processes, stderr);
+#if defined(FICHA_SIGNATURE)
+    // A stopped print keeps its complete records, and they are as much the employer's as a full run's.
+    if (Signer) {
+      Signer->SignFile(Signed->Path());
+      Signed->Complete();
+      Op.Output = Output;
+    }
+#endif
     PrintStatistics(R);
     if (R.WasInterrupted && !R.Message.empty()) {
       std::cerr << R.Message << '\n';
@@ -418,6 +540,12 @@ int main(int argc, char** argv) {
                                    : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output))))
               << " (" << R.Printed << " fichas, " << R.Pages << " páginas)\n";
     return 0;
+  } catch (const EDatabaseError& E) {
+    // A database without the payroll tables fails on whichever statement comes first; what it
+    // lacks is the cause worth saying.
+    const std::string Diagnosis = *Copy || *Check || *Demo ? std::string() : SchemaDiagnosis(Op.Database, Op.FontsDir);
+    std::cerr << "ficha: erro: " << SingleLine(Diagnosis.empty() ? E.what() : Diagnosis) << '\n';
+    return 1;
   } catch (const std::exception& E) {
     // Whatever the message carries (a path, a value from the database), it stays one line.
     std::cerr << "ficha: erro: " << SingleLine(E.what()) << '\n';

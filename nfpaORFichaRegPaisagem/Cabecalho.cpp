@@ -103,12 +103,26 @@ void TnfpaORFichaRegPaisagem::PreencherAdicionais(TContexto& C) {
 
 void TnfpaORFichaRegPaisagem::PreencherHorarios(TContexto&) {
   const int Escala = FDataSet->FieldByName("CodigoEscala").AsInteger();
-  if (EhEscalaSemanal())
+  const bool Semanal = EhEscalaSemanal();
+  if (Semanal)
     SetP("pHorarioSemanal", FHorarioResumido->Escalas(Escala, 4, false));
   else
     SetP("pHorarioSemanal", "Horário Dias Uteis: " + FHorarioResumido->DiasUteis(Escala, false));
-  SetP("pHorarioSabado", "Compensado");
-  SetP("pRepouso", "");
+  // Saturday and the weekly rest say what the employee's own schedule says, so the face never
+  // contradicts the weekly table printed sheets later. Without a schedule to read, Saturday is
+  // taken as compensated in the week, the usual arrangement, and no rest day is claimed.
+  if (FHorarioResumido->Escalas(Escala, 0, false).empty()) {
+    SetP("pHorarioSabado", "Compensado");
+    SetP("pRepouso", "");
+  } else if (Semanal) {
+    SetP("pHorarioSabado", FHorarioResumido->DiaSemana(Escala, 7));
+    SetP("pRepouso", FHorarioResumido->DiasRepouso(Escala, false));
+  } else {
+    // A cycle of another length falls on every weekday in turn: no one text is true of Saturday.
+    const std::string Repouso = FHorarioResumido->DiasRepouso(Escala, false);
+    SetP("pHorarioSabado", "Conforme escala");
+    SetP("pRepouso", Repouso.empty() ? "Conforme escala" : Repouso);
+  }
 }
 
 void TnfpaORFichaRegPaisagem::PreencherIdade(TContexto&) {

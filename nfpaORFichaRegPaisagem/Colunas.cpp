@@ -68,8 +68,10 @@ void TnfpaORFichaRegPaisagem::CarregarColunas() {
   CDS(curContribSind)->SetIndexFieldNames("Compet");
   FnUtilSQL->CarregarSQL(curFuncCargo, "FuncCargo11", chaves(), true, true, -1, true);
   FnUtilSQL->CarregarSQL(curFuncSalario, "FuncSalario10", chaves(), true, true, -1, true);
-  // Read again rather than taken from FModelo: the leaves belong to the labour-ministry columns only.
-  if (FReport->GetParams().Param("pImprimirRodape").GetAsInteger() == ntmMTEHist) {
+  // Read again rather than taken from FModelo: the leaves belong to the labour-ministry columns only
+  // (the plain labour-ministry layout loads them to say whether its empty grid means none).
+  const int modelo = FReport->GetParams().Param("pImprimirRodape").GetAsInteger();
+  if (modelo == ntmMTEHist || modelo == ntmMTE) {
     FnUtilSQL->CarregarSQL(curAfastamento, "Afastamento27", chaves(), true, true, -1, true);
     CDS(curAfastamento)->SetIndexFieldNames("DataAfast");
   }

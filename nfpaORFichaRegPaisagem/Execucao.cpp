@@ -46,8 +46,6 @@ class TLiberacaoDaExecucao {
   TContexto& C;
 };
 
-bool ModeloComColunas(TnModeloRelat AModelo) { return AModelo == ntmNormalHist || AModelo == ntmMTEHist; }
-
 }  // namespace
 
 void TnfpaORFichaRegPaisagem::ImprimirInterno() {
@@ -118,11 +116,14 @@ void TnfpaORFichaRegPaisagem::ImprimirInterno() {
     RepPrintSection(8);
 
     LimparCamposR();
-    if (ModeloComColunas(FModelo)) CarregarColunas();
+    // The plain layouts load the columns too, only to tell an empty grid that means "none" from
+    // one whose rows follow on later sheets.
+    if (FModelo != ntmNenhum) CarregarColunas();
     if (FModelo == ntmNormalHist)
       ImprimirColunasNormal();
     else if (FModelo == ntmMTEHist)
       ImprimirColunasMTE();
+    if (FModelo != ntmNenhum) EscreverNotasColunas(C);
     if (FModelo == ntmNormal || FModelo == ntmNormalHist)
       FReport->RepPrintSection(9);
     else if (FModelo == ntmMTE || FModelo == ntmMTEHist)

@@ -81,7 +81,7 @@ void TnfpaORFichaRegPaisagem::HistoricoEstabilidade(TContexto& C) {
   }
   while (C.TemLinha) {
     SetP("C1", LeftStr(D->FieldByName("feDataInicial").AsString(), 10));
-    // The end date is shown whole, time of day included, unlike the start date.
+    // The end date is shown whole: a moment keeps its time of day, midnight reads as the day alone.
     SetP("C2", D->FieldByName("feDataFinal").AsString());
     SetP("C3", D->FieldByName("feCodigoEstabil").AsString());
     SetP("C4", D->FieldByName("estDescrEstabil").AsString());

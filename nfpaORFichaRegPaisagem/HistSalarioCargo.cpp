@@ -40,13 +40,17 @@ void TnfpaORFichaRegPaisagem::HistoricoSalario(TContexto& C) {
   }
   // Every employee's first line compares with nothing, so it shows no change.
   C.SalarioAnterior = 0;
+  // The full history opens at admission, where there was no raise: 0,00 is true there. The last
+  // two lines open on a line whose raise lies before them, so its change is left unsaid.
+  bool SemAnterior = FListarHistoricoUltimosDois;
   while (C.TemLinha) {
     C.SalarioAtual = D->FieldByName("fsValorSal").AsFloat();
     C.PercentualAumento = C.SalarioAnterior > 0 ? (C.SalarioAtual - C.SalarioAnterior) * 100 / C.SalarioAnterior : 0;
     C.SalarioAnterior = C.SalarioAtual;
     SetP("C1", LeftStr(D->FieldByName("fsDataInicial").AsString(), 10));
     SetP("C2", nFormatStr(C.MascaraValor, Variant(C.SalarioAtual)));
-    SetP("C3", nFormatStr(C.MascaraPercentual, Variant(C.PercentualAumento)));
+    SetP("C3", SemAnterior ? std::string() : nFormatStr(C.MascaraPercentual, Variant(C.PercentualAumento)));
+    SemAnterior = false;
     SetP("C4", TipoSalario(D->FieldByName("fsTipoSalario").AsInteger()));
     SetP("C5", D->FieldByName("fsCodigoMotivo").AsString());
     SetP("C6", D->FieldByName("motDescrMotivo").AsString());

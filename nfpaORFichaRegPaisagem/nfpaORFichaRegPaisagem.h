@@ -77,6 +77,8 @@ class TnfpaORFichaRegPaisagem : public TnrwBaseDll {
   void ImprimirColunaCargoSalario();
   void GravarCampoR(const std::string& ATexto);
   static std::string DescrTipoSalario(int ACodigo);
+  // What an empty grid of the closing section means, written inside it (ColunasNotas.cpp).
+  static std::string NotaColuna(bool ATemLinhas, bool AGradeMostra, bool AListadoDepois);
 
   // Run routines: they share the run context of the current print.
   bool EmListaTipoCons(TContexto& C, int ACodigo);
@@ -88,6 +90,7 @@ class TnfpaORFichaRegPaisagem : public TnrwBaseDll {
   void PreencherHorarios(TContexto& C);
   void PreencherIdade(TContexto& C);
   void ImprimirHistoricos(TContexto& C);
+  void EscreverNotasColunas(TContexto& C);
   bool TesteProfessor(TContexto& C);
   void PaginaCabe(TContexto& C, int ASecaoCabecalho);  // the page-fit rule before a heading
   // Opens the block's script in DataSetsBloco[CodigoBloco] or re-runs it; the dataset on its first row.

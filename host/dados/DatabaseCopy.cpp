@@ -85,3 +85,26 @@ void CopyTables(ISqlBackend& AOrigin, ISqlBackend& ATarget, const std::vector<st
     });
   }
 }
+
+void RecreateAndCopy(ISqlBackend& AOrigin, ISqlBackend& ATarget, const std::string& ASchema) {
+  const std::vector<std::string> LTables = SchemaTables(ASchema);
+  // A server's tables may be referred to by tables of the user's own; SQLite has no CASCADE.
+  const std::string LCascade = ATarget.Nome() == "SQLite" ? "" : " CASCADE";
+  ATarget.Begin();
+  try {
+    for (auto T = LTables.rbegin(); T != LTables.rend(); ++T)
+      if (ATarget.HasTable(*T)) ATarget.ExecuteScript("DROP TABLE " + *T + LCascade);
+    ATarget.ExecuteScript(ASchema);
+    CopyTables(AOrigin, ATarget, LTables);
+    // The planner's statistics, so the first print does not run on guesses.
+    ATarget.ExecuteScript("ANALYZE");
+    ATarget.Commit();
+  } catch (...) {
+    try {
+      ATarget.Rollback();
+    } catch (const std::exception&) {
+      // The connection is gone: the server drops the transaction by itself.
+    }
+    throw;
+  }
+}

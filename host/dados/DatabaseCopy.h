@@ -10,3 +10,7 @@ NHOST_API std::vector<std::string> SchemaTables(const std::string& ASchema);
 // Replaces the rows of ATables in ATarget (the tables must exist there) with every row of the same
 // tables of AOrigin, copied in the order given; runs inside the destination's open transaction.
 NHOST_API void CopyTables(ISqlBackend& AOrigin, ISqlBackend& ATarget, const std::vector<std::string>& ATables);
+// Makes ATarget's payroll tables those of AOrigin in one transaction of ATarget: the tables of
+// ASchema that exist there are dropped, ASchema is run, every table is copied and the planner's
+// statistics gathered; on any failure the transaction is rolled back and the error passes on.
+NHOST_API void RecreateAndCopy(ISqlBackend& AOrigin, ISqlBackend& ATarget, const std::string& ASchema);

@@ -19,6 +19,7 @@ const std::string KScheduleSql =
 // 7 Saturday); the days of any other cycle are stored from KCiclo on, so the two never mix.
 constexpr int KCycle = 1000;
 constexpr int KWork = 1;
+constexpr int KWeeklyRest = 5;
 
 // TipoHorario other than working hours. A working day's text starts with a digit, a kind's with a
 // letter: that is how a cached text tells a working day.
@@ -125,6 +126,32 @@ std::string Label(const std::vector<int>& APositions, const std::vector<std::str
   return (APositions.size() == 1 ? "Dia " : "Dias ") + L;
 }
 
+struct TOrderedDay {
+  int Position;
+  std::string Nome;
+  const std::string* Text;
+};
+
+// The days that AKeep accepts, Monday first for a weekly schedule, in cycle order otherwise.
+template <class TKeep>
+std::vector<TOrderedDay> OrderedDays(const std::map<int, std::string>& ADays, bool AAbbreviate, bool& AWeekly,
+                                     TKeep AKeep) {
+  std::vector<TOrderedDay> LDays;
+  AWeekly = true;
+  for (const auto& [LKey, LText] : ADays) {
+    if (LKey >= KCycle) {
+      AWeekly = false;
+      if (!AKeep(LKey, LText)) continue;
+      LDays.push_back({LKey - KCycle, std::to_string(LKey - KCycle), &LText});
+    } else {
+      if (!AKeep(LKey, LText)) continue;
+      LDays.push_back({(LKey + 5) % 7, (AAbbreviate ? KDaysAbbrev : KDays)[LKey - 1], &LText});
+    }
+  }
+  std::sort(LDays.begin(), LDays.end(), [](const auto& A, const auto& B) { return A.Position < B.Position; });
+  return LDays;
+}
+
 std::string Summarise(const std::map<int, std::string>& ADays, bool AWorkingDaysOnly, int AMaxGroups,
                       bool AAbbreviate) {
   struct TGroup {
@@ -132,25 +159,12 @@ std::string Summarise(const std::map<int, std::string>& ADays, bool AWorkingDays
     std::vector<int> Positions;
     std::vector<std::string> Nomes;
   };
-  struct TOrderedDay {
-    int Position;
-    std::string Nome;
-    const std::string* Text;
-  };
-  std::vector<TOrderedDay> LDays;
   bool LWeekly = true;
-  for (const auto& [LKey, LText] : ADays) {
-    if (LKey >= KCycle) {
-      LWeekly = false;
-      if (AWorkingDaysOnly && !IsWork(LText)) continue;
-      LDays.push_back({LKey - KCycle, std::to_string(LKey - KCycle), &LText});
-    } else {
-      // Monday opens the week; working days are Monday to Friday.
-      if (AWorkingDaysOnly && (LKey < 2 || LKey > 6 || !IsWork(LText))) continue;
-      LDays.push_back({(LKey + 5) % 7, (AAbbreviate ? KDaysAbbrev : KDays)[LKey - 1], &LText});
-    }
-  }
-  std::sort(LDays.begin(), LDays.end(), [](const auto& A, const auto& B) { return A.Position < B.Position; });
+  // Working days of a weekly schedule are Monday to Friday.
+  const auto LDays = OrderedDays(ADays, AAbbreviate, LWeekly, [&](int AKey, const std::string& AText) {
+    if (!AWorkingDaysOnly) return true;
+    return IsWork(AText) && (AKey >= KCycle || (AKey >= 2 && AKey <= 6));
+  });
   std::vector<TGroup> LGroups;
   for (const auto& LDay : LDays) {
     auto LIt = std::find_if(LGroups.begin(), LGroups.end(), [&](const TGroup& G) { return *G.Text == *LDay.Text; });
@@ -178,4 +192,26 @@ std::string TnHorarioResumido::DiasUteis(int AScheduleCode, bool AAbbreviate) {
 
 std::string TnHorarioResumido::Escalas(int AScheduleCode, int AMaxGroups, bool AAbbreviate) {
   return Summarise(Load(AScheduleCode), false, AMaxGroups, AAbbreviate);
+}
+
+std::string TnHorarioResumido::DiaSemana(int AScheduleCode, int AWeekday) {
+  const auto& LDays = Load(AScheduleCode);
+  // A cycle of another length has no fixed weekday: its days are stored from KCycle on.
+  if (LDays.empty() || LDays.rbegin()->first >= KCycle) return {};
+  const auto LIt = LDays.find(AWeekday);
+  return LIt == LDays.end() ? std::string() : LIt->second;
+}
+
+std::string TnHorarioResumido::DiasRepouso(int AScheduleCode, bool AAbbreviate) {
+  bool LWeekly = true;
+  const auto LDays = OrderedDays(Load(AScheduleCode), AAbbreviate, LWeekly,
+                                 [](int, const std::string& AText) { return AText == TypeName(KWeeklyRest); });
+  if (LDays.empty()) return {};
+  std::vector<int> LPositions;
+  std::vector<std::string> LNames;
+  for (const auto& LDay : LDays) {
+    LPositions.push_back(LDay.Position);
+    LNames.push_back(LDay.Nome);
+  }
+  return Label(LPositions, LNames, LWeekly);
 }

@@ -895,8 +895,17 @@ std::unique_ptr<ISqlBackend> OpenPostgresBackend(const std::string& AConnection)
     if (PQconnectionNeedsPassword(C))
       throw EDatabaseError("o servidor PostgreSQL pede uma senha e nenhuma foi dada (" + LTarget +
                            "): use PGPASSWORD, ~/.pgpass ou um arquivo de serviço");
-    if (LReason.find("authentication failed") != std::string::npos ||
-        LReason.find("no pg_hba.conf entry") != std::string::npos)
+    // Each cause named as what it is: the fix differs (a role to create, a password to correct, a
+    // rule of the server's to add), and "inaccessible" would send the user after the network.
+    const auto Says = [&LReason](const char* APart) { return LReason.find(APart) != std::string::npos; };
+    if (Says("role \"") && Says("does not exist"))
+      throw EDatabaseError("o usuário (papel) não existe no servidor PostgreSQL (" + LTarget + "): " + LReason);
+    if (Says("password authentication failed"))
+      throw EDatabaseError("senha incorreta no servidor PostgreSQL (" + LTarget + "): " + LReason);
+    if (Says("no pg_hba.conf entry"))
+      throw EDatabaseError("o servidor PostgreSQL não aceita este usuário por esta conexão (pg_hba.conf; " + LTarget +
+                           "): " + LReason);
+    if (Says("authentication failed"))
       throw EDatabaseError("falha de autenticação no servidor PostgreSQL (" + LTarget + "): " + LReason);
     if (LReason.find("database \"") != std::string::npos && LReason.find("does not exist") != std::string::npos)
       throw EDatabaseError("banco de dados inexistente no servidor PostgreSQL (" + LTarget + "): " + LReason);

@@ -42,6 +42,12 @@ class NHOST_API TnHorarioResumido : public TObject {
   std::string DiasUteis(int AScheduleCode, bool AAbbreviate);
   // Every day group of the schedule, at most AMaxGroups groups ("; " between them).
   std::string Escalas(int AScheduleCode, int AMaxGroups, bool AAbbreviate);
+  // One weekday (1 Sunday .. 7 Saturday) of a weekly schedule as its groups write it ("08:00 às
+  // 12:00", "Folga", "Compensado"...); empty for a cycle of another length or a day without rows.
+  std::string DiaSemana(int AScheduleCode, int AWeekday);
+  // The days given as weekly rest (DSR), labelled as the groups are: "Domingo", "Sábado e
+  // Domingo", "Dia 2"; empty when the schedule has none.
+  std::string DiasRepouso(int AScheduleCode, bool AAbbreviate);
 
  private:
   struct TDay;

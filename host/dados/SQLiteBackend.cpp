@@ -296,9 +296,9 @@ std::string EncodeUri(const std::string& APath) {
   static const char Hex[] = "0123456789ABCDEF";
   std::string R;
   for (unsigned char C : APath) {
-    const bool FreeSlot = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '/' ||
-                          C == '-' || C == '_' || C == '.' || C == '~';
-    if (FreeSlot)
+    const bool Plain = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '/' ||
+                       C == '-' || C == '_' || C == '.' || C == '~';
+    if (Plain)
       R += static_cast<char>(C);
     else
       ((R += '%') += Hex[C >> 4]) += Hex[C & 15];
@@ -329,7 +329,21 @@ std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool AC
     // cannot be made. With no -wal file beside it, the main file holds every committed change, so
     // it is read as it stands.
     std::error_code LError;
-    if (!std::filesystem::exists(APath + "-wal", LError)) {
+    if (std::filesystem::exists(APath + "-wal", LError)) {
+      // Changes still in the -wal file cannot be read without the -shm index, and reading the
+      // main file alone would print a state the database never had.
+      sqlite3_close_v2(LDb);
+      const std::string LFolder = Utf8FromPath(PathFromUtf8(APath).parent_path());
+      throw EDatabaseError("o banco " + APath + " está no modo WAL, tem alterações no arquivo " + APath +
+                           "-wal e não pode ser lido sem criar " + APath + "-shm, mas a pasta " +
+                           (LFolder.empty() ? std::string(".") : LFolder) +
+                           " não permite gravação: abra-o uma vez com quem pode gravar na pasta "
+                           "(sqlite3 \"" +
+                           APath +
+                           "\" \"PRAGMA wal_checkpoint(TRUNCATE)\"), ou copie-o para uma pasta "
+                           "gravável");
+    }
+    {
       sqlite3_close_v2(LDb);
       LDb = nullptr;
       const std::string LUri = "file:" + EncodeUri(APath) + "?immutable=1";

@@ -179,13 +179,9 @@ void ReadAlignment(const json& AObj, TLayoutElement& AElement, const TContext& A
   }
 }
 
-// The keys every text element shares: line count, wrapping, on which sheets it shows.
-void ReadTextOptions(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) {
-  AElement.MaxLines = static_cast<int>(Int(AObj, "lines", 1, 1, 1000, ACtx));
-  if (auto It = AObj.find("wrap"); It != AObj.end()) {
-    if (!It->is_boolean()) Fail(ACtx, "\"wrap\" deve ser true ou false");
-    AElement.Wrap = It->get<bool>();
-  }
+// On which sheets of a record an element shows: texts, and the lines drawn for them (a line to
+// initial on the sheets after the first).
+void ReadShow(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) {
   const std::string Show = Str(AObj, "show", ACtx, "always");
   if (Show == "always") {
     AElement.ShowOn = TShowOn::Always;
@@ -196,6 +192,16 @@ void ReadTextOptions(const json& AObj, TLayoutElement& AElement, const TContext&
   } else {
     Fail(ACtx, "\"show\" deve ser \"always\", \"first\" ou \"continuation\", não \"" + Show + "\"");
   }
+}
+
+// The keys every text element shares: line count, wrapping, on which sheets it shows.
+void ReadTextOptions(const json& AObj, TLayoutElement& AElement, const TContext& ACtx) {
+  AElement.MaxLines = static_cast<int>(Int(AObj, "lines", 1, 1, 1000, ACtx));
+  if (auto It = AObj.find("wrap"); It != AObj.end()) {
+    if (!It->is_boolean()) Fail(ACtx, "\"wrap\" deve ser true ou false");
+    AElement.Wrap = It->get<bool>();
+  }
+  ReadShow(AObj, AElement, ACtx);
   AElement.ContinuedSuffix = Str(AObj, "continuedSuffix", ACtx);
 }
 
@@ -243,6 +249,7 @@ void Expand(const json& AObj, double ADx, double ADy, const TContext& ACtx, std:
     E.Y = Num(AObj, "y1", 0, ACtx) + ADy;
     E.W = Num(AObj, "x2", 0, ACtx) + ADx - E.X;
     E.H = Num(AObj, "y2", 0, ACtx) + ADy - E.Y;
+    ReadShow(AObj, E, ACtx);
     AOut.push_back(std::move(E));
   } else if (Type == "box") {
     E.Kind = TElementKind::Box;

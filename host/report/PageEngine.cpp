@@ -337,7 +337,9 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
     const TLayoutElement& E = Band.Elements[I];
     const double Y = AY + APlaced.Y[I];
     switch (E.Kind) {
-      case TElementKind::Line: FHold->Line(Left + E.X, Y, Left + E.X + E.W, Y + APlaced.H[I], E.LineWidth); break;
+      case TElementKind::Line:
+        if (Shows(E)) FHold->Line(Left + E.X, Y, Left + E.X + E.W, Y + APlaced.H[I], E.LineWidth);
+        break;
       case TElementKind::Box: FHold->Box(Left + E.X, Y, E.W, APlaced.H[I], E.LineWidth, E.Fill); break;
       case TElementKind::Label:
       case TElementKind::Field: {

@@ -287,10 +287,8 @@ std::string FormatDateTime(std::string_view AFormat, TDateTime ADate) {
 
 std::string DateToStr(TDateTime ADate) { return FormatDateTime(FormatSettings().ShortDateFormat, ADate); }
 
-std::string DateTimeToStr(TDateTime ADate) {
-  return FormatDateTime(FormatSettings().ShortDateFormat, ADate) + " " +
-         FormatDateTime(FormatSettings().LongTimeFormat, ADate);
-}
+// The "c" format: midnight exactly is a day, not a moment, so it prints the date alone.
+std::string DateTimeToStr(TDateTime ADate) { return FormatDateTime("c", ADate); }
 
 bool TryIsoToDateTime(std::string_view S, TDateTime& ADate) {
   std::size_t I = 0;

@@ -25,7 +25,7 @@ NHOST_API TDateTime Now();
 // "/" and ":" are the locale's separators; quoted text is literal.
 NHOST_API std::string FormatDateTime(std::string_view AFormat, TDateTime ADate);
 NHOST_API std::string DateToStr(TDateTime ADate);      // short date
-NHOST_API std::string DateTimeToStr(TDateTime ADate);  // short date and long time
+NHOST_API std::string DateTimeToStr(TDateTime ADate);  // short date, and the long time unless midnight
 // ISO texts as the database stores them: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.fff]".
 NHOST_API bool TryIsoToDateTime(std::string_view S, TDateTime& ADate);
 NHOST_API std::string DateTimeToIso(TDateTime ADate, bool AWithTime);

@@ -23,8 +23,8 @@ namespace {
 constexpr std::size_t KBufferSize = 64 * 1024;
 constexpr std::int64_t KWriteBehind = 2 * 1024 * 1024;
 
-// Pending temporary files. A slot is Livre, being filled (Ocupado) or Pendente; the handler
-// unlinks only Pendente slots, whose text is complete.
+// Pending temporary files. A slot is free, being filled (Busy) or Partial; the handler
+// unlinks only Partial slots, whose text is complete.
 constexpr int KSlots = 64;
 constexpr std::size_t KMaxPath = 4096;
 enum : int { FreeSlot = 0, Busy = 1, Partial = 2 };
@@ -81,8 +81,9 @@ int RenameOver(const std::string& From, const std::string& To) {
 void SyncFolder(const std::string&) {}
 #else
 // O_EXCL with O_CREAT never follows a symlink at the name: a planted link makes the open fail.
-int OpenExclusive(const std::string& P) {
-  return ::open(P.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+// A file that replaces a private one starts private, and takes the old file's mode before any byte.
+int OpenExclusive(const std::string& P, bool APrivate = false) {
+  return ::open(P.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, APrivate ? 0600 : 0666);
 }
 int OpenDirect(const std::string& P) { return ::open(P.c_str(), O_WRONLY | O_CLOEXEC); }
 ssize_t Write(int AFd, const char* P, std::size_t N) { return ::write(AFd, P, N); }
@@ -96,6 +97,31 @@ void SyncFolder(const std::string& ADir) {
   if (Fd < 0) return;
   ::fsync(Fd);
   ::close(Fd);
+}
+#endif
+
+#ifndef _WIN32
+// Where a link the user made points, followed to its end; the link itself is left in place, so
+// the bytes go where the user's other programs already look. Relative texts count from the
+// link's own folder, as the system reads them. A link someone else made (in a shared folder such
+// as /tmp) is not the user's choice: it is replaced, as a planted link must be.
+std::string FollowLinks(std::string APath) {
+  for (int Depth = 0; Depth < 40; ++Depth) {
+    struct stat St {};
+    if (::lstat(APath.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return APath;
+    if (St.st_uid != ::geteuid() && St.st_uid != 0) return APath;
+    std::string Text(static_cast<std::size_t>(St.st_size > 0 ? St.st_size : 256) + 1, '\0');
+    const ssize_t N = ::readlink(APath.c_str(), Text.data(), Text.size());
+    if (N < 0) return APath;
+    Text.resize(static_cast<std::size_t>(N));
+    if (Text.empty() || Text[0] != '/') {
+      const auto Bar = APath.find_last_of('/');
+      Text = (Bar == std::string::npos ? std::string() : APath.substr(0, Bar + 1)) + Text;
+    }
+    APath = Text;
+  }
+  errno = ELOOP;
+  throw EInOutError("Não foi possível criar \"" + APath + "\": " + SystemReason(ELOOP));
 }
 #endif
 
@@ -178,16 +204,36 @@ TOutputFile::TOutputFile(const std::string& ATarget, TMode AMode) : FDestination
     FFd = OpenDirect(ATarget);
     if (FFd < 0) Fail("Não foi possível abrir", errno);
   } else {
+#ifndef _WIN32
+    FRenameTarget = FollowLinks(ATarget);
+    struct stat Old {};
+    const bool Replaces = ::stat(FRenameTarget.c_str(), &Old) == 0 && S_ISREG(Old.st_mode);
+#else
+    FRenameTarget = ATarget;
+#endif
     std::random_device Random;
-    const std::string Base = FolderOf(ATarget) + "." + NameOf(ATarget) + ".";
+    const std::string Base = FolderOf(FRenameTarget) + "." + NameOf(FRenameTarget) + ".";
     for (int Attempt = 0; FFd < 0; ++Attempt) {
       char Suffix[16];
       std::snprintf(Suffix, sizeof Suffix, "%08x", static_cast<unsigned>(Random()));
       FTemporary = Base + Suffix + ".tmp";
       // Registered only once created: a name that exists already belongs to someone else.
+#ifndef _WIN32
+      FFd = OpenExclusive(FTemporary, Replaces);
+#else
       FFd = OpenExclusive(FTemporary);
+#endif
       if (FFd >= 0) {
         Register(FTemporary);
+#ifndef _WIN32
+        // A reprint must not widen who may read the file, nor hand it to another owner: the mode
+        // always, the owner and group where this process may set them.
+        if (Replaces) {
+          if (Old.st_uid != ::geteuid() || Old.st_gid != ::getegid())
+            if (::fchown(FFd, Old.st_uid, Old.st_gid) != 0) (void)!::fchown(FFd, static_cast<uid_t>(-1), Old.st_gid);
+          ::fchmod(FFd, Old.st_mode & 07777);
+        }
+#endif
         break;
       }
       const int Erro = errno;
@@ -312,9 +358,9 @@ void TOutputFile::Complete() {
   CloseIt();
   try {
     if (!FDirect) {
-      if (RenameOver(FTemporary, FDestination) != 0) Fail("Não foi possível gravar", errno);
+      if (RenameOver(FTemporary, FRenameTarget) != 0) Fail("Não foi possível gravar", errno);
       Unregister(FTemporary);
-      SyncFolder(FolderOf(FDestination));
+      SyncFolder(FolderOf(FRenameTarget));
     }
     FFinished = true;
     Discard();

@@ -1,5 +1,5 @@
 // An output file that is either complete or absent: written to a unique temporary file created
-// beside its target, every write checked, synced and renamed into place on Concluir. A FIFO, a
+// beside its target, every write checked, synced and renamed into place on Complete. A FIFO, a
 // character device or "-" (standard output) is written to directly instead.
 #pragma once
 #include <cstddef>
@@ -22,12 +22,12 @@ NHOST_API std::string SystemReason(int AErrno);
 class NHOST_API TOutputFile {
  public:
   enum class TMode {
-    Stream,    // the program writes the bytes through Gravar/Fluxo
+    Stream,    // the program writes the bytes through WriteAll/Stream
     NameOnly,  // another library (SQLite) writes the temporary file itself; only its name is used
   };
   // Creates the temporary file (or opens the FIFO/device); EInOutError naming ATarget and why.
   explicit TOutputFile(const std::string& ATarget, TMode AMode = TMode::Stream);
-  // Without Concluir the temporary file (and the companions) is removed.
+  // Without Complete the temporary file (and the companions) is removed.
   ~TOutputFile();
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
@@ -35,14 +35,14 @@ class NHOST_API TOutputFile {
   // Buffered; EInOutError on the first failure, and every later call repeats it.
   void WriteAll(const void* AData, std::size_t ABytes);
   void WriteAll(const std::string& AText) { WriteAll(AText.data(), AText.size()); }
-  // For C callbacks that cannot throw: false when the write failed (the error is kept for Concluir).
+  // For C callbacks that cannot throw: false when the write failed (the error is kept for Complete).
   bool WriteNoThrow(const void* AData, std::size_t ABytes) noexcept;
-  // A std::ostream over Gravar; a failed write sets its badbit and the error is kept for Concluir.
+  // A std::ostream over WriteAll; a failed write sets its badbit and the error is kept for Complete.
   std::ostream& Stream();
   // Flushes, syncs and closes: everything that can still fail for the data; EInOutError (the
   // temporary file removed) on a failure. Lets several outputs be checked before any is renamed.
   void CloseIt();
-  // Fechar if not done, then renames the temporary file over the destination; EInOutError
+  // CloseIt if not done, then renames the temporary file over the destination; EInOutError
   // (the temporary file removed) on any failure, including one an earlier write kept.
   void Complete();
   // Removes the temporary file (idempotent).
@@ -64,7 +64,8 @@ class NHOST_API TOutputFile {
   [[noreturn]] void Fail(const std::string& AAction, int AErrno);
 
   struct TBuffer;
-  std::string FDestination, FTemporary;
+  // FRenameTarget: where the temporary file takes its place (the end of a link the user named).
+  std::string FDestination, FTemporary, FRenameTarget;
   std::vector<std::string> FCompanions;
   int FFd = -1;
   bool FDirect = false;

@@ -72,6 +72,44 @@ TEST_F(TimetableTest, SummaryTexts) {
   }
 }
 
+// What a schedule says of Saturday, and which days it rests: every kind a Saturday can have, a
+// weekend of rest, a cycle with and without a rest day, a schedule without days, an unknown code.
+TEST_F(TimetableTest, SaturdayAndWeeklyRestDays) {
+  FConnection->Backend().ExecuteScript(R"(
+    INSERT INTO Escala (CodigoEscala, DescrEscala, TotalDias) VALUES (6, 'Fim de semana', 7), (7, 'Ciclo', 3),
+      (8, 'Feriado', 7);
+    INSERT INTO EscalaDia (CodigoEscala, Dia, Seq, TipoHorario, HoraEntrada, HoraSaida) VALUES
+      (6, 2, 1, 1, 8, 17), (6, 7, 1, 5, 0, 0), (6, 1, 1, 5, 0, 0),
+      (7, 1, 1, 1, 6, 18), (7, 2, 1, 2, 0, 0), (7, 3, 1, 5, 0, 0),
+      (8, 7, 1, 3, 0, 0);
+  )");
+  struct TCase {
+    int Escala;
+    const char* Sabado;
+    const char* Repouso;
+    const char* RepousoAbreviado;
+  };
+  const TCase KCases[] = {
+      {1, "Compensado", "Domingo", "Dom"},
+      {2, "08:00 às 12:00", "", ""},
+      {3, "Folga", "", ""},
+      {6, "DSR", "Sábado e Domingo", "Sáb e Dom"},
+      {8, "Feriado", "", ""},
+      {4, "", "", ""},
+      {7, "", "Dia 3", "Dia 3"},
+      {5, "", "", ""},
+      {99, "", "", ""},
+  };
+  TnHorarioResumido LSummary;
+  for (const auto& C : KCases) {
+    EXPECT_EQ(LSummary.DiaSemana(C.Escala, 7), C.Sabado) << "escala " << C.Escala;
+    EXPECT_EQ(LSummary.DiasRepouso(C.Escala, false), C.Repouso) << "escala " << C.Escala;
+    EXPECT_EQ(LSummary.DiasRepouso(C.Escala, true), C.RepousoAbreviado) << "escala " << C.Escala;
+  }
+  EXPECT_EQ(LSummary.DiaSemana(2, 3), "22:00 às 06:00");
+  EXPECT_EQ(LSummary.DiaSemana(1, 0), "");
+}
+
 TEST_F(TimetableTest, EachScheduleIsReadOnceWithOneStatement) {
   TnHorarioResumido LSummary(FConnection.get());
   const long LBefore = FConnection->Statistics().Prepared;

@@ -101,6 +101,23 @@ TEST_F(FieldsTest, TextByDeclaredType) {
   EXPECT_STREQ(FieldTypeName(D.Fields(3).DataType()), "ftDate");
 }
 
+// A stability that ends at midnight ends on a day: its text is the date alone, as the class
+// library's date-and-time text is; any other moment keeps its time.
+TEST_F(FieldsTest, DateTimeTextLeavesMidnightOut) {
+  const TDateTime Dia = EncodeDate(2003, 12, 4);
+  for (const TDateTime Momento : {Dia, Dia + EncodeTime(0, 0, 1, 0)}) {
+    D.Append();
+    D.FieldByName("Momento").SetAsDateTime(Momento);
+    D.Post();
+  }
+  D.First();
+  EXPECT_EQ(D.FieldByName("Momento").AsString(), "04/12/2003");
+  EXPECT_EQ(D.FieldByName("Momento").EditText(), "04/12/2003");
+  D.Next();
+  EXPECT_EQ(D.FieldByName("Momento").AsString(), "04/12/2003 00:00:01");
+  EXPECT_EQ(D.FieldByName("Momento").EditText(), "04/12/2003 00:00:01");
+}
+
 TEST_F(FieldsTest, NullReadsAsEmptyAndZero) {
   D.Append();
   D.Post();

@@ -3,13 +3,16 @@
 // types, unions) and every named script runs on it. The rules of the data are in rules_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dados/SchemaFixture.h"
 #include "demo/Demo.h"
+#include "demo/Exact.h"
 #include "host/dados/SQL.h"
 #include "host/rtl/SysUtils.h"
 
@@ -114,6 +117,73 @@ TEST(DemoDeterminism, SameSeedSameRowsOtherSeedOtherRows) {
   EXPECT_GT(LFirst.size(), 10000u);
   EXPECT_TRUE(LFirst == LSecond);
   EXPECT_FALSE(LFirst == LOther);
+}
+
+// The month the data is made up to: nothing dated after its last day, the calculation periods up to
+// it, the year's raises in it; the same seed and month give the same rows, another month others.
+TEST(DemoDeterminism, TheMonthDecidesHowFarTheDataGoes) {
+  struct TCase {
+    TDemoMonth Month;
+    const char* LastDay;
+    const char* Period;
+  };
+  std::vector<std::string> LDumps;
+  for (const TCase& C : std::vector<TCase>{{{2019, 6}, "2019-06-30", "201906"},
+                                           {{2024, 12}, "2024-12-31", "202412"},
+                                           {{2027, 1}, "2027-01-31", "202701"},
+                                           {{2027, 1}, "2027-01-31", "202701"}}) {
+    TTestDatabase B(false);
+    GenerateDemoDatabase(B.Connection(), SchemaSql(), 40, 11, C.Month);
+    const std::string LDay = C.LastDay;
+    EXPECT_EQ(Integer("select max(CODIGOPERCALCULO) from PERIODOCALCULO"), std::stoi(C.Period)) << LDay;
+    EXPECT_EQ(Integer("select count(*) from (select DataInicial D from FuncSalario union all select DataAdm from "
+                      "FuncContrato union all select DataResc from FuncContrato union all select DataFinalFerias "
+                      "from ReciboFerias union all select DataAfast from Afastamento union all select DataTermino "
+                      "from Afastamento where DataTermino is not null union all select DataInicial from "
+                      "FuncContratoProf union all select DataTransf from FuncLocal union "
+                      "all select DataNasc from Dependente) where D > '" +
+                      LDay + "'"),
+              0)
+        << LDay;
+    // The agreements of the last twelve months raised the salaries of who was there.
+    EXPECT_GT(Integer("select count(*) from FuncSalario where CodigoMotivo = 4 and DataInicial > date('" + LDay +
+                      "', '-12 months')"),
+              10)
+        << LDay;
+    LDumps.push_back(Dump());
+  }
+  EXPECT_TRUE(LDumps[2] == LDumps[3]);
+  EXPECT_FALSE(LDumps[1] == LDumps[2]);
+  EXPECT_FALSE(LDumps[0] == LDumps[1]);
+}
+
+TEST(DemoDeterminism, MonthsOutsideTheTablesAreRefused) {
+  for (const TDemoMonth M : {TDemoMonth{2014, 12}, TDemoMonth{2041, 1}, TDemoMonth{2024, 0}, TDemoMonth{2024, 13}}) {
+    TTestDatabase B(false);
+    EXPECT_THROW(GenerateDemoDatabase(B.Connection(), SchemaSql(), 5, 1, M), EDatabaseError)
+        << M.Year << "-" << M.Month;
+  }
+  TTestDatabase B(false);
+  EXPECT_NO_THROW(GenerateDemoDatabase(B.Connection(), SchemaSql(), 5, 1, KDemoFirstMonth));
+}
+
+// Amounts go to the database as the double nearest to their decimal value, made without the
+// platform's floating point; here (x86-64, SSE2) a plain division rounds correctly, so it is the oracle.
+TEST(DemoExact, RatiosAreTheNearestDoubles) {
+  for (std::int64_t N = -300000; N <= 300000; N += 7) EXPECT_EQ(demo::ExactRatio(N, 100), N / 100.0) << N;
+  for (std::int64_t N : {std::int64_t(1), std::int64_t(99), std::int64_t(141200), std::int64_t(123456789012),
+                         std::int64_t(900719925474099)})
+    EXPECT_EQ(demo::ExactRatio(N, 100), N / 100.0) << N;
+  for (std::int64_t N = 0; N <= 48 * 60; ++N) EXPECT_EQ(demo::ExactRatio(N, 60), N / 60.0) << N;
+  struct TCase {
+    std::int64_t N, D;
+    double Value;
+  };
+  for (const TCase& C : std::vector<TCase>{
+           {0, 100, 0.0}, {1412, 1, 1412.0}, {528, 60, 8.8}, {1068, 60, 17.8}, {5, 100, 0.05}, {-5, 100, -0.05}})
+    EXPECT_EQ(demo::ExactRatio(C.N, C.D), C.Value) << C.N << "/" << C.D;
+  EXPECT_THROW(demo::ExactRatio(1, 0), std::invalid_argument);
+  EXPECT_THROW(demo::ExactRatio(1, 1001), std::invalid_argument);
 }
 
 TEST(DemoFailure, NothingIsLeftWhenItFails) {

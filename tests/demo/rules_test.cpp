@@ -24,6 +24,9 @@ using TDataSetPtr = TSQLDataSetPtr;
 using TLine = std::vector<std::string>;
 
 constexpr int KEmployees = 400;
+// The sample runs past the last minimum wage of the table of acts into a projected year's month.
+constexpr TDemoMonth KUpTo{2026, 6};
+const std::string KToday = "2026-06-30";
 
 std::vector<TLine> Lines(const std::string& ASql) {
   std::vector<TLine> L;
@@ -113,7 +116,7 @@ class DemoRules : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Database = new TTestDatabase(false);
-    GenerateDemoDatabase(Database->Connection(), SchemaSql(), KEmployees, 2024);
+    GenerateDemoDatabase(Database->Connection(), SchemaSql(), KEmployees, 2024, KUpTo);
   }
   static void TearDownTestSuite() {
     delete Database;
@@ -137,7 +140,12 @@ TEST(DemoFacts, MinimumWageAndHolidays) {
                                            {2020, 1, 31, 103900},
                                            {2023, 4, 30, 130200},
                                            {2023, 5, 1, 132000},
-                                           {2024, 12, 31, 141200}})
+                                           {2024, 12, 31, 141200},
+                                           {2025, 1, 1, 151800},
+                                           {2026, 6, 30, 162100},
+                                           // projected: 1.621,00 raised by 4.77% and 2.5%, up to the real
+                                           {2027, 1, 1, 174100},
+                                           {2028, 1, 1, 187000}})
     EXPECT_EQ(demo::MinimumWage(demo::DayOf(C.Year, C.Month, C.Dia)), C.Cents) << C.Year << "-" << C.Month;
   struct TDay {
     int Year, Month, Dia;
@@ -178,7 +186,9 @@ TEST_F(DemoRules, DocumentsCarryValidCheckDigits) {
 TEST_F(DemoRules, NoSalaryBelowTheMinimumWageOfItsDay) {
   const std::vector<TLine> L = Lines(
       "select S.CodigoEmpresa, S.CodigoFuncContr, S.DataInicial, S.ValorSal, S.TipoSalario, "
-      "coalesce(F.DataResc, '31/12/2024') from FuncSalario S join FuncContrato F on F.CodigoEmpresa = "
+      "coalesce(F.DataResc, '" +
+      KToday +
+      "') from FuncSalario S join FuncContrato F on F.CodigoEmpresa = "
       "S.CodigoEmpresa and F.CodigoFuncContr = S.CodigoFuncContr order by 1, 2, 3, S.Seq");
   ASSERT_FALSE(L.empty());
   for (std::size_t I = 0; I < L.size(); ++I) {
@@ -276,8 +286,9 @@ TEST_F(DemoRules, PositionAndSalaryHistoriesAgree) {
 }
 
 // Vacations after each acquisition period, within the next twelve months, in at most three parts
-// (two before the reform of 11/11/2017), one of at least 14 days (10 before), none under 5; the
-// abono at most a third; never overlapping a leave; never starting on a Friday or Saturday.
+// (two before the reform of 11/11/2017); a split one with a part of at least 14 days and none under
+// 5, which meets the old law's 10 as well; the abono at most a third; never overlapping a leave;
+// never starting on a Friday or Saturday.
 TEST_F(DemoRules, VacationPartsWithinTheLaw) {
   std::map<std::string, std::vector<TLine>> LParts;
   for (const TLine& L :
@@ -306,7 +317,9 @@ TEST_F(DemoRules, VacationPartsWithinTheLaw) {
       EXPECT_GT(LFrom, LPeriodEnd) << K;
       EXPECT_LE(LTo, Dia(demo::Iso(demo::AddMonths(LPeriodEnd + 1, 12))) - 1) << K << " outside the concession period";
       EXPECT_EQ(LTo - LFrom + 1, LDays + LAb) << K;
-      EXPECT_GE(LDays, LNewOne ? 5 : 1) << K;
+      if (P.size() > 1) {
+        EXPECT_GE(LDays, 5) << K;
+      }
       const int LWeek = DayOfWeek(LFrom);
       EXPECT_TRUE(LWeek >= 2 && LWeek <= 5) << K << " starts on weekday " << LWeek;
       LLarger = std::max(LLarger, LDays);
@@ -314,7 +327,7 @@ TEST_F(DemoRules, VacationPartsWithinTheLaw) {
       LAbono += LAb;
     }
     if (P.size() > 1) {
-      EXPECT_GE(LLarger, LNewOne ? 14 : 10) << K;
+      EXPECT_GE(LLarger, 14) << K;
     }
     EXPECT_LE(LTotal, LEntitlement) << K;
     EXPECT_LE(LAbono * 3, LEntitlement) << K;
@@ -324,9 +337,122 @@ TEST_F(DemoRules, VacationPartsWithinTheLaw) {
   EXPECT_GT(LAbonos, 0);
   EXPECT_EQ(Lines("select 1 from ReciboFerias R join Afastamento A on A.CodigoEmpresa = R.CodigoEmpresa and "
                   "A.CodigoFuncContr = R.CodigoFuncContr and A.DataAfast <= R.DataFinalFerias and "
-                  "coalesce(A.DataTermino, '2024-12-31') >= R.DataInicialFerias")
+                  "coalesce(A.DataTermino, '" +
+                  KToday + "') >= R.DataInicialFerias")
                 .size(),
             0u);
+}
+
+// A period whose twelve months of concession ended within the data gave all its days: nothing is
+// left overdue at the data's last day or at the termination; what is still due is still in time.
+TEST_F(DemoRules, NoVacationOverdue) {
+  int LDue = 0, LGiven = 0;
+  for (const TLine& L : Lines("select P.CodigoEmpresa, P.CodigoFuncContr, P.DataInicial, P.DataFinal, P.DiasFaltas, "
+                              "coalesce(F.DataResc, '" +
+                              KToday +
+                              "'), (select coalesce(sum(R.DiasFerias + "
+                              "R.DiasAbono), 0) from ReciboFerias R where R.CodigoEmpresa = P.CodigoEmpresa and "
+                              "R.CodigoFuncContr = P.CodigoFuncContr and R.DataInicial = P.DataInicial) from "
+                              "PeriodoFerias P join FuncContrato F using (CodigoEmpresa, CodigoFuncContr)")) {
+    const int LAbsences = std::stoi(L[4]);
+    const int LEntitlement = LAbsences <= 5 ? 30 : LAbsences <= 14 ? 24 : LAbsences <= 23 ? 18 : 12;
+    const int LConcessionEnd = demo::AddMonths(Dia(L[3]) + 1, 12) - 1;
+    if (LConcessionEnd >= Dia(L[5])) {
+      LDue += std::stoi(L[6]) < LEntitlement;
+      continue;
+    }
+    ++LGiven;
+    EXPECT_EQ(std::stoi(L[6]), LEntitlement) << L[0] << "/" << L[1] << " period of " << L[2];
+  }
+  EXPECT_GT(LGiven, KEmployees);
+  EXPECT_GT(LDue, 0);  // the periods of the last months, not yet taken
+}
+
+// Children of one employee are born nine months apart at least, or on one day as twins; no two
+// people of a family (the employee included) share a first name.
+TEST_F(DemoRules, SiblingsApartAndNamesOfTheirOwn) {
+  std::map<std::string, std::vector<int>> LChildren;
+  std::map<std::string, std::vector<std::string>> LFirstNames;
+  const auto LFirst = [](const std::string& A) { return A.substr(0, A.find(' ')); };
+  for (const TLine& L : Lines("select CodigoEmpresa, CodigoFuncContr, NomeFunc from FuncContrato"))
+    LFirstNames[L[0] + "/" + L[1]].push_back(LFirst(L[2]));
+  for (const TLine& L : Lines("select CodigoEmpresa, CodigoFuncContr, NomeDepend, Parentesco, coalesce(DataNasc, '') "
+                              "from Dependente")) {
+    const std::string K = L[0] + "/" + L[1];
+    LFirstNames[K].push_back(LFirst(L[2]));
+    if (L[3] == "01" && !L[4].empty()) LChildren[K].push_back(Dia(L[4]));
+  }
+  int LTwins = 0, LFamilies = 0;
+  for (auto& [K, LBirths] : LChildren) {
+    std::sort(LBirths.begin(), LBirths.end());
+    LFamilies += LBirths.size() > 1;
+    for (std::size_t I = 1; I < LBirths.size(); ++I) {
+      if (LBirths[I] == LBirths[I - 1]) {
+        ++LTwins;
+        continue;
+      }
+      EXPECT_GE(LBirths[I], demo::AddMonths(LBirths[I - 1], 9))
+          << K << ": children born " << demo::Iso(LBirths[I - 1]) << " and " << demo::Iso(LBirths[I]);
+    }
+  }
+  EXPECT_GT(LFamilies, KEmployees / 10);
+  EXPECT_GT(LTwins, 0);
+  for (auto& [K, LNames] : LFirstNames) {
+    std::sort(LNames.begin(), LNames.end());
+    EXPECT_EQ(std::adjacent_find(LNames.begin(), LNames.end()), LNames.end()) << K << " repeats a first name";
+  }
+}
+
+// Each union contribution goes to the union of the workplace's city (in the month it is for) and
+// of the employee's category: commerce by city, metalworkers by city, the school's teachers and its
+// staff each their own state union, the hospital's health workers.
+TEST_F(DemoRules, UnionOfTheWorkplacesCityAndCategory) {
+  struct TCase {
+    int Company;
+    const char* City;
+    bool Teacher;
+    int Union;
+  };
+  const std::vector<TCase> KCases{{1, "Curitiba", false, 1}, {1, "Ponta Grossa", false, 7},
+                                  {1, "Londrina", false, 2}, {2, "Joinville", false, 3},
+                                  {2, "Blumenau", false, 4}, {3, "Porto Alegre", true, 5},
+                                  {3, "Canoas", true, 5},    {3, "Porto Alegre", false, 6},
+                                  {3, "Canoas", false, 6},   {4, "Belo Horizonte", false, 12}};
+  std::set<std::size_t> LSeen;
+  for (const TLine& L :
+       Lines("select G.CODIGOEMPRESA, E.NomeMunic, exists (select 1 from FuncContratoProf P where P.CodigoEmpresa = "
+             "G.CODIGOEMPRESA and P.CodigoFuncContr = G.CODIGOFUNCCONTR), G.CODIGOSIND, G.CODIGOPERCALCULO from GRCS G "
+             "join FuncLocal L on L.CodigoEmpresa = G.CODIGOEMPRESA and L.CodigoFuncContr = G.CODIGOFUNCCONTR and "
+             "L.DataTransf = (select max(X.DataTransf) from FuncLocal X where X.CodigoEmpresa = L.CodigoEmpresa and "
+             "X.CodigoFuncContr = L.CodigoFuncContr and X.DataTransf <= printf('%04d-%02d-01', G.CODIGOPERCALCULO / "
+             "100, G.CODIGOPERCALCULO % 100)) join Estabelecimento E on E.CodigoEmpresa = L.CodigoEmpresa and "
+             "E.CodigoEstab = L.CodigoEstab where G.CODIGOSIND is not null")) {
+    const auto C = std::find_if(KCases.begin(), KCases.end(), [&](const TCase& X) {
+      return std::to_string(X.Company) == L[0] && L[1] == X.City && (L[2] == "1") == X.Teacher;
+    });
+    ASSERT_NE(C, KCases.end()) << "company " << L[0] << " in " << L[1];
+    EXPECT_EQ(L[3], std::to_string(C->Union)) << "company " << L[0] << " in " << L[1] << ", " << L[4];
+    LSeen.insert(static_cast<std::size_t>(C - KCases.begin()));
+  }
+  EXPECT_EQ(LSeen.size(), KCases.size());
+}
+
+// A teacher's classes are stored as the minutes of a week (the record prints them "por Semana"),
+// as many classes of 50 minutes as the mornings of the schedule hold.
+TEST_F(DemoRules, ClassHoursAWeekAsTheScheduleHolds) {
+  std::map<std::string, int> LWeek;  // classes a week by schedule
+  for (const TLine& L : Lines("select CodigoEscala, NumeroHoras from EscalaDia where TipoHorario = 1"))
+    LWeek[L[0]] += static_cast<int>(Num(L[1]) * 60 + 0.5) / 50;
+  std::set<int> LCounts;
+  for (const TLine& L : Lines("select P.CodigoEmpresa, P.CodigoFuncContr, P.DataInicial, sum(P.QtdeHoraDiaria), "
+                              "F.CodigoEscala, E.TotalDias from FuncContratoProf P join FuncContrato F using "
+                              "(CodigoEmpresa, CodigoFuncContr) join Escala E on E.CodigoEscala = F.CodigoEscala "
+                              "group by 1, 2, 3")) {
+    EXPECT_EQ(L[5], "7") << "a teacher on a schedule that is not weekly: " << L[4];
+    EXPECT_EQ(std::stoi(L[3]), LWeek[L[4]] * 50) << L[0] << "/" << L[1] << " on " << L[2] << ", schedule " << L[4];
+    LCounts.insert(std::stoi(L[3]) / 50);
+  }
+  EXPECT_EQ(LCounts, (std::set<int>{15, 20, 25}));
 }
 
 // Leaves: up to 15 days is the employer's sickness, the INSS benefit starts on the 16th day,
@@ -429,7 +555,8 @@ TEST_F(DemoRules, FamilyFitsTheCivilStatus) {
       "A.CodigoEmpresa = D.CodigoEmpresa and A.CodigoFuncContr = D.CodigoFuncContr and A.CodigoSit = 4 and "
       "D.DataNasc between A.DataAfast and date(A.DataAfast, '+119 days')) from Dependente D join FuncContrato F "
       "using (CodigoEmpresa, CodigoFuncContr) where F.Sexo = 2 and D.Parentesco = '01' and D.DataNasc between "
-      "F.DataAdm and coalesce(F.DataResc, '2024-12-31')");
+      "F.DataAdm and coalesce(F.DataResc, '" +
+      KToday + "')");
   EXPECT_FALSE(LBorn.empty());
   for (const TLine& L : LBorn) EXPECT_EQ(L[3], "1") << L[0] << "/" << L[1] << " child born " << L[2];
 }

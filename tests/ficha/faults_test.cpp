@@ -127,15 +127,28 @@ TEST_F(TFailures, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
 TEST_F(TFailures, APlantedLinkIsNeverWrittenThrough) {
   const fs::path Victim = Dir / "vitima.txt", Pdf = Dir / "alvo.pdf";
   Write(Victim, "intacto");
-  // The old fixed name, and a link at the output's own name: the link is replaced, not followed.
+  // The old fixed name planted as a link: never followed.
   fs::create_symlink(Victim, Dir / "alvo.pdf.part");
+  // A link someone else made at the output's own name: replaced, not followed.
   fs::create_symlink(Victim, Pdf);
+  if (::getuid() == 0) {
+    ASSERT_EQ(::lchown(Pdf.c_str(), 65534, 65534), 0);
+    const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Pdf));
+    ASSERT_EQ(S.Code, 0) << S.Err;
+    EXPECT_EQ(ReadFile(Victim), "intacto");
+    EXPECT_FALSE(fs::is_symlink(Pdf));
+    EXPECT_TRUE(ValidPdf(Pdf));
+    fs::remove(Pdf);
+    fs::create_symlink(Victim, Pdf);
+  }
+  // The user's own link: the file it points to is written (beside itself), and the link stays.
   const TOutput S = RunProgram("--db " + Q(Database) + " -o " + Q(Pdf));
   ASSERT_EQ(S.Code, 0) << S.Err;
-  EXPECT_EQ(ReadFile(Victim), "intacto");
-  EXPECT_FALSE(fs::is_symlink(Pdf));
-  EXPECT_TRUE(ValidPdf(Pdf));
+  EXPECT_TRUE(fs::is_symlink(Pdf));
+  EXPECT_TRUE(ValidPdf(Victim));
+  EXPECT_TRUE(fs::is_symlink(Dir / "alvo.pdf.part"));
   fs::remove(Dir / "alvo.pdf.part");
+  fs::remove(Pdf);
 }
 
 TEST_F(TFailures, FifoPipeAndDevicesAreWrittenDirectly) {
@@ -353,6 +366,26 @@ TEST_F(TFailures, TheDatabaseIsOnlyRead) {
                                "setpriv --reuid=65534 --regid=65534 --clear-groups ");
   EXPECT_EQ(N.Code, 0) << N.Err;
   EXPECT_TRUE(ValidPdf(Saidas / "wal.pdf"));
+  // Changes still in its -wal file: they cannot be read there, and the main file alone is a state
+  // the database never had, so the run refuses it and says what to do.
+  fs::permissions(ReadOnlyAccess, fs::perms::owner_all);
+  {
+    auto Writer = TConnection::OpenSQLite(Wal.string(), false);
+    Writer->Backend().ExecuteScript(
+        "PRAGMA wal_autocheckpoint=0; CREATE TABLE ZZ_NOVA(A); INSERT INTO ZZ_NOVA VALUES (1);");
+    fs::copy_file(Wal, ReadOnlyAccess / "pendente.db", fs::copy_options::overwrite_existing);
+    fs::copy_file(Wal.string() + "-wal", (ReadOnlyAccess / "pendente.db").string() + "-wal",
+                  fs::copy_options::overwrite_existing);
+  }
+  fs::permissions(ReadOnlyAccess, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const TOutput P = RunProgram("--db " + Q(ReadOnlyAccess / "pendente.db") + " -o " + Q(Saidas / "pendente.pdf"),
+                               "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  EXPECT_EQ(P.Code, 1) << P.Err;
+  EXPECT_NE(P.Err.find("modo WAL"), std::string::npos) << P.Err;
+  EXPECT_NE(P.Err.find("pendente.db-shm"), std::string::npos) << P.Err;
+  EXPECT_EQ(std::count(P.Err.begin(), P.Err.end(), '\n'), 1) << P.Err;
+  EXPECT_FALSE(fs::exists(Saidas / "pendente.pdf"));
   fs::permissions(ReadOnlyAccess, fs::perms::owner_all);
 }
 

@@ -211,6 +211,11 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--processos 2 --processos 3", 2, "--processos: dada mais de uma vez"},
       {"--ultimos-dois=talvez", 2, "--ultimos-dois: valor inválido \"talvez\""},
       {"--bogus", 2, "argumento não esperado: \"--bogus\""},
+      // An unset variable in a script must not print the demo, or print to a name of our choosing.
+      {"--db ''", 2, "--db: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --trace ''", 2, "--trace: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --plugin ''", 2, "--plugin: nome vazio"},
+      {"--db " + ShellQuote(DatabaseArg) + " --relatorio ''", 2, "--relatorio: nome vazio"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin /etc/hostname", 1, "plug-in"},
       {"--db " + ShellQuote(DatabaseArg) + " --plugin " +
            ShellQuote((fs::path(FICHA_BIN_DIR) / "lib" / "libnhost.so").string()),
@@ -227,6 +232,15 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
     }
   }
   EXPECT_FALSE(fs::exists(Dir / "inexistente.db"));
+  // The output's own name empty: nothing written under a default name instead.
+  for (const std::string& Args :
+       {"--db " + ShellQuote(DatabaseArg) + " -o ''", std::string("demo -o ''"), std::string("demo --db ''")}) {
+    const TOutput S = RunProgram(Args);
+    EXPECT_EQ(S.Code, 2) << Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find("nome vazio"), std::string::npos) << Args << "\n" << S.Err;
+  }
+  EXPECT_FALSE(fs::exists("fichas.pdf"));
+  EXPECT_FALSE(fs::exists("demo.db"));
 }
 
 TEST_F(TRecordProgram, VersionAndHelp) {
@@ -274,6 +288,62 @@ bool Has(const std::vector<std::string>& ATexts, const std::string& APart) {
   return false;
 }
 
+// A payroll database of the user's own: the check says what it lacks, a print on it says the same
+// instead of the first statement's error, and the copy gives a database that prints the same.
+TEST_F(TRecordProgram, ChecksWhatADatabaseLacksAndCopiesIt) {
+  const fs::path Copy = Dir / "copia.db", Empty = Dir / "vazio.db", Partial = Dir / "parcial.db";
+  const std::string From = " --de " + ShellQuote(Database.string());
+  EXPECT_EQ(RunProgram("verificar --db " + ShellQuote(Database.string())).Code, 0);
+
+  fs::remove(Copy);
+  const TOutput C = RunProgram("copiar" + From + " --para " + ShellQuote(Copy.string()));
+  ASSERT_EQ(C.Code, 0) << C.Err;
+  EXPECT_NE(C.Err.find("40 tabelas"), std::string::npos) << C.Err;
+  const auto TraceOf = [](const fs::path& ADb, const fs::path& ATrace) {
+    return RunProgram("--processos 1 --db " + ShellQuote(ADb.string()) + " --format json -o " +
+                      ShellQuote((ATrace.string() + ".pag")) + " --trace " + ShellQuote(ATrace.string()))
+        .Code;
+  };
+  ASSERT_EQ(TraceOf(Database, Dir / "original.jsonl"), 0);
+  ASSERT_EQ(TraceOf(Copy, Dir / "copia.jsonl"), 0);
+  EXPECT_EQ(ReadFile(Dir / "original.jsonl"), ReadFile(Dir / "copia.jsonl"));
+  EXPECT_EQ(ReadFile(Dir / "original.jsonl.pag"), ReadFile(Dir / "copia.jsonl.pag"));
+
+  struct TCase {
+    std::string Args;
+    int Code;
+    std::string Message;
+  } Cases[] = {
+      {"copiar" + From + " --para " + ShellQuote(Copy.string()), 1, "já tem dados da folha"},
+      {"copiar" + From + " --para " + ShellQuote(Copy.string()) + " --substituir", 0, "Banco copiado"},
+      {"copiar" + From + " --para " + ShellQuote(Database.string()) + " --substituir", 1, "mesmo arquivo"},
+      {"copiar --de " + ShellQuote(Empty.string()) + " --para " + ShellQuote((Dir / "x.db").string()), 1,
+       "não tem tudo o que a ficha lê"},
+      {"copiar" + From, 2, "--para"},
+      {"--db " + ShellQuote(Empty.string()) + " -o " + ShellQuote((Dir / "x.pdf").string()), 1,
+       "não tem as tabelas da folha: crie as tabelas com"},
+      {"verificar --db " + ShellQuote(Empty.string()), 1, "falta a tabela FuncContrato\n"},
+      {"--db " + ShellQuote(Partial.string()) + " -o " + ShellQuote((Dir / "x.pdf").string()), 1,
+       "falta a coluna FuncContrato.Complemento"},
+      {"verificar --db " + ShellQuote(Partial.string()), 1,
+       "falta a coluna FuncContrato.Complemento (VARCHAR(40))\n1 falta"},
+  };
+  { TConnection::OpenSQLite(Empty.string(), true)->Backend().ExecuteScript("CREATE TABLE OUTRA(A);"); }
+  fs::copy_file(Database, Partial, fs::copy_options::overwrite_existing);
+  {
+    TConnection::OpenSQLite(Partial.string())
+        ->Backend()
+        .ExecuteScript("ALTER TABLE FuncContrato DROP COLUMN Complemento;");
+  }
+  for (const TCase& K : Cases) {
+    const TOutput S = RunProgram(K.Args);
+    EXPECT_EQ(S.Code, K.Code) << K.Args << "\n" << S.Err;
+    EXPECT_NE((S.Out + S.Err).find(K.Message), std::string::npos) << K.Args << "\n" << S.Out << S.Err;
+  }
+  EXPECT_FALSE(fs::exists(Dir / "x.db"));
+  EXPECT_FALSE(fs::exists(Dir / "x.pdf"));
+}
+
 }  // namespace
 
 TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
@@ -295,8 +365,10 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
       Sheets1 = P["record"] == 1 ? P["sheets"].get<int>() : Sheets1;
       const std::string Expected =
           "Folha " + std::to_string(P["sheet"].get<int>()) + " de " + std::to_string(P["sheets"].get<int>());
-      bool Sheet = false, Nome = false;
+      bool Sheet = false, Nome = false, Initials = false;
       for (const auto& B : P["bands"]) {
+        if (B["kind"] == "pageFooter")
+          for (const auto& T : B["texts"]) Initials = Initials || T["text"] == "Rubrica do Empregador";
         EXPECT_LE(B["y"].get<double>() + B["height"].get<double>(), P["height"].get<double>() - 8 + 0.01);
         for (const auto& T : B["texts"]) {
           // Only the fixed grids of the closing sections may still cut a text.
@@ -313,6 +385,8 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
       }
       EXPECT_TRUE(Sheet) << Expected;
       EXPECT_TRUE(Nome);
+      // The sheets after the first are initialled by both parties; the first is signed.
+      EXPECT_EQ(Initials, P["sheet"].get<int>() > 1) << Expected;
     }
     EXPECT_GE(Sheets1, 3);
     const auto& MainText = Textos[8];
@@ -331,5 +405,60 @@ TEST_F(TRecordStress, NothingLegalIsCutAndEverySheetSaysWhoseItIs) {
     for (Types->First(); !Types->Eof(); Types->Next(), ++N) EXPECT_TRUE(Has(Contribs, Types->Fields(0).AsString()));
     DestruirSQL(Types);
     EXPECT_EQ(N, 5);
+  }
+}
+
+namespace {
+
+// The face signed on its first sheet: over the default demo and a 1,000-employee one, in every
+// layout with a closing section, the main and closing sections of nearly every record share sheet
+// 1. The histories printed after them cannot move them, so one short history keeps the run small.
+class TRecordFaces : public TRecordProgram {
+ protected:
+  struct TFaces {
+    int Records = 0, OnSheet1 = 0, First200 = 0, OnSheet1First200 = 0;
+  };
+  static TFaces Count(const fs::path& ADatabase, const char* AModelo) {
+    const fs::path Json = Dir / (std::string("faces-") + AModelo + ".jsonl");
+    const TOutput S = RunProgram("--db " + ShellQuote(ADatabase.string()) + " --modelo " + AModelo +
+                                 " --historicos 14 --format json -o " + ShellQuote(Json.string()));
+    EXPECT_EQ(S.Code, 0) << S.Err;
+    std::ifstream File(Json);
+    TPageModelReader PageReader(File);
+    std::map<int, int> ClosingSheet;
+    for (nlohmann::json P; PageReader.Next(P);) {
+      for (const auto& B : P["bands"]) {
+        const int Section = B.value("section", 0);
+        if (B["kind"] == "section" && (Section == 9 || Section == 10))
+          ClosingSheet[P["record"].get<int>()] = P["sheet"].get<int>();
+      }
+    }
+    TFaces F;
+    for (const auto& [Record, Sheet] : ClosingSheet) {
+      ++F.Records;
+      F.OnSheet1 += Sheet == 1;
+      F.First200 += Record <= 200;
+      F.OnSheet1First200 += Record <= 200 && Sheet == 1;
+    }
+    return F;
+  }
+};
+
+}  // namespace
+
+TEST_F(TRecordFaces, MainAndClosingSectionsShareTheFirstSheet) {
+  const fs::path Default = Dir / "faces-200.db", Large = Dir / "faces-1000.db";
+  ASSERT_EQ(RunProgram("demo -o " + ShellQuote(Default.string())).Code, 0);
+  ASSERT_EQ(RunProgram("demo --funcionarios 1000 -o " + ShellQuote(Large.string())).Code, 0);
+  for (const char* Modelo : {"normal", "mte", "normal-hist", "mte-hist"}) {
+    SCOPED_TRACE(Modelo);
+    const TFaces Small = Count(Default, Modelo);
+    EXPECT_EQ(Small.Records, 200);
+    EXPECT_GE(Small.OnSheet1, 199);
+    const TFaces Big = Count(Large, Modelo);
+    EXPECT_EQ(Big.Records, 1000);
+    EXPECT_GE(Big.OnSheet1, 990);
+    EXPECT_GE(Big.OnSheet1First200, 199);
+    std::printf("%s: %d de 200 e %d de 1000 com o fecho na folha 1\n", Modelo, Small.OnSheet1, Big.OnSheet1);
   }
 }

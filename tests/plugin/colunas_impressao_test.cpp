@@ -302,11 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
 struct TNoColumnsCase {
   const char* Modelo;
   std::vector<int> Sections;
+  std::vector<std::string> Scripts;  // the plain layouts read the columns only to write the notes
 };
 
 class TWithoutColumns : public TColumns, public ::testing::WithParamInterface<TNoColumnsCase> {};
 
-TEST_P(TWithoutColumns, EmptiesEveryFieldAndLoadsNothing) {
+TEST_P(TWithoutColumns, EmptiesEveryFieldAndFillsNone) {
   const TNoColumnsCase& C = GetParam();
   InsertEmployee(1, 10);
   ThreePayslips(10);
@@ -322,13 +323,64 @@ TEST_P(TWithoutColumns, EmptiesEveryFieldAndLoadsNothing) {
     EXPECT_EQ(FieldsR(C.Sections[1]), EmptyOnes());
   }
   for (int N = 0; N < TotalFieldsR; ++N) EXPECT_EQ(ReadParam("R" + std::to_string(N)), "") << N;
-  EXPECT_TRUE(SqlsColumns().empty());
+  EXPECT_EQ(SqlsColumns(), C.Scripts);
 }
 
+const std::vector<std::string> KColumnScripts = {"ReciboFerias08", "ContribSind", "FuncCargo11", "FuncSalario10"};
+
 INSTANTIATE_TEST_SUITE_P(Cases, TWithoutColumns,
-                         ::testing::Values(TNoColumnsCase{"0", {8}}, TNoColumnsCase{"1", {8, 9}},
-                                           TNoColumnsCase{"2", {8, 10}}),
+                         ::testing::Values(TNoColumnsCase{"0", {8}, {}}, TNoColumnsCase{"1", {8, 9}, KColumnScripts},
+                                           TNoColumnsCase{"2",
+                                                          {8, 10},
+                                                          {"ReciboFerias08", "ContribSind", "FuncCargo11",
+                                                           "FuncSalario10", "Afastamento27"}}),
                          [](const auto& I) { return std::string("Modelo") + I.param.Modelo; });
+
+// An empty grid says why: nothing of that kind, or its rows listed on the sheets that follow (or
+// not listed in this print). One employee with every kind of row, one with none.
+struct TNoteCase {
+  const char* Modelo;
+  const char* TipoCons;
+  int Section;
+  std::vector<std::string> ComLinhas;  // férias, contribuições, afastamentos, cargos e salários
+};
+
+class TGridNotes : public TColumns, public ::testing::WithParamInterface<TNoteCase> {};
+
+TEST_P(TGridNotes, SayWhyAGridIsEmpty) {
+  const TNoteCase& C = GetParam();
+  InsertEmployee(1, 10);
+  InsertEmployee(1, 11);
+  ThreePayslips(10);
+  Contribution(10, "2024-01-01", 45.9);
+  Afastamento(10, "2024-01-02", "2024-01-05", 2, "Fechado");
+  Cargo(10, "2020-03-01", "Analista", "212405", "Promoção");
+  DefineParam("pImprimirRodape", C.Modelo);
+  DefineParam("pTipoCons", C.TipoCons);
+  RunProgram();
+  const char* Notas[] = {"pNotaFerias", "pNotaContribSind", "pNotaAfastamento", "pNotaCargoSalario"};
+  for (int I = 0; I < 4; ++I) {
+    EXPECT_EQ(SectionParam(C.Section, Notas[I], 0), C.ComLinhas[static_cast<std::size_t>(I)]) << Notas[I];
+    // The labour-ministry layouts alone have a leave grid.
+    EXPECT_EQ(SectionParam(C.Section, Notas[I], 1), I == 2 && C.Section == 9 ? "" : "nenhum registro") << Notas[I];
+  }
+}
+
+const std::string KVer = "ver históricos nas folhas seguintes";
+const std::string KNaoListado = "históricos não listados nesta impressão";
+
+INSTANTIATE_TEST_SUITE_P(Cases, TGridNotes,
+                         ::testing::Values(TNoteCase{"1", "1;2;3;4;5", 9, {KVer, KVer, "", KVer}},
+                                           TNoteCase{"2", "2;3;5", 10, {KVer, KNaoListado, KVer, KVer}},
+                                           TNoteCase{
+                                               "2", " ", 10, {KNaoListado, KNaoListado, KNaoListado, KNaoListado}},
+                                           TNoteCase{"4", "1;2;3;4;5", 10, {"", "", "", ""}}),
+                         [](const auto& I) {
+                           std::string N = std::string("Modelo") + I.param.Modelo + "Historicos";
+                           for (const char* P = I.param.TipoCons; *P; ++P)
+                             if (*P >= '0' && *P <= '9') N += *P;
+                           return N;
+                         });
 
 TEST_F(TColumns, ALeaveStillOpenShowsNoEndAndNoDayCount) {
   InsertEmployee(1, 10);

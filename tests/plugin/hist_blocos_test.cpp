@@ -76,6 +76,24 @@ TEST_F(TBlocks, SalaryChangeAgainstThePreviousLine) {
   EXPECT_EQ(P["C10"], "1");
 }
 
+// The full history opens at admission with 0,00; the last two open on a line whose raise came
+// before them, so its change is empty, and the second line still compares with the first.
+TEST_F(TBlocks, TheLastTwoLeaveTheFirstChangeEmpty) {
+  Salario("2020-01-02", 1000);
+  Salario("2021-01-01", 1100);
+  Salario("2022-01-01", 1210);
+  DefineParam("pTipoCons", "1");
+  const std::vector<std::pair<const char*, std::vector<std::string>>> Cases = {
+      {"0", {PercentText(0), PercentText(10), PercentText(10)}}, {"1", {"", PercentText(10)}}};
+  for (const auto& [Option, Changes] : Cases) {
+    SCOPED_TRACE(Option);
+    DefineParam("pListarHistorico", Option);
+    RunProgram();
+    EXPECT_EQ(Column(12, "C3"), Changes);
+    EXPECT_EQ(Column(12, "C2").front(), nFormatStr(MascaraValor, Variant(Changes.size() == 3 ? 1000.0 : 1100.0)));
+  }
+}
+
 TEST_F(TBlocks, EveryEmployeeStartsTheChangeFromZero) {
   InsertEmployee(1, 2);
   Salario("2020-01-02", 1000);
@@ -282,7 +300,7 @@ TEST_F(TBlocks, WorkplaceLine) {
   EXPECT_EQ(Count(23), 1);
 }
 
-TEST_F(TBlocks, StabilityEndDateWholeStartDateCut) {
+TEST_F(TBlocks, StabilityEndDateAtMidnightIsTheDateAlone) {
   Exec("INSERT INTO Estabilidade VALUES (4, 'Gestante')");
   Insert("FuncEstabil", {{"CodigoEmpresa", 1},
                          {"CodigoFuncContr", 1},
@@ -300,7 +318,7 @@ TEST_F(TBlocks, StabilityEndDateWholeStartDateCut) {
   for (const auto& [N, V] : Titulos) EXPECT_EQ(H[N], V) << N;
   const auto P = SectionParams(14);
   EXPECT_EQ(P["C1"], "10/01/2022");
-  EXPECT_EQ(P["C2"], "31/12/2022 00:00:00");
+  EXPECT_EQ(P["C2"], "31/12/2022");
   EXPECT_EQ(P["C3"], "4");
   EXPECT_EQ(P["C4"], "Gestante");
   EXPECT_EQ(P["C5"], "Descrição");

@@ -163,8 +163,8 @@ TEST_F(THistories, LastTwoScriptsFollowTheOption) {
        {"FuncSalarioUltimosDoisHistoricos", "FuncCargoUltimosDoisHistoricos", "FuncEscala07", "Rescisao14"})
     EXPECT_NE(std::find(S.begin(), S.end(), N), S.end()) << N;
   for (const char* N : {"FuncSalario05", "FuncCargo06"}) EXPECT_EQ(std::find(S.begin(), S.end(), N), S.end()) << N;
-  // The first of the two lines compares with nothing.
-  EXPECT_EQ(SectionParam(12, "C3", 0), nFormatStr("TR(3,2);AR;ED;FJD,SL,SM;MP(99Z,ZZ)", Variant(0.0)));
+  // The first of the two lines compares with nothing shown, so it claims no change.
+  EXPECT_EQ(SectionParam(12, "C3", 0), "");
   EXPECT_EQ(SectionParam(12, "C3", 1), nFormatStr("TR(3,2);AR;ED;FJD,SL,SM;MP(99Z,ZZ)", Variant(20.0)));
 }
 

@@ -89,9 +89,40 @@ TEST_F(THeader, AWeeklyScheduleShowsItsDayGroupsAndAnyOtherItsWorkingDays) {
   EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 1), "Horário Dias Uteis: " + Timetables.DiasUteis(2, false));
   EXPECT_NE(SectionParam(8, "pHorarioSemanal", 1), SectionParam(8, "pHorarioSemanal", 0));
   EXPECT_EQ(SectionParam(8, "pHorarioSemanal", 2).rfind("Horário Dias Uteis: ", 0), 0u);
-  for (int I = 0; I < 3; ++I) {
-    EXPECT_EQ(SectionParam(8, "pHorarioSabado", I), "Compensado");
-    EXPECT_EQ(SectionParam(8, "pRepouso", I), "");
+}
+
+// Saturday and the weekly rest from the employee's schedule, one employee per kind of schedule.
+TEST_F(THeader, SaturdayAndWeeklyRestSayWhatTheScheduleSays) {
+  Exec(
+      "insert into Escala values (3, 'Segunda a Sábado', 220, 8, 7), (4, 'Comercial', 220, 8, 7),"
+      " (5, 'Feriado', 220, 8, 7), (6, 'Fim de semana', 220, 8, 7), (7, 'Sem dias', 220, 8, 7),"
+      " (8, 'Ciclo com DSR', 180, 12, 3);"
+      "insert into EscalaDia values (3, 2, 1, 1, 8, 12, 4), (3, 7, 1, 1, 8, 12, 4), (3, 7, 2, 1, 13, 16.5, 3.5),"
+      " (3, 1, 1, 2, 0, 0, 0),"
+      " (4, 2, 1, 1, 9, 18, 8), (4, 7, 1, 2, 0, 0, 0), (4, 1, 1, 5, 0, 0, 0),"
+      " (5, 2, 1, 1, 9, 18, 8), (5, 7, 1, 3, 0, 0, 0), (5, 1, 1, 5, 0, 0, 0),"
+      " (6, 2, 1, 1, 9, 18, 8), (6, 7, 1, 5, 0, 0, 0), (6, 1, 1, 5, 0, 0, 0),"
+      " (8, 1, 1, 1, 7, 19, 12), (8, 2, 1, 2, 0, 0, 0), (8, 3, 1, 5, 0, 0, 0);");
+  struct TCase {
+    Variant Escala;
+    const char* Sabado;
+    const char* Repouso;
+  };
+  const std::vector<TCase> Cases = {
+      {1, "Compensado", "Domingo"},    {3, "08:00 às 12:00 e 13:00 às 16:30", ""},
+      {4, "Folga", "Domingo"},         {5, "Feriado", "Domingo"},
+      {6, "DSR", "Sábado e Domingo"},  {2, "Conforme escala", "Conforme escala"},
+      {8, "Conforme escala", "Dia 3"}, {7, "Compensado", ""},
+      {Variant(), "Compensado", ""},
+  };
+  for (std::size_t I = 0; I < Cases.size(); ++I)
+    InsertEmployee(1, static_cast<int>(I) + 1, {{"CodigoEscala", Cases[I].Escala}});
+  DefineParam("pTipoCons", " ");
+  RunProgram();
+  for (std::size_t I = 0; I < Cases.size(); ++I) {
+    const int N = static_cast<int>(I);
+    EXPECT_EQ(SectionParam(8, "pHorarioSabado", N), Cases[I].Sabado) << "funcionário " << N + 1;
+    EXPECT_EQ(SectionParam(8, "pRepouso", N), Cases[I].Repouso) << "funcionário " << N + 1;
   }
 }
 

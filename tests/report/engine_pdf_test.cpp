@@ -36,7 +36,7 @@ void RenderSample(const fs::path& APath, bool AMte, int ADetails) {
 
 TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
   const fs::path Path = OutDir() / "ficha_normal.pdf";
-  RenderSample(Path, false, 4);
+  RenderSample(Path, false, 12);
   ASSERT_TRUE(fs::exists(Path));
   EXPECT_EQ(TemporariesBeside(Path.string()), 0);
 
@@ -70,9 +70,9 @@ TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
   // runs on in the footer.
   const char* Expected[] = {"Ficha de Registro de Empregado",
                             "Folha 1 de 2",
-                            "João da Conceição",
                             "Indústria Paranaense de Móveis Ltda.",
                             "12.345.678/0001-90",
+                            "João da Conceição",
                             "João da Conceição",
                             "São José dos Pinhais",
                             "Antônio da Conceição",

@@ -98,6 +98,35 @@ INSTANTIATE_TEST_SUITE_P(Record, FormatDateTimeTable,
                                            DateCase{"", "05/03/2021 14:30:07"}),
                          [](const auto& I) { return CaseName(I, I.param.Pattern); });
 
+struct DateTimeTextCase {
+  const char* Name;
+  TDateTime Value;
+  const char* Expected;
+};
+
+class DateTimeTextTable : public ::testing::TestWithParam<DateTimeTextCase> {};
+
+// DateTimeToStr, the "c" format and a date-time field's text agree: the time is left out at
+// midnight exactly, and only then.
+TEST_P(DateTimeTextTable, MatchesTheClassLibrary) {
+  const DateTimeTextCase& C = GetParam();
+  EXPECT_EQ(DateTimeToStr(C.Value), C.Expected);
+  EXPECT_EQ(FormatDateTime("c", C.Value), C.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, DateTimeTextTable,
+    ::testing::Values(
+        DateTimeTextCase{"Midnight", EncodeDate(2003, 12, 4), "04/12/2003"},
+        DateTimeTextCase{"Afternoon", EncodeDate(2021, 3, 5) + EncodeTime(14, 30, 0, 0), "05/03/2021 14:30:00"},
+        DateTimeTextCase{"OneSecondPast", EncodeDate(2003, 12, 4) + EncodeTime(0, 0, 1, 0), "04/12/2003 00:00:01"},
+        DateTimeTextCase{"OneMillisecondPast", EncodeDate(2003, 12, 4) + EncodeTime(0, 0, 0, 1), "04/12/2003 00:00:00"},
+        DateTimeTextCase{"JustBeforeMidnight", EncodeDate(2003, 12, 4) + EncodeTime(23, 59, 59, 0),
+                         "04/12/2003 23:59:59"},
+        DateTimeTextCase{"ZeroDate", 0, "30/12/1899"},
+        DateTimeTextCase{"BeforeTheZeroDateAtNoon", -1.5, "29/12/1899 12:00:00"}),
+    [](const auto& I) { return std::string(I.param.Name); });
+
 TEST(DatesTest, SlashPrintsTheLocaleSeparator) {
   TFormatSettings Saved = FormatSettings();
   FormatSettings().DateSeparator = '-';

@@ -116,6 +116,65 @@ TEST(OutputFile, ADeviceIsWrittenDirectly) {
   EXPECT_NO_THROW(S.Complete());
 }
 
+#ifndef _WIN32
+// A reprint replaces the file's bytes and nothing else the user chose about it: who may read it,
+// and, for a link, where it lives.
+TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkStaysALink) {
+  const fs::path D = fs::path(::testing::TempDir()) / ("modo_" + std::to_string(::getpid()));
+  fs::remove_all(D);
+  fs::create_directories(D / "real");
+  struct TCase {
+    const char* What;
+    fs::perms Mode;
+  } Cases[] = {{"private", fs::perms::owner_read | fs::perms::owner_write},
+               {"group-readable", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+               {"owner read-only", fs::perms::owner_read}};
+  for (const TCase& C : Cases) {
+    const fs::path Target = D / "saida.pdf";
+    fs::remove(Target);
+    std::ofstream(Target) << "antigo";
+    fs::permissions(Target, C.Mode);
+    TOutputFile S(Target.string());
+    EXPECT_EQ(fs::status(S.Path()).permissions(), C.Mode) << C.What << ": private from its first byte";
+    S.WriteAll("novo");
+    S.Complete();
+    EXPECT_EQ(fs::status(Target).permissions(), C.Mode) << C.What;
+    EXPECT_EQ(ReadFile(Target), "novo") << C.What;
+  }
+  // A relative link, and a link to a link: the bytes reach the end of the chain.
+  const fs::path End = D / "real" / "fichas.pdf", Middle = D / "real" / "meio.pdf", Link = D / "atalho.pdf";
+  std::ofstream(End) << "antigo";
+  fs::permissions(End, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("fichas.pdf", Middle);
+  fs::create_symlink("real/meio.pdf", Link);
+  {
+    TOutputFile S(Link.string());
+    EXPECT_EQ(fs::path(S.Path()).parent_path(), D / "real") << "beside the target, so the rename stays on its disk";
+    S.WriteAll("novo");
+    S.Complete();
+  }
+  EXPECT_TRUE(fs::is_symlink(Link));
+  EXPECT_TRUE(fs::is_symlink(Middle));
+  EXPECT_EQ(ReadFile(End), "novo");
+  EXPECT_EQ(fs::status(End).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Arquivos(D / "real"), 2);
+  // A dangling link names the file to create.
+  fs::create_symlink("real/nova.pdf", D / "pendente.pdf");
+  {
+    TOutputFile S((D / "pendente.pdf").string());
+    S.WriteAll("x");
+    S.Complete();
+  }
+  EXPECT_TRUE(fs::is_symlink(D / "pendente.pdf"));
+  EXPECT_EQ(ReadFile(D / "real" / "nova.pdf"), "x");
+  // A loop of links is refused with the system's reason, and nothing is created.
+  fs::create_symlink("laco2", D / "laco1");
+  fs::create_symlink("laco1", D / "laco2");
+  EXPECT_THROW(TOutputFile((D / "laco1").string()), EInOutError);
+  fs::remove_all(D);
+}
+#endif
+
 TEST(QuoteIdent, EscapesControlCharactersAndCutsLongInput) {
   EXPECT_EQ(QuoteIdent("abc"), "\"abc\"");
   EXPECT_EQ(QuoteIdent("a\nb\tc\x01\x7F"), "\"a\\nb\\tc\\x01\\x7F\"");

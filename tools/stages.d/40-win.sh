@@ -94,3 +94,29 @@ SAME=different
 cmp -s "$WORK/linux.jsonl" "$WORK/fichas ção.jsonl" && SAME=identical
 echo "win: print under wine: $PAGES pages, texts equal to the Linux build's (positions $SAME)"
 echo "win: stage done in $(elapsed) s"
+
+# The demo generator gives both builds the same database, value for value, for a seed and a month:
+# every table's rows, in insertion order, each value quoted in full (reals to 20 digits), compared.
+# The month is fixed so that the stage does not change with the clock.
+DEMO_ARGS=(demo --funcionarios 300 --semente 7 --ate 2027-01)
+build/default/bin/ficha "${DEMO_ARGS[@]}" -o "$WORK/demo-linux.db" 2>"$WORK/demo-linux.err" ||
+  { cat "$WORK/demo-linux.err" >&2; echo "win: FAILED: the Linux build did not make the demo to compare" >&2; exit 1; }
+timeout 300 wine build/win/bin/ficha.exe "${DEMO_ARGS[@]}" -o "$WORK/demo-win.db" 2>"$WORK/demo-win.err" ||
+  { cat "$WORK/demo-win.err" >&2; echo "win: FAILED: ficha.exe did not make the demo" >&2; exit 1; }
+dump_rows() {
+  local T
+  for T in $(sqlite3 "$1" "select name from sqlite_master where type = 'table' order by name"); do
+    echo "# $T"
+    sqlite3 -cmd ".mode quote" "$1" "select * from \"$T\" order by rowid"
+  done
+}
+dump_rows "$WORK/demo-linux.db" >"$WORK/demo-linux.rows"
+dump_rows "$WORK/demo-win.db" >"$WORK/demo-win.rows"
+ROWS=$(grep -vc '^# ' "$WORK/demo-linux.rows" || true)
+if [ "$ROWS" -lt 1000 ] || ! cmp -s "$WORK/demo-linux.rows" "$WORK/demo-win.rows"; then
+  diff "$WORK/demo-linux.rows" "$WORK/demo-win.rows" | cut -c1-300 | head -20 >&2 || true
+  DIFFERENT=$(diff "$WORK/demo-linux.rows" "$WORK/demo-win.rows" | grep -c '^<' || true)
+  echo "win: FAILED: the Windows build's demo differs from the Linux build's in $DIFFERENT of $ROWS rows" >&2
+  exit 1
+fi
+echo "win: demo of both builds (${DEMO_ARGS[*]:1}): the same $ROWS rows, value for value"

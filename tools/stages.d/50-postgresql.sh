@@ -126,7 +126,39 @@ falhar_com() {  # falhar_com DESCRIPTION EXPECTED-TEXT ficha-args...
 falhar_com "banco inexistente" "banco de dados inexistente" --db "host=$PG_DIR user=nhost dbname=naoexiste"
 falhar_com "senha na linha de comando" "não pode trazer a senha" --db "postgresql://nhost_senha:$PG_SENHA@/demo?host=$PG_DIR"
 grep -q "$PG_SENHA" "$TMP/err" && falha "a senha apareceu na mensagem"
-PGPASSWORD=errada falhar_com "senha errada" "falha de autenticação" --db "host=$PG_DIR user=nhost_senha dbname=demo"
+PGPASSWORD=errada falhar_com "senha errada" "senha incorreta" --db "host=$PG_DIR user=nhost_senha dbname=demo"
+falhar_com "usuário inexistente" "o usuário (papel) não existe" --db "host=$PG_DIR user=naoexiste dbname=demo"
+
+# A database of one's own: an empty one is named as such, and a SQLite file copied to the server and
+# back holds the same rows and prints the same pages.
+VAZIO="$(pg_novo_banco vazio)"
+falhar_com "banco sem as tabelas" "não tem as tabelas da folha" --db "$VAZIO"
+if "$FICHA" verificar --db "$VAZIO" >"$TMP/verif" 2>&1; then
+  falha "verificar num banco vazio terminou sem erro"
+elif grep -q "^falta a tabela FuncContrato$" "$TMP/verif"; then
+  ok "verificar num banco vazio: $(tail -n 1 "$TMP/verif" | cut -c1-90)"
+else
+  falha "verificar num banco vazio: $(head -c 300 "$TMP/verif")"
+fi
+"$FICHA" demo --funcionarios 30 --semente 5 -o "$TMP/origem.db" 2>/dev/null
+if "$FICHA" copiar --de "$TMP/origem.db" --para "$VAZIO" 2>"$TMP/err" &&
+   "$FICHA" copiar --de "$VAZIO" --para "$TMP/volta.db" 2>>"$TMP/err" &&
+   ! "$FICHA" copiar --de "$TMP/origem.db" --para "$VAZIO" 2>"$TMP/err2" && grep -q "já tem dados" "$TMP/err2"; then
+  for b in origem volta; do
+    "$FICHA" --processos 1 --db "$TMP/$b.db" --format json -o "$TMP/$b.jsonl" --trace "$TMP/$b.rastro" 2>/dev/null
+    sqlite3 "$TMP/$b.db" "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by 1" |
+      while read -r t; do echo "== $t"; sqlite3 "$TMP/$b.db" "select * from \"$t\" order by 1,2,3" 2>/dev/null ||
+        sqlite3 "$TMP/$b.db" "select * from \"$t\" order by 1"; done >"$TMP/$b.linhas"
+  done
+  if cmp -s "$TMP/origem.linhas" "$TMP/volta.linhas" && cmp -s "$TMP/origem.jsonl" "$TMP/volta.jsonl" &&
+     cmp -s "$TMP/origem.rastro" "$TMP/volta.rastro"; then
+    ok "copiar SQLite -> PostgreSQL -> SQLite: as mesmas linhas, páginas e rastro; um destino com dados recusado"
+  else
+    falha "copiar ida e volta: linhas, páginas ou rastro diferentes"
+  fi
+else
+  falha "copiar ida e volta: $(cat "$TMP/err" "$TMP/err2" 2>/dev/null | head -c 300)"
+fi
 falhar_com "sem senha" "pede uma senha" --db "host=$PG_DIR user=nhost_senha dbname=demo"
 
 # The right password through PGPASSWORD works and reaches neither the trace nor the PDF.
@@ -160,7 +192,7 @@ fi
 QUEBRADO="$(pg_novo_banco quebrado)"
 "$FICHA" demo --db "$QUEBRADO" --funcionarios 10 2>/dev/null
 pg_psql_em quebrado -c "DROP TABLE FuncCargo" >/dev/null
-falhar_com "tabela removida" "tabela inexistente: relation \"funccargo\"" --db "$QUEBRADO" --historicos "5"
+falhar_com "tabela removida" "falta a tabela FuncCargo" --db "$QUEBRADO" --historicos "5"
 
 # A statement timeout: a table held by another session while the print waits on it.
 pg_psql_em demo -c "BEGIN" -c "LOCK TABLE FuncCargo IN ACCESS EXCLUSIVE MODE" -c "SELECT pg_sleep(60)" >/dev/null 2>&1 &

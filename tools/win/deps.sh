@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the Windows stage needs, installed when missing (idempotent):
 #   build: Debian's mingw-w64 i686 compilers (posix threads), and for the SQLite amalgamation the
-#          deb-src entries of Debian's archive, dpkg-dev and tclsh; jq compares the page models;
+#          deb-src entries of Debian's archive, dpkg-dev and tclsh; jq compares the page models and
+#          the sqlite3 shell the demo databases;
 #   run:   wine with wine32 (the i386 architecture added).
 # Exit 0: all there; 1: the build tools cannot be had; 3: the build tools are there, wine is not
 # (the reason is on standard error).
@@ -13,7 +14,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 updated=0
 update() { [ $updated -eq 1 ] || { "${APT[@]}" update && updated=1; }; }
 
-BUILD=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 dpkg-dev tcl jq libgtest-dev nlohmann-json3-dev libcli11-dev)
+BUILD=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 dpkg-dev tcl jq sqlite3 libgtest-dev nlohmann-json3-dev libcli11-dev)
 missing=()
 for p in "${BUILD[@]}"; do installed "$p" || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then

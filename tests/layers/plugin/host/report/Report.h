@@ -1,0 +1,3 @@
+// The host never includes the plug-in.
+#pragma once
+#include "nfpaORFichaRegPaisagem/Ficha.h"
