@@ -229,7 +229,7 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
       ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    AwaitPause(Marker);
+    AwaitPause(Marker, Filho);
     ASSERT_TRUE(fs::exists(Marker)) << C.Args;
     EXPECT_GE(Temporaries(), 1) << "the output is being written";
     ::kill(Filho, C.Signal);
@@ -263,7 +263,7 @@ TEST_F(TFailures, InterruptInTheMiddleKeepsAValidPartialDocument) {
     ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  EXPECT_EQ(AwaitPause(Pause), "pausa 4");
+  EXPECT_EQ(AwaitPause(Pause, Filho), "pausa 4");
   ::kill(Filho, SIGINT);
   int Status = 0;
   ::waitpid(Filho, &Status, 0);

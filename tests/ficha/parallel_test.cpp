@@ -407,7 +407,7 @@ TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
           Trace.c_str(), "--pausar-em", "20", "--pausa", Pause.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  EXPECT_EQ(AwaitPause(Pause), "pausa 20");
+  EXPECT_EQ(AwaitPause(Pause, Pid), "pausa 20");
   kill(Pid, SIGINT);
   int Status = 0;
   waitpid(Pid, &Status, 0);
