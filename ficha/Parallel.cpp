@@ -615,6 +615,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
       Connection = OpenPrintConnection(AOptions);
       if (!IsPostgresConnection(AOptions.Database)) Connection->Backend().Begin();
     }
+    AOptions.First = Command.value("inicio", 0);
     const TPrintResult R = PrintRecords(AOptions, stderr, Connection.get());
     std::fflush(stdout);
     if (AOptions.ListRecords) SendLine(AOptions.ProgressDescriptor, RecordsMessage(R.Records));
@@ -740,6 +741,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   if (AOptions.ListRecords) Args.push_back("--listar-fichas");
   if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
   for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+  if (AOptions.PauseAt > 0)
+    Args.insert(Args.end(), {"--pausar-em", std::to_string(AOptions.PauseAt), "--pausa", AOptions.PauseFile});
   std::size_t Next = 0;  // the first slice not yet started
   // The next slice to a process that is free; a process that cannot take it has ended, which the
   // loop sees on its pipes.
@@ -749,7 +752,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                                                          Selection.Keys[static_cast<std::size_t>(F.End - 1)]})},
                        {"saida", F.Output},
                        {"rastro", F.Trace},
-                       {"saida_padrao", F.StandardOutput}};
+                       {"saida_padrao", F.StandardOutput},
+                       {"inicio", F.Start}};
     F.Process = AProcess;
     F.StartedAt = AWorker.LastHeard = std::chrono::steady_clock::now();
     AWorker.Current = AWorker.Last = static_cast<int>(Next++);
