@@ -42,6 +42,10 @@ void CheckOutputs(const std::vector<std::pair<std::string, std::string>>& AOutpu
           throw Exception("as saídas " + Describe(S) + " e " + Describe(AOutputs[J]) + " são ambas a saída padrão");
       continue;
     }
+    // Found now, before the print: at the end its file could not take the name, and a trace that
+    // cannot would come after the document already took its own.
+    if (std::error_code E; fs::is_directory(PathFromUtf8(S.second), E))
+      throw Exception("a saída " + Describe(S) + " é uma pasta; escolha o nome de um arquivo");
     for (const auto& Entrada : AInputs)
       if (!Entrada.second.empty() && SameFile(S.second, Entrada.second))
         throw Exception("a saída " + Describe(S) + " é o mesmo arquivo que a entrada " + Describe(Entrada) +

@@ -6,6 +6,7 @@
 #include <vector>
 
 // Each entry: the option that named it and the path (empty: not used). Exception naming both
-// when an output is another output or an input; "-" and devices (/dev/null twice) are allowed.
+// when an output is another output, an input or a folder; "-" and devices (/dev/null twice) are
+// allowed.
 void CheckOutputs(const std::vector<std::pair<std::string, std::string>>& AOutputs,
                   const std::vector<std::pair<std::string, std::string>>& AInputs);

@@ -163,16 +163,19 @@ struct TReadState {
 // not do it: the demo's slices of equal records came within 6% of equal pages, while their times,
 // on cores of one machine, differed by up to 1.8x. A cut never falls between two rows of the same
 // key, which the range of a slice could not tell apart.
-std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses) {
+// ALeast: the fewest records a slice may have, when the caller asks for more than that rule gives.
+std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses, int ALeast) {
   const int N = static_cast<int>(AKeys.size());
   const int Share = 2 * AProcesses;
-  const int Least = (N + 8 * Share - 1) / (8 * Share);
+  const int Least = std::max((N + 8 * Share - 1) / (8 * Share), ALeast);
   std::vector<int> C{0};
   while (C.back() < N) {
     const int Left = N - C.back();
     int CutAt = C.back() + std::max((Left + Share - 1) / Share, Least);
     while (CutAt < N && SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
       ++CutAt;
+    // A tail shorter than the least slice goes with the slice before it.
+    if (ALeast > 1 && N - CutAt < ALeast) CutAt = N;
     C.push_back(std::min(CutAt, N));
   }
   return C;
@@ -224,6 +227,8 @@ struct TWorker {
 constexpr int KMaxProcesses = 256;
 // The records below which a default run prints in one process (README, "Benchmarks").
 constexpr int KBreakEven = 64;
+// The fewest records of a slice of a default run (see Cuts' caller).
+constexpr int KLeastSlice = 200;
 std::atomic<pid_t> GRunning[KMaxProcesses];
 char GPartsDir[4096];
 struct sigaction GPreviousTerm, GPreviousHup;
@@ -610,6 +615,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
       Connection = OpenPrintConnection(AOptions);
       if (!IsPostgresConnection(AOptions.Database)) Connection->Backend().Begin();
     }
+    AOptions.First = Command.value("inicio", 0);
     const TPrintResult R = PrintRecords(AOptions, stderr, Connection.get());
     std::fflush(stdout);
     if (AOptions.ListRecords) SendLine(AOptions.ProgressDescriptor, RecordsMessage(R.Records));
@@ -679,7 +685,10 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     State.reset();
     return PrintRecords(AOptions, AProgress);
   }
-  const std::vector<int> C = Cuts(Selection.Keys, std::min(Wanted, Total));
+  // Each slice's part carries font subsets and drawings of its own, about 120 kB, the size of some 14
+  // records: a default run cuts no slice shorter than KLeastSlice, so its file stays within a tenth
+  // of one process's (the demo's 200 records print in one process, 1,000 in 5 slices, not 90).
+  const std::vector<int> C = Cuts(Selection.Keys, std::min(Wanted, Total), AProcesses == 0 ? KLeastSlice : 1);
   if (C.size() <= 2) {
     State.reset();
     return PrintRecords(AOptions, AProgress);
@@ -732,6 +741,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   if (AOptions.ListRecords) Args.push_back("--listar-fichas");
   if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
   for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
+  if (AOptions.PauseAt > 0)
+    Args.insert(Args.end(), {"--pausar-em", std::to_string(AOptions.PauseAt), "--pausa", AOptions.PauseFile});
   std::size_t Next = 0;  // the first slice not yet started
   // The next slice to a process that is free; a process that cannot take it has ended, which the
   // loop sees on its pipes.
@@ -741,7 +752,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
                                                          Selection.Keys[static_cast<std::size_t>(F.End - 1)]})},
                        {"saida", F.Output},
                        {"rastro", F.Trace},
-                       {"saida_padrao", F.StandardOutput}};
+                       {"saida_padrao", F.StandardOutput},
+                       {"inicio", F.Start}};
     F.Process = AProcess;
     F.StartedAt = AWorker.LastHeard = std::chrono::steady_clock::now();
     AWorker.Current = AWorker.Last = static_cast<int>(Next++);

@@ -2,7 +2,10 @@
 #include "Progress.h"
 #include <csignal>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -74,6 +77,18 @@ void TProgress::Finish() {
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
   if (FTerminal) std::fputc('\n', FOutput);
   std::fprintf(FOutput, "%d de %d fichas impressas em %.1f s\n", FDone, FTotal, Seconds);
+}
+
+void PauseAt(const std::string& AFile, int ARecord) {
+  namespace fs = std::filesystem;
+  const fs::path File(AFile), Partial(AFile + ".escrevendo");
+  // Whole or absent: the test reads the file the moment it appears.
+  { std::ofstream(Partial) << "pausa " << ARecord << '\n'; }
+  std::error_code E;
+  fs::rename(Partial, File, E);
+  if (E) return;
+  // Ctrl-C ends the wait too, so a test may stop the run while it waits here.
+  while (StopRequested == 0 && fs::exists(File, E)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 bool SendLine(int ADescriptor, const std::string& ALine) {

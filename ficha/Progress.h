@@ -31,6 +31,11 @@ class TProgress {
   std::chrono::steady_clock::time_point FLastDrawing{};
 };
 
+// The tests' handshake with a run (--pausar-em): writes "pausa ARecord" to AFile and waits until
+// the test removes it or a stop is requested, so a test acts in the middle of a run without
+// guessing how fast the machine prints.
+void PauseAt(const std::string& AFile, int ARecord);
+
 // For a parent process that shows the progress itself (the form server): writes the line
 // "progress DONE TOTAL" to the descriptor; a parent that went away is not the print's failure.
 void SendProgress(int ADescriptor, int ADone, int ATotal);

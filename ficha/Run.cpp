@@ -260,17 +260,19 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
   TProgress Progress(AProgress);
   Progress.StopAt = AOptions.StopAt;
   Progress.InstallInterrupt();
-  Report.OnProgress = [&Progress, Fd = AOptions.ProgressDescriptor, Child = AOptions.ChildMessages](int ADone,
-                                                                                                    int ATotal) {
-    if (Fd >= 0 && Child) {
-      SendLine(Fd, ProgressMessage(ADone, ATotal));
-    } else if (Fd >= 0) {
-      SendProgress(Fd, ADone, ATotal);
+  Report.OnProgress = [&Progress, &AOptions](int ADone, int ATotal) {
+    if (AOptions.ProgressDescriptor >= 0 && AOptions.ChildMessages) {
+      SendLine(AOptions.ProgressDescriptor, ProgressMessage(ADone, ATotal));
+    } else if (AOptions.ProgressDescriptor >= 0) {
+      SendProgress(AOptions.ProgressDescriptor, ADone, ATotal);
     }
+    // The record after the last one of a slice belongs to the next slice's process.
+    if (ADone < ATotal && AOptions.PauseAt == AOptions.First + ADone + 1) PauseAt(AOptions.PauseFile, AOptions.PauseAt);
     return Progress.Update(ADone, ATotal);
   };
 
   try {
+    if (AOptions.PauseAt > 0 && AOptions.PauseAt == AOptions.First + 1) PauseAt(AOptions.PauseFile, AOptions.PauseAt);
     Plugin.Imprimir(Report);
     Engine.Finish(&Report);
   } catch (const Exception&) {

@@ -28,6 +28,9 @@ struct TPrintOptions {
   std::vector<std::pair<std::string, std::string>> Parameters;  // applied in order
   int StopAt = 0;                  // stop request at that many records (tests); 0: only Ctrl-C
   int ProgressDescriptor = -1;     // >= 0: one line "progress DONE TOTAL" per progress call there
+  int PauseAt = 0;                 // tests: waits at the start of that record of the whole run (Progress.h)
+  std::string PauseFile;           // where the pause is announced; a form server gives each print its own
+  int First = 0;                   // records of the whole run before this slice
   std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
   bool NoContinuousSheet = false;  // a part of a split run: the continuous sheet count is the join's
   std::string Author;              // the PDF's author; empty: the companies printed

@@ -768,6 +768,11 @@ void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
     }
     // A part does not know the sheets before it.
     if (Parts.size() > 1) Run.Args.push_back("--sem-folha-continua");
+    // The tests' pause, announced in the session's own folder so that two tabs never share it; a
+    // print of several parts pauses in its first.
+    if (FOp.Print.PauseAt > 0 && I == 0)
+      Run.Args.insert(Run.Args.end(), {"--pausar-em", std::to_string(FOp.Print.PauseAt), "--pausa",
+                                       (fs::path(S.Dir) / "pausa").string()});
     for (const auto& [Nome, Valor] : Values) {
       Run.Args.push_back("--param");
       if (Nome == S.Form->CompaniesParam())

@@ -322,6 +322,10 @@ int main(int argc, char** argv) {
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
   App.add_option("--parar-apos", Op.StopAt)->group("");
+  // Waits at the start of that record of the whole run until the test removes the file --pausa
+  // (Progress.h); for the form server, in each print it starts.
+  App.add_option("--pausar-em", Op.PauseAt)->group("")->check(CLI::PositiveNumber);
+  App.add_option("--pausa", Op.PauseFile)->group("");
   // For a parent that shows the progress itself (ficha servidor runs each print as a child).
   App.add_option("--progress-fd", Op.ProgressDescriptor)->group("")->check(CLI::NonNegativeNumber);
   bool Statistics = false;
@@ -441,6 +445,8 @@ int main(int argc, char** argv) {
 #endif
       throw CLI::ValidationError("--progress-fd",
                                  "o descritor " + std::to_string(Op.ProgressDescriptor) + " não está aberto");
+    if (Op.PauseAt > 0 && Op.PauseFile.empty() && !*Server)
+      throw CLI::ValidationError("--pausar-em", "precisa de --pausa ARQUIVO");
     // --param comes last so it wins over the friendly options.
     for (const std::string& P : Params) {
       const auto Equal = P.find('=');

@@ -175,6 +175,7 @@ std::string SystemReason(int AErrno) {
     case ENOENT: return "pasta não encontrada";
     case EEXIST: return "o arquivo já existe";
     case EIO: return "erro de entrada/saída";
+    case EISDIR: return "é uma pasta";
     default: return std::strerror(AErrno);
   }
 }

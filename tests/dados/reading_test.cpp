@@ -8,6 +8,7 @@
 #include "host/dados/Connection.h"
 #include "host/dados/SQL.h"
 #include "host/db/DB.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ TEST(Reading, InvalidUtf8IsReadAsLatin1WithOneWarningPerValue) {
 }
 
 TEST(Reading, AReadOnlyConnectionCannotWrite) {
-  const auto Path = std::filesystem::temp_directory_path() / ("leitura_" + std::to_string(::getpid()) + ".db");
+  const TTempDir Folder("leitura");
+  const std::filesystem::path Path = Folder / "leitura.db";
   {
     auto C = TConnection::OpenSQLite(Path.string(), true);
     C->Backend().ExecuteScript("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);");

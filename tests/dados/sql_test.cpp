@@ -13,6 +13,7 @@
 
 #include "host/dados/SQL.h"
 #include "host/trace/Trace.h"
+#include "tests/support/TempDir.h"
 
 using ::testing::HasSubstr;
 
@@ -232,7 +233,8 @@ TEST_F(SqlTest, MissingParameterIsNamedUnlessNullIsAllowed) {
 }
 
 TEST_F(SqlTest, ScriptNamesResolveWithoutCaseAndFromAFolder) {
-  const auto LDir = std::filesystem::temp_directory_path() / ("dados_scripts_" + std::to_string(::getpid()));
+  const TTempDir LFolder("dados_scripts");
+  const std::filesystem::path LDir = LFolder / "roteiros";
   std::filesystem::create_directories(LDir);
   std::ofstream(LDir / "FuncNome01.sql") << "-- nomes\nSELECT Nome FROM Func WHERE Codigo = :Codigo;\n";
   std::ofstream(LDir / "leiame.txt") << "SELECT 1";
@@ -326,8 +328,8 @@ TEST(SqlConnection, CurrentConnectionIsSetAndRestoredByTheGuard) {
 }
 
 TEST(SqlConnection, MissingFileIsRefusedUnlessCreated) {
-  const auto LPath = std::filesystem::temp_directory_path() / ("dados_" + std::to_string(::getpid()) + ".db");
-  std::filesystem::remove(LPath);
+  const TTempDir LFolder("dados_arquivo");
+  const std::filesystem::path LPath = LFolder / "dados.db";
   try {
     TConnection::OpenSQLite(LPath.string(), false);
     ADD_FAILURE() << "opened a missing file";

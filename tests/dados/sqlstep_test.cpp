@@ -3,6 +3,7 @@
 // only the rows from the last key searched on; uses it does not cover read the whole result first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,6 +160,25 @@ TEST_F(SqlInStep, UsesItDoesNotCoverReadEverythingAndGoOnFromTheSameRow) {
     SCOPED_TRACE(C.Nome);
     // "walk to the end" never leaves the reading in step; the others do.
     CompareWays("order by 1, 2, 3", C.Use, std::string(C.Nome) == "walk to the end from a search");
+  }
+}
+
+// A row limit holds served in step or not: the caller walks exactly the first rows of the result.
+TEST_F(SqlInStep, ARowLimitIsKept) {
+  FConnection->SetServeInStep(true);
+  const std::string LSql = "select E, C, D, Nome from Dep order by 1, 2, 3";
+  std::unique_ptr<TDataSet> LAll(ExecutarSQL(LSql, static_cast<const TParams*>(nullptr)));
+  int LTotal = 0;
+  for (LAll->First(); !LAll->Eof(); LAll->Next()) ++LTotal;
+  ASSERT_GT(LTotal, 10);
+  for (const int LLimit : {0, 1, 7, LTotal, LTotal + 5}) {
+    SCOPED_TRACE(LLimit);
+    std::unique_ptr<TDataSet> L(ExecutarSQL(LSql, static_cast<const TParams*>(nullptr), true, true, LLimit));
+    CDS(L.get())->SetIndexFieldNames("E;C");
+    int LWalked = 0;
+    for (L->First(); !L->Eof(); L->Next()) ++LWalked;
+    EXPECT_EQ(LWalked, std::min(LLimit, LTotal));
+    EXPECT_EQ(L->RecordCount(), std::min(LLimit, LTotal));
   }
 }
 

@@ -1,7 +1,8 @@
 // Write-fault shim for the fault tests, loaded with LD_PRELOAD into the ficha program. Writes to
 // files whose path contains FALHA_ESCRITA_PADRAO are counted; past FALHA_ESCRITA_APOS bytes they
 // fail with ENOSPC, as on a full disk. With FALHA_ESCRITA_PAUSA set to a file name, the first such
-// write creates that file and waits (once), so a test can signal the program in the middle of its output.
+// write creates that file and waits (once) until the test removes it, so a test can signal the
+// program in the middle of its output however long it takes to get there.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -29,13 +30,13 @@ static int is_target(int fd) {
 /* How many of the n bytes may go through; -1 with errno set when none may. */
 static ssize_t allow(int fd, size_t n) {
   if (!is_target(fd)) return (ssize_t)n;
-  const char* pause = getenv("FALHA_ESCRITA_PAUSA");
+  const char* marker = getenv("FALHA_ESCRITA_PAUSA");
   static int paused = 0;
-  if (pause != NULL && *pause != '\0' && !paused) {
+  if (marker != NULL && *marker != '\0' && !paused) {
     paused = 1;
-    int m = open(pause, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int m = open(marker, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (m >= 0) close(m);
-    sleep(60);
+    while (access(marker, F_OK) == 0) usleep(2000);
   }
   const char* apos = getenv("FALHA_ESCRITA_APOS");
   if (apos == NULL || *apos == '\0') return (ssize_t)n;

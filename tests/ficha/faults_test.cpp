@@ -14,6 +14,8 @@
 #include <thread>
 #include "host/dados/Connection.h"
 #include "tests/support/Files.h"
+#include "tests/support/Pause.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +44,7 @@ std::string WithShim(const std::string& AVariables) {
 class TFailures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = fs::temp_directory_path() / ("ficha_falhas_" + std::to_string(::getpid()));
-    fs::create_directories(Dir);
+    Dir = FreshDirectory("ficha_falhas");
     Database = Dir / "folha.db";
     ASSERT_EQ(RunProgram("demo --funcionarios 6 --semente 5 -o " + Q(Database)).Code, 0);
   }
@@ -228,7 +229,7 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
       ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int I = 0; I < 600 && !fs::exists(Marker); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    AwaitPause(Marker, Filho);
     ASSERT_TRUE(fs::exists(Marker)) << C.Args;
     EXPECT_GE(Temporaries(), 1) << "the output is being written";
     ::kill(Filho, C.Signal);
@@ -248,36 +249,35 @@ TEST_F(TFailures, SignalsInTheMiddleLeaveNothingBehind) {
 }
 
 // Ctrl-C in the middle keeps what was printed: the partial document and its trace are finished,
-// take their names and are said to be partial. One process: the pause is in its own trace file
-// (a split run writes its trace only at the join, and its stop is tested beside it).
+// take their names and are said to be partial. One process, stopped at the start of its fourth
+// record (a split run's stop is tested beside it).
 TEST_F(TFailures, InterruptInTheMiddleKeepsAValidPartialDocument) {
-  const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl", Marker = Dir / "pausou";
-  fs::remove(Marker);
+  const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl", Pause = Dir / "pausa";
   const fs::path Err = Dir / "parcial.err";
   const pid_t Filho = ::fork();
   ASSERT_GE(Filho, 0);
   if (Filho == 0) {
-    const std::string Cmd = "exec env " +
-                            WithShim("FALHA_ESCRITA_PADRAO=.parcial.jsonl. FALHA_ESCRITA_PAUSA=" + Q(Marker)) +
-                            FICHA_EXE_PATH + " --processos 1 --db " + Q(Database) + " -o " + Q(Pdf) + " --trace " +
-                            Q(Trace) + " >/dev/null 2>" + Q(Err);
+    const std::string Cmd = "exec " + std::string(FICHA_EXE_PATH) + " --processos 1 --db " + Q(Database) + " -o " +
+                            Q(Pdf) + " --trace " + Q(Trace) + " --pausar-em 4 --pausa " + Q(Pause) + " >/dev/null 2>" +
+                            Q(Err);
     ::execl("/bin/sh", "sh", "-c", Cmd.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int I = 0; I < 600 && !fs::exists(Marker); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(fs::exists(Marker));
+  EXPECT_EQ(AwaitPause(Pause, Filho), "pausa 4");
   ::kill(Filho, SIGINT);
   int Status = 0;
   ::waitpid(Filho, &Status, 0);
   const std::string Messages = ReadFile(Err);
   EXPECT_EQ(Code(Status), 130) << Messages;
+  EXPECT_NE(Messages.find("Impressão interrompida: 3 de 6 fichas impressas"), std::string::npos) << Messages;
   EXPECT_NE(Messages.find("parcial"), std::string::npos) << Messages;
-  EXPECT_EQ(Messages.find("6 de 6 fichas impressas"), std::string::npos) << Messages;
   EXPECT_TRUE(ValidPdf(Pdf));
-  EXPECT_GT(fs::file_size(Trace), 0u);
+  EXPECT_NE(ReadFile(Trace).find(R"("done":3)"), std::string::npos);
+  EXPECT_EQ(ReadFile(Trace).find(R"("done":4)"), std::string::npos);
   EXPECT_EQ(Temporaries(), 0);
   fs::remove(Pdf);
   fs::remove(Trace);
+  fs::remove(Pause);
 }
 
 // A full disk early or late in any output: exit 1 naming the file and "disco cheio", nothing left.
@@ -418,6 +418,7 @@ TEST_F(TFailures, AFolderWeMayNotWriteToGivesTheSystemsReason) {
 TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
   const std::string LongText = "1;" + std::string(100000, 'x') + "\n\x01;2";
   Write(Dir / "lista.txt", LongText);
+  fs::create_directories(Dir / "pasta");
   struct TCase {
     std::string Args, Message;
     int Code;
@@ -426,6 +427,11 @@ TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
       {"--db " + Q(Database) + " -o " + Q(Dir / "nao" / "existe.pdf"), "pasta não encontrada", 1},
       {"--db " + Q(Database) + " --empresas 999 -o " + Q(Dir / "nada.pdf"), "nenhum funcionário selecionado", 1},
       {"--db " + Q(Database) + " --historicos \"1;5;99\"", "\"99\"", 2},
+      // An output that names a folder is refused before anything is written.
+      {"--db " + Q(Database) + " -o " + Q(Dir / "pasta"), "-o \"" + (Dir / "pasta").string() + "\" é uma pasta", 1},
+      {"--db " + Q(Database) + " --format json -o " + Q(Dir / "pasta"), "é uma pasta", 1},
+      {"--db " + Q(Database) + " -o " + Q(Dir / "feito.pdf") + " --trace " + Q(Dir / "pasta"), "é uma pasta", 1},
+      {"demo --funcionarios 2 -o " + Q(Dir / "pasta"), "já existe", 1},
   };
   for (const TCase& C : Cases) {
     const TOutput S = RunProgram(C.Args);
@@ -437,6 +443,10 @@ TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
     }
   }
   EXPECT_FALSE(fs::exists(Dir / "nada.pdf")) << "no employee selected: nothing written";
+  EXPECT_FALSE(fs::exists(Dir / "feito.pdf")) << "a run whose trace failed keeps no document";
+  EXPECT_TRUE(fs::is_empty(Dir / "pasta"));
+  EXPECT_EQ(Temporaries(), 0);
+  fs::remove(Dir / "pasta");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/report/PageModelJson.h"
 #include "host/dados/SQL.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +26,7 @@ struct TOutput {
 class TRecordProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = fs::temp_directory_path() / ("ficha_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(Dir);
+    Dir = FreshDirectory("ficha_e2e");
     Database = Dir / "demo.db";
     const TOutput S = RunProgram("demo --funcionarios 6 --semente 3 -o " + ShellQuote(Database.string()));
     ASSERT_EQ(S.Code, 0) << S.Err;
@@ -91,6 +91,41 @@ TEST_F(TRecordProgram, PrintsOneValidPdfRecordPerEmployeeWithTrace) {
   ASSERT_EQ(System("pdftotext -layout " + ShellQuote(Pdf.string()) + " " + ShellQuote((Dir / "fichas.txt").string())),
             0);
   EXPECT_NE(ReadFile(Dir / "fichas.txt").find("Ficha de Registro de Empregado"), std::string::npos);
+}
+
+// Each friendly option sets the report parameter it stands for, as the first record sees it.
+TEST_F(TRecordProgram, FriendlyOptionsSetTheirParameters) {
+  const struct {
+    std::string Args, Parameter, Value;
+  } Cases[] = {
+      {"--observacoes sim", "pImprimeObserv", "1"},
+      {"--observacoes nao", "pImprimeObserv", "0"},
+      {"--observacoes não", "pImprimeObserv", "0"},
+      {"--sindical todas", "pListarHistoricoSindical", "2"},
+      {"--sindical ultima", "pListarHistoricoSindical", "0"},
+      {"--sindical ultimas-duas", "pListarHistoricoSindical", "1"},
+      {"--modelo nenhum", "pImprimirRodape", "0"},
+      {"--modelo normal", "pImprimirRodape", "1"},
+      {"--modelo mte", "pImprimirRodape", "2"},
+      {"--modelo normal-hist", "pImprimirRodape", "3"},
+      {"--modelo mte-hist", "pImprimirRodape", "4"},
+      {"--modelo 2", "pImprimirRodape", "2"},
+      {"--ultimos-dois", "pListarHistorico", "1"},
+      {"--param pImprimeObserv=0 --observacoes sim", "pImprimeObserv", "0"},  // --param wins
+  };
+  const fs::path Trace = Dir / "opcoes.jsonl", Pdf = Dir / "opcoes.pdf";
+  for (const auto& C : Cases) {
+    const TOutput S = RunProgram("--db " + ShellQuote(DatabaseArg) + " --contratos 1 --processos 1 " + C.Args + " -o " +
+                                 ShellQuote(Pdf.string()) + " --trace " + ShellQuote(Trace.string()));
+    ASSERT_EQ(S.Code, 0) << C.Args << "\n" << S.Err;
+    std::string Seen = "(no section 8)";
+    for (const auto& E : Events(Trace))
+      if (E["ev"] == "section" && E["n"] == 8) {
+        Seen = E["params"].value(C.Parameter, "(absent)");
+        break;
+      }
+    EXPECT_EQ(Seen, C.Value) << C.Args;
+  }
 }
 
 // On the server the same demo prints the same calls as from the SQLite file, split over processes
@@ -161,6 +196,15 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "--format: valor inválido \"txt\" (aceitos: pdf, json)"},
       // The parser's own refusals, in the user's language too.
       {"--processos 0", 2, "--processos: valor inválido \"0\" (aceito: de 1 a 256)"},
+      {"--processos 257", 2, "--processos: valor inválido \"257\" (aceito: de 1 a 256)"},
+      // The top of a range is in it: these get as far as the missing database.
+      {"--processos 256 --db " + ShellQuote((Dir / "inexistente.db").string()), 1, "inexistente.db"},
+      {"servidor --porta 65535 --db " + ShellQuote((Dir / "inexistente.db").string()), 1, "inexistente.db"},
+      {"servidor --porta 65536", 2, "--porta: valor inválido \"65536\" (aceito: de 0 a 65535)"},
+      {"demo --funcionarios 1000000 --db " + ShellQuote(Database.string()), 1, "já existe"},
+      {"demo --funcionarios 1000001", 2, "--funcionarios: valor inválido \"1000001\" (aceito: de 1 a 1000000)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param =1", 2, "--param: esperado NOME=VALOR, recebido \"=1\""},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pTipoCons", 2, "--param: esperado NOME=VALOR"},
       {"--processos dois", 2, "--processos: valor inválido \"dois\""},
       {"--processos 2 --processos 3", 2, "--processos: dada mais de uma vez"},
       {"--ultimos-dois=talvez", 2, "--ultimos-dois: valor inválido \"talvez\""},

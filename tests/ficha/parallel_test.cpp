@@ -20,6 +20,8 @@
 #include "host/rtl/OutputFile.h"
 #include "ficha/MergePdf.h"
 #include "tests/support/Files.h"
+#include "tests/support/Pause.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -52,7 +54,7 @@ std::vector<std::vector<json>> PerRecord(const std::vector<json>& AEvents, bool 
 class TParallelRecords : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = fs::temp_directory_path() / ("ficha_paralelo_" + std::to_string(::getpid()));
+    Dir = FreshDirectory("ficha_paralelo");
     fs::create_directories(Dir / "tmp");
     Database = Dir / "demo.db";
     ASSERT_EQ(RunProgram("demo --funcionarios 9 --semente 5 -o " + ShellQuote(Database.string())).Code, 0);
@@ -318,6 +320,43 @@ TEST_F(TParallelRecords, PartsJoinInTheirOrderWhateverOrderTheyComeIn) {
   }
 }
 
+// A part that cannot be read or copied fails the join with one line naming it, wherever it comes:
+// a document missing its records is never written as done.
+TEST_F(TParallelRecords, APartThatCannotBeCopiedFailsTheJoin) {
+  const fs::path Whole = Dir / "inteiro_falha.pdf";
+  ASSERT_EQ(
+      RunProgram("--db " + ShellQuote(Database.string()) + " --processos 1 -o " + ShellQuote(Whole.string())).Code, 0);
+  const std::string Sound = ReadFile(Whole);
+  const struct {
+    const char* Case;
+    std::string Content;  // empty: the file is missing
+    std::string Message;
+  } Cases[] = {
+      {"arquivo ausente", "", "não foi possível ler"},
+      {"não é um PDF", std::string(4000, 'x'), "parte de PDF ilegível: " + (Dir / "quebrada.pdf").string()},
+      {"cortado ao meio", Sound.substr(0, Sound.size() / 2),
+       "parte de PDF ilegível: " + (Dir / "quebrada.pdf").string()},
+  };
+  for (const auto& C : Cases) {
+    for (int Broken = 0; Broken < 3; ++Broken) {
+      SCOPED_TRACE(std::string(C.Case) + " at " + std::to_string(Broken));
+      const fs::path Bad = Dir / "quebrada.pdf";
+      fs::remove(Bad);
+      if (!C.Content.empty()) std::ofstream(Bad, std::ios::binary) << C.Content;
+      std::ostringstream Out;
+      TPdfMerger Merger(3, Out);
+      for (int I = 0; I < 3; ++I) Merger.Add(I, I == Broken ? Bad.string() : Whole.string());
+      try {
+        Merger.WriteAll();
+        ADD_FAILURE() << "joined";
+      } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find(C.Message), std::string::npos) << E.Message();
+        EXPECT_EQ(E.Message().find('\n'), std::string::npos) << E.Message();
+      }
+    }
+  }
+}
+
 // A process of a split run prints the slices it is sent one after another; each comes out as the
 // same slice printed by a process of its own: same pages, same trace (statements opened again),
 // nothing carried over from the slice before.
@@ -406,38 +445,23 @@ TEST_F(TParallelRecords, CtrlCKeepsEveryCompleteRecordAndNamesTheMissingOnes) {
   const fs::path Larger = Dir / "maior.db";
   ASSERT_EQ(RunProgram("demo --funcionarios 60 --semente 9 -o " + ShellQuote(Larger.string())).Code, 0);
   const fs::path Pdf = Dir / "parcial.pdf", Trace = Dir / "parcial.jsonl", Err = Dir / "parcial.txt";
-  int Channel[2];
-  ASSERT_EQ(pipe(Channel), 0);
+  // The stop comes while the process of record 20 waits at its start: its slice cannot be complete,
+  // however fast the others print.
+  const fs::path Pause = Dir / "pausa";
   const pid_t Pid = fork();
   if (Pid == 0) {
-    dup2(Channel[1], 3);
     const int E = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(E, 2);
     setenv("TMPDIR", (Dir / "tmp").c_str(), 1);
     execl(FICHA_EXE_PATH, FICHA_EXE_PATH, "--db", Larger.c_str(), "--processos", "3", "-o", Pdf.c_str(), "--trace",
-          Trace.c_str(), "--progress-fd", "3", static_cast<char*>(nullptr));
+          Trace.c_str(), "--pausar-em", "20", "--pausa", Pause.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(Channel[1]);
-  // The stop once a few records are done: the whole run's progress comes on the descriptor.
-  std::string ReadBack;
-  char B[256];
-  bool Sent = false;
-  for (ssize_t N; (N = read(Channel[0], B, sizeof B)) > 0;) {
-    ReadBack.append(B, static_cast<std::size_t>(N));
-    int DoneCount = 0, Total = 0;
-    const auto Linha = ReadBack.rfind("progress ", ReadBack.size() - 1);
-    if (!Sent && Linha != std::string::npos &&
-        std::sscanf(ReadBack.c_str() + Linha, "progress %d %d", &DoneCount, &Total) == 2 && DoneCount >= 3) {
-      kill(Pid, SIGINT);
-      Sent = true;
-    }
-  }
-  close(Channel[0]);
+  EXPECT_EQ(AwaitPause(Pause, Pid), "pausa 20");
+  kill(Pid, SIGINT);
   int Status = 0;
   waitpid(Pid, &Status, 0);
   const std::string Message = ReadFile(Err);
-  ASSERT_TRUE(Sent);
   ASSERT_TRUE(WIFEXITED(Status));
   ASSERT_EQ(WEXITSTATUS(Status), 130) << Message;
   EXPECT_NE(Message.find("parcial"), std::string::npos) << Message;
@@ -514,6 +538,7 @@ TEST_F(TParallelRecords, AFailingSliceStopsTheRunWithOneLineAndNoOutput) {
   EXPECT_EQ(S.Code, 1);
   EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err;
   EXPECT_EQ(S.Err.rfind("ficha: erro: ", 0), 0u) << S.Err;
+  // Numbered from 1 in the run's order, as the user counts them (cut 2, 2, 1, 1, 1, 1, 1).
   EXPECT_NE(S.Err.find("integer overflow (na parte das fichas 8 a 8)"), std::string::npos) << S.Err;
   EXPECT_FALSE(fs::exists(Pdf));
   EXPECT_FALSE(fs::exists(Trace));

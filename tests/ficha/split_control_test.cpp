@@ -258,19 +258,38 @@ TEST_F(TSplitControl, APluginsStandardOutputComesInTheSlicesOrder) {
   EXPECT_TRUE(NoTemporaries());
 }
 
-TEST_F(TSplitControl, ADefaultRunAboveTheBreakEvenTakesEveryCore) {
+// A default run splits only where the parts' own fonts and drawings cost the file little: the
+// fixture's 300 records stay in one process, 500 on two cores take both, and the file stays within
+// a tenth of one process's.
+TEST_F(TSplitControl, ADefaultRunSplitsOnlyWhereItPaysAndTakesTheCoresItWasGiven) {
   cpu_set_t Set;
   CPU_ZERO(&Set);
   ASSERT_EQ(sched_getaffinity(0, sizeof Set, &Set), 0);
-  const int Cores = CPU_COUNT(&Set);
-  if (Cores < 2) GTEST_SKIP() << "um só núcleo: a impressão padrão usa um só processo";
+  if (CPU_COUNT(&Set) < 2 || std::system("command -v taskset >/dev/null") != 0)
+    GTEST_SKIP() << "um só núcleo, ou sem taskset: a impressão padrão usa um só processo";
   TStarted Run = Start({"--db", Database.string(), "--estatisticas", "-o", (Dir / "padrao.pdf").string()});
   const int Status = Run.Finish();
-  const std::string Err = Errors();
   ASSERT_TRUE(WIFEXITED(Status));
-  ASSERT_EQ(WEXITSTATUS(Status), 0) << Err;
-  EXPECT_NE(Err.find("fichas=300 "), std::string::npos) << Err;
-  EXPECT_NE(Err.find(" processos=" + std::to_string(Cores) + " "), std::string::npos) << Err;
+  ASSERT_EQ(WEXITSTATUS(Status), 0) << Errors();
+  EXPECT_NE(Errors().find("fichas=300 "), std::string::npos) << Errors();
+  EXPECT_EQ(Errors().find(" processos="), std::string::npos) << "300 records: one process\n" << Errors();
+
+  const fs::path Larger = Dir / "maior.db";
+  const std::string P = std::string(FICHA_EXE_PATH);
+  ASSERT_EQ(
+      std::system(
+          (P + " demo --funcionarios 500 --semente 3 -o " + ShellQuote(Larger.string()) + " 2>/dev/null").c_str()),
+      0);
+  const std::string Split = "taskset -c 0,1 " + P + " --estatisticas --db " + ShellQuote(Larger.string()) + " -o " +
+                            ShellQuote((Dir / "dois.pdf").string()) + " 2>" + ShellQuote((Dir / "dois.txt").string());
+  ASSERT_EQ(std::system(Split.c_str()), 0) << ReadFile(Dir / "dois.txt");
+  EXPECT_NE(ReadFile(Dir / "dois.txt").find(" processos=2 "), std::string::npos) << ReadFile(Dir / "dois.txt");
+  ASSERT_EQ(std::system((P + " --processos 1 --db " + ShellQuote(Larger.string()) + " -o " +
+                         ShellQuote((Dir / "um.pdf").string()) + " 2>/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_LE(static_cast<double>(fs::file_size(Dir / "dois.pdf")),
+            1.10 * static_cast<double>(fs::file_size(Dir / "um.pdf")));
 }
 
 }  // namespace

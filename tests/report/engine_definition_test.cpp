@@ -8,14 +8,14 @@
 #include "host/dados/SQL.h"
 #include "host/report/Definition.h"
 #include "host/assembly/MainQuery.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path WriteDefinition(const std::string& AName, const std::string& AJson) {
-  fs::path Dir = fs::path(FICHA_BIN_DIR) / "engine_test_out" / "defs";
-  fs::create_directories(Dir);
+  static const TTempDir Dir("engine_definitions");
   fs::path Path = Dir / (AName + ".report.json");
   std::ofstream(Path) << AJson;
   return Path;

@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "host/pdf/PdfWriter.h"
 #include "host/report/TextFitter.h"
+#include "tests/support/TempDir.h"
 
 using namespace enginefx;
 namespace fs = std::filesystem;
@@ -132,8 +133,7 @@ TEST(EngineFitter, AWrappedFieldBreaksWhereTheTextSaysEvenWhenItWouldFitOneLine)
 }
 
 TEST(EngineFitter, PastTheCacheBoundsFitsAndDrawnTextsStayRight) {
-  const fs::path Dir = fs::path(FICHA_BIN_DIR) / "engine_test_out";
-  fs::create_directories(Dir);
+  const TTempDir Dir("engine_fitter");
   const fs::path Path = Dir / "fitter_bounds.pdf";
   const std::size_t Count = std::max(TTextFitter::ShapedCapacity, TTextFitter::FittedCapacity) + 300;
   auto RequestFor = [](std::size_t AIndex) {
@@ -305,5 +305,37 @@ TEST(EngineFitter, ATextOfKnownCharactersShapesAsALayoutOfIt) {
       }
     }
     EXPECT_GE(Plain * 10, Count * 9);
+  }
+}
+
+// A field of fixed height holds the lines that fit in it and no more, whatever its line limit
+// allows: no line of a wrapped text runs below the box.
+TEST(EngineFitter, AFixedHeightFieldHoldsOnlyTheLinesThatFitInIt) {
+  const std::string Long = "Sindicato dos Trabalhadores nas Indústrias de Construção e do Mobiliário de São José";
+  TTextFitter Fitter;
+  const double Line = Fitter.LineHeight(TFontDef{});
+  struct TCase {
+    double Lines;  // the field's height in lines of the font
+    int MaxLines;
+    std::size_t Expected;
+  };
+  const TCase Cases[] = {
+      {3, 3, 3}, {2.999, 3, 2}, {2, 3, 2}, {2.5, 5, 2}, {1.999, 3, 1}, {0.5, 3, 1}, {10, 3, 3}, {4, 4, 4},
+  };
+  for (const TCase& C : Cases) {
+    TTextRequest R;
+    R.Text = Long;
+    R.X = 5;
+    R.Y = 40;
+    R.W = 30;
+    R.H = C.Lines * Line;
+    R.MaxLines = C.MaxLines;
+    const auto Lines = Fitter.Fit(R);
+    const std::string What = std::to_string(C.Lines) + " lines high, at most " + std::to_string(C.MaxLines);
+    ASSERT_EQ(Lines.size(), C.Expected) << What;
+    EXPECT_TRUE(Lines.back().Cut) << What;
+    if (C.Lines >= 1) {
+      for (const TFittedLine& L : Lines) EXPECT_LE(L.Y + Line, R.Y + R.H + 1e-9) << What << ": " << L.Text;
+    }
   }
 }

@@ -24,6 +24,7 @@ const char* GrowLayout = R"JSON({
   "pageHeader": {"height": 10, "elements": [
     {"type": "field", "name": "Nome", "x": 0, "y": 2, "w": 50, "h": 5, "field": "Nome"},
     {"type": "label", "name": "Continua", "x": 50, "y": 2, "w": 20, "h": 5, "caption": "continuação", "show": "continuation"},
+    {"type": "label", "name": "Abre", "x": 50, "y": 2, "w": 20, "h": 5, "caption": "primeira", "show": "first"},
     {"type": "field", "name": "Folha", "x": 70, "y": 2, "w": 30, "h": 5, "system": "sheet", "prefix": "Folha ", "align": "npqaRight"}]},
   "pageFooter": {"height": 10, "elements": [{"type": "field", "name": "Pagina", "x": 0, "y": 2, "w": 100, "h": 5, "system": "page"},
     {"type": "line", "x1": 60, "y1": 8, "x2": 90, "y2": 8, "show": "continuation"}]},
@@ -208,6 +209,7 @@ TEST_F(EngineGrowth, SheetsCountWithinTheRecordAndNameTheEmployee) {
     EXPECT_EQ(Texts(P, "Nome")[0]["text"], Names[P]);
     EXPECT_EQ(Texts(P, "Folha")[0]["text"], Sheets[P]);
     EXPECT_EQ(Texts(P, "Continua").size(), P == 1 || P == 2 ? 1u : 0u);
+    EXPECT_EQ(Texts(P, "Abre").size(), P == 0 || P == 3 ? 1u : 0u);
     // The line to initial stands in the footer of the sheets after the first only.
     for (const auto& B : Pages()[P]["bands"]) {
       if (B["kind"] == "pageFooter") {

@@ -6,16 +6,17 @@
 #include "host/report/PageEngine.h"
 #include "host/pdf/Metadata.h"
 #include "host/pdf/PdfWriter.h"
+#include "tests/support/TempDir.h"
 
 using namespace enginefx;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path OutDir() {
-  fs::path Dir = fs::path(FICHA_BIN_DIR) / "engine_test_out";
-  fs::create_directories(Dir);
-  return Dir;
+// Each test runs in a process of its own (CTest), so the folder is the test's own.
+const fs::path& OutDir() {
+  static const TTempDir Dir("engine_pdf");
+  return Dir.Path();
 }
 
 void RenderSample(const fs::path& APath, bool AMte, int ADetails) {

@@ -6,15 +6,16 @@
 #include <sstream>
 #include "host/rtl/OutputFile.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Dir() {
-  const fs::path P = fs::temp_directory_path() / ("arquivosaida_" + std::to_string(::getpid()));
-  fs::create_directories(P);
-  return P;
+// Each test runs in a process of its own (CTest), so the folder is the test's own.
+const fs::path& Dir() {
+  static const TTempDir P("arquivosaida");
+  return P.Path();
 }
 
 int Arquivos(const fs::path& P) {
@@ -67,6 +68,25 @@ TEST(OutputFile, FailuresNameTheFileAndTheReason) {
   } catch (const EInOutError& E) {
     EXPECT_NE(std::string(E.what()).find("/nao-existe/x.pdf"), std::string::npos) << E.what();
     EXPECT_NE(std::string(E.what()).find("pasta não encontrada"), std::string::npos) << E.what();
+  }
+  {
+    // The finished file cannot take the name of a folder: the failure says so, and the temporary goes.
+    const fs::path D = Dir() / "c", Folder = D / "pasta";
+    fs::create_directories(Folder);
+    try {
+      TOutputFile S(Folder.string());
+      S.WriteAll("x");
+      S.Complete();
+      FAIL() << "completed over a folder";
+    } catch (const EInOutError& E) {
+      EXPECT_NE(std::string(E.what()).find(Folder.string()), std::string::npos) << E.what();
+#ifndef _WIN32
+      EXPECT_NE(std::string(E.what()).find("é uma pasta"), std::string::npos) << E.what();
+#endif
+    }
+    EXPECT_EQ(Arquivos(D), 1);
+    EXPECT_TRUE(fs::is_empty(Folder));
+    fs::remove_all(D);
   }
 #ifndef _WIN32
   // Windows has no device that is always full.

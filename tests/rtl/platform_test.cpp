@@ -6,6 +6,7 @@
 #include <sstream>
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,14 +16,15 @@ class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string Nome = std::string("platform_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    FDir = Utf8FromPath(fs::temp_directory_path() / PathFromUtf8(Nome + "_pasta_ção"));
-    fs::remove_all(PathFromUtf8(FDir));
+    FBase = FreshDirectory("platform");
+    FDir = Utf8FromPath(FBase / PathFromUtf8(Nome + "_pasta_ção"));
     fs::create_directories(PathFromUtf8(FDir));
   }
   void TearDown() override {
     std::error_code E;
-    fs::remove_all(PathFromUtf8(FDir), E);
+    fs::remove_all(FBase, E);
   }
+  fs::path FBase;
   static void WriteAll(const std::string& APath, const std::string& AText) {
     std::ofstream Out(PathFromUtf8(APath), std::ios::binary);
     Out << AText;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +26,8 @@ std::vector<std::string> Lines(const fs::path& P) {
 }
 
 TEST(ProgressFd, OneLinePerProgressCallOnTheDescriptor) {
-  const fs::path Dir = fs::temp_directory_path() / ("ficha_progresso_" + std::to_string(::getpid()));
-  fs::create_directories(Dir);
+  const TTempDir Folder("ficha_progresso");
+  const fs::path& Dir = Folder.Path();
   const std::string Exe = FICHA_EXE_PATH;
   const std::string Database = (Dir / "demo.db").string();
   ASSERT_EQ(RunProgram(Exe + " demo --funcionarios 5 --semente 2 -o '" + Database + "' 2>/dev/null"), 0);
@@ -51,7 +52,6 @@ TEST(ProgressFd, OneLinePerProgressCallOnTheDescriptor) {
   RunProgram("{ " + Base + " -o '" + (Dir / "d.pdf").string() + "' 3>&1 >/dev/null; echo $? >'" + Status.string() +
              "'; } | true");
   EXPECT_EQ(Lines(Status), std::vector<std::string>{"0"});
-  fs::remove_all(Dir);
 }
 
 }  // namespace

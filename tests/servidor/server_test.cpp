@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/Pause.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -74,8 +76,9 @@ class TServerTest {
     char Linha[1024];
     if (std::fgets(Linha, sizeof Linha, FOutput)) {
       const std::string L(Linha);
-      const auto I = L.find("127.0.0.1:");
-      if (I != std::string::npos) Port = std::stoi(L.substr(I + 10));
+      const auto Url = L.find("http://");
+      const auto I = Url == std::string::npos ? Url : L.find(':', Url + 7);
+      if (I != std::string::npos) Port = std::stoi(L.substr(I + 1));
       const auto K = L.find("?chave=");
       if (K != std::string::npos) Key = L.substr(K + 7, L.find(' ', K) - K - 7);
     }
@@ -146,10 +149,11 @@ class TTab {
     auto R = Get("progresso");
     return R && R->status == 200 ? json::parse(R->body) : json();
   }
-  // Waits for the print to end (bounded); the last progress answer.
+  // Waits for the print to end (bounded only against a hung print, far beyond a slow one); the last
+  // progress answer.
   json Await() {
     json P;
-    for (int I = 0; I < 1200; ++I) {
+    for (int I = 0; I < 12000; ++I) {
       P = Progress();
       if (P.value("estado", "") != "imprimindo" && P.value("estado", "") != "na-fila") return P;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -227,8 +231,7 @@ std::string ReadFile(const fs::path& P) {
 class THttpServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Dir = fs::temp_directory_path() / ("ficha_servidor_" + std::to_string(::getpid()));
-    fs::create_directories(Dir);
+    Dir = FreshDirectory("ficha_servidor");
     Database = Dir / "demo.db";
     ASSERT_EQ(
         System(std::string(FICHA_EXE_PATH) + " demo --funcionarios 240 --semente 5 -o '" + Database.string() + "'"), 0);
@@ -342,19 +345,27 @@ TEST_F(THttpServer, TwoTabsPrintSideBySideWithoutMixing) {
   EXPECT_EQ(Lower->get_header_value("Content-Disposition"), "attachment; filename=\"fichas.pdf\"");
 }
 
+// The prints of this server wait at the start of their third record, so "Parar", closing the tab
+// and Ctrl-C all come while a print is really in its middle.
 TEST_F(THttpServer, StopKeepsThePartialPdf) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   Tab.Event("change", "pTipoCons", "1;2;3;4;5;6;7;8;9;10;11;14");
   auto R = Tab.Post("imprimir", json::object());
   ASSERT_TRUE(R);
   ASSERT_EQ(R->status, 202);
+  ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
+  auto Again = Tab.Post("imprimir", json::object());
+  ASSERT_TRUE(Again);
+  EXPECT_EQ(Again->status, 409) << "a second print of the same tab while the first runs";
   json P;
-  for (int I = 0; I < 2000; ++I) {
+  // The progress line comes before the pause; the server reads it on a thread of its own.
+  for (int I = 0; I < 6000 && (!P.is_object() || P.value("feitos", 0) < 2); ++I) {
     P = Tab.Progress();
-    if (P.at("feitos").get<int>() > 0 || (P.at("estado") != "imprimindo" && P.at("estado") != "na-fila")) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(P.at("estado"), "imprimindo");
+  EXPECT_EQ(P.at("feitos"), 2);
   EXPECT_EQ(P.at("total"), 240);
   EXPECT_TRUE(P.at("restantes").is_number());
   auto Stop = Tab.Post("parar", json::object());
@@ -362,7 +373,7 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   EXPECT_EQ(Stop->status, 200);
   P = Tab.Await();
   ASSERT_EQ(P.at("estado"), "interrompida") << P.dump();
-  EXPECT_LT(P.at("feitos").get<int>(), 240);
+  EXPECT_EQ(P.at("feitos"), 2);
   ASSERT_EQ(P.at("pdf"), true);
   const fs::path InFile = Dir / "parcial.pdf";
   EXPECT_EQ(Tab.Pdf(InFile), "application/pdf");
@@ -371,30 +382,50 @@ TEST_F(THttpServer, StopKeepsThePartialPdf) {
   auto Lower = Tab.Get("fichas.pdf?baixar=1");
   ASSERT_TRUE(Lower);
   EXPECT_EQ(Lower->get_header_value("Content-Disposition"), "attachment; filename=\"fichas-parcial.pdf\"");
+  EXPECT_EQ(Paused.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, ClosingTheTabStopsThePrintAndDeletesItsFiles) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
-  const fs::path TabDir = fs::path(Server->Dir) / Tab.Session;
-  EXPECT_TRUE(fs::exists(TabDir));
+  const fs::path TabDir = fs::path(Paused.Dir) / Tab.Session;
+  ASSERT_EQ(AwaitPause(TabDir / "pausa"), "pausa 3");
   auto R = Tab.Post("fechar", json::object());
   ASSERT_TRUE(R);
   EXPECT_EQ(R->status, 200);
   // A reload says the same farewell and comes back at once; a closed tab does not come back.
   for (int I = 0; I < 200 && fs::exists(TabDir); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(fs::exists(TabDir));
-  httplib::Client Other("127.0.0.1", Server->Port);
-  EXPECT_EQ(Other.Get(("/api/sessao/" + Tab.Session + "/progresso").c_str(), {{"X-Ficha-Token", Tab.Token}})->status,
-            403);
+  EXPECT_EQ(Tab.Get("progresso")->status, 403);
+  EXPECT_EQ(Paused.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, CtrlCStopsThePrintsAndDeletesTheTemporaries) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
-  ASSERT_TRUE(fs::exists(Server->Dir));
-  EXPECT_EQ(Server->Shutdown(), 0);
-  EXPECT_FALSE(fs::exists(Server->Dir));
+  ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
+  EXPECT_EQ(Paused.Shutdown(), 0);
+  EXPECT_FALSE(fs::exists(Paused.Dir));
+}
+
+// A server on another loopback address answers the name it was given, and still no other.
+TEST_F(THttpServer, AServerOnAnotherAddressAnswersItsOwnName) {
+  TServerTest Other(Database, {"--endereco", "127.0.0.2"});
+  ASSERT_GT(Other.Port, 0);
+  httplib::Client C("127.0.0.2", Other.Port);
+  const std::string Port = std::to_string(Other.Port);
+  const struct {
+    std::string Host;
+    int Expected;
+  } Cases[] = {{"127.0.0.2:" + Port, 200}, {"atacante.invalid:" + Port, 403}, {"192.0.2.1:" + Port, 403}};
+  for (const auto& K : Cases) {
+    auto R = C.Get("/", {{"Host", K.Host}});
+    ASSERT_TRUE(R) << K.Host;
+    EXPECT_EQ(R->status, K.Expected) << K.Host;
+  }
+  EXPECT_EQ(Other.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, PrintFailureShowsTheProgramsMessage) {
@@ -421,6 +452,13 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
   httplib::Client C("127.0.0.1", Server->Port);
   const std::string Own = "http://" + Server->Host();
   const std::string Event = "/api/sessao/" + Tab.Session + "/imprimir";
+  const std::string Progress = "/api/sessao/" + Tab.Session + "/progresso";
+  const std::string Port = std::to_string(Server->Port);
+  // The token wrong in one character only, at either end; cut short or one character longer.
+  auto Other = [](char C) { return C == 'a' ? 'b' : 'a'; };
+  std::string LastWrong = Tab.Token, FirstWrong = Tab.Token;
+  LastWrong.back() = Other(LastWrong.back());
+  FirstWrong.front() = Other(FirstWrong.front());
   const struct {
     const char* Case;
     std::string Method, Path;
@@ -434,6 +472,16 @@ TEST_F(THttpServer, RefusesOtherOriginOtherHostAndNoToken) {
       {"host sem a porta", "GET", "/", {{"Host", "127.0.0.1"}}, 403},
       {"sem token", "POST", Event, {{"Origin", Own}}, 403},
       {"token de outra sessão", "POST", Event, {{"Origin", Own}, {"X-Ficha-Token", std::string(64, 'a')}}, 403},
+      {"token errado no último caractere", "GET", Progress, {{"X-Ficha-Token", LastWrong}}, 403},
+      {"token errado no primeiro caractere", "GET", Progress, {{"X-Ficha-Token", FirstWrong}}, 403},
+      {"token sem o primeiro caractere", "GET", Progress, {{"X-Ficha-Token", Tab.Token.substr(1)}}, 403},
+      {"token com um caractere a mais", "GET", Progress, {{"X-Ficha-Token", Tab.Token + "a"}}, 403},
+      {"token da sessão", "GET", Progress, {{"X-Ficha-Token", Tab.Token}}, 200},
+      {"endereço literal como Host", "GET", "/", {{"Host", "192.0.2.1:" + Port}}, 403},
+      {"endereço IPv6 literal como Host", "GET", "/", {{"Host", "[2001:db8::1]:" + Port}}, 403},
+      {"Host com outra porta", "GET", "/", {{"Host", "127.0.0.1:1"}}, 403},
+      {"localhost com a porta", "GET", "/", {{"Host", "localhost:" + Port}}, 200},
+      {"[::1] com a porta", "GET", "/", {{"Host", "[::1]:" + Port}}, 200},
       {"outra origem com token",
        "POST",
        Event,

@@ -12,6 +12,7 @@ import path from "node:path";
 import { chromium } from "playwright-core";
 
 const URL_ = process.env.FICHA_URL;
+const TEMP = process.env.FICHA_TEMP;
 const SAIDA = process.env.FICHA_SAIDA;
 let contexto;
 const perfil = fs.mkdtempSync(path.join(os.tmpdir(), "ficha-chromium-"));
@@ -45,6 +46,17 @@ const campo = (pagina, nome) => pagina.locator(`.campo[data-nome='${nome}']`);
 const busca = (pagina, nome) => campo(pagina, nome).locator("input[type=search]");
 const travado = (pagina) => campo(pagina, "pCodigoEmpresa").locator("input[type=text]").isDisabled();
 const imprimir = (pagina) => pagina.getByRole("button", { name: "Imprimir", exact: true });
+
+// The stage's server makes each print wait at the start of its second record: the file it writes
+// then, polled only to know that it got there, and removed to let it go on.
+async function esperarPausa(pagina) {
+  const sessao = await pagina.evaluate(() => estado.sessao);
+  const arquivo = path.join(TEMP, sessao, "pausa");
+  for (let i = 0; i < 6000 && !fs.existsSync(arquivo); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.equal(fs.readFileSync(arquivo, "utf8"), "pausa 2\n");
+  return arquivo;
+}
+const seguir = (arquivo) => fs.rmSync(arquivo, { force: true });
 
 // The server's own answer, asked from the page with its session.
 const doServidor = (pagina, caminho) => pagina.evaluate((c) => api(c).then((r) => r.dados), caminho);
@@ -122,8 +134,9 @@ test("a contagem antes de imprimir é a da impressão; empresa que não existe �
   assert.equal(await entrada.getAttribute("aria-invalid"), null);
   await campo(pagina, "pCodigoEmpresa").locator("li.ficha", { hasText: "3 – " }).waitFor();
   const contadas = Number(await pagina.locator("#previa").getAttribute("data-fichas"));
-  assert.ok(contadas > 0);
+  assert.ok(contadas > 1);
   await imprimir(pagina).click();
+  seguir(await esperarPausa(pagina));
   await pagina.waitForSelector("body[data-estado='concluida']", { timeout: 60000 });
   assert.equal(Number((await pagina.locator("#contagem").textContent()).split(" ")[0]), contadas);
   await pagina.close();
@@ -136,8 +149,9 @@ test("recarregar durante a impressão retoma a impressão e o seu PDF", async ()
     dialogos.push(d.type());
     d.accept();
   });
-  // Every record: long enough that the reload lands in the middle of it.
+  // Every record; the reload comes while the print waits at its second.
   await imprimir(pagina).click();
+  const pausa = await esperarPausa(pagina);
   await pagina.waitForFunction(() => document.getElementById("barra").value > 0, null, { polling: 20 });
   const sessao = await pagina.evaluate(() => estado.sessao);
   assert.equal(await travado(pagina), true, "the form is locked while it prints");
@@ -145,13 +159,11 @@ test("recarregar durante a impressão retoma a impressão e o seu PDF", async ()
   await pagina.waitForSelector("body[data-pronto='1']");
   assert.ok(dialogos.includes("beforeunload"), "leaving a running print asks first");
   assert.equal(await pagina.evaluate(() => estado.sessao), sessao, "the same session");
-  const depois = await pagina.evaluate(() => document.body.dataset.estado);
-  assert.ok(depois === "imprimindo" || depois === "concluida", depois);
-  if (depois === "imprimindo") {
-    assert.equal(await travado(pagina), true);
-    await pagina.getByRole("button", { name: "Parar" }).click();
-    await pagina.waitForSelector("body[data-estado='interrompida']", { timeout: 60000 });
-  }
+  assert.equal(await pagina.evaluate(() => document.body.dataset.estado), "imprimindo", "the print taken back, still at work");
+  assert.equal(await travado(pagina), true);
+  await pagina.getByRole("button", { name: "Parar" }).click();
+  seguir(pausa);
+  await pagina.waitForSelector("body[data-estado='interrompida']", { timeout: 60000 });
   assert.equal(await travado(pagina), false, "unlocked once the print ended");
   const pdf = await baixar(pagina, "retomada.pdf");
   assert.ok(Number(execFileSync("qpdf", ["--show-npages", pdf]).toString()) > 0);

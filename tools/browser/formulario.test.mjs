@@ -2,7 +2,9 @@
 // follows the history choice, a bad code list shows next to its field, two tabs print two
 // companies side by side, one is stopped, the PDF downloads, and closing a tab stops its print.
 // Environment: FICHA_URL (the server), FICHA_TEMP (its temporary folder), FICHA_SAIDA (where the
-// screenshots and downloads go), CHROMIUM (the browser binary).
+// screenshots and downloads go), CHROMIUM (the browser binary). The server's prints wait at the
+// start of their second record until the test lets them go on (esperarPausa, seguir), so a stop or
+// a closed tab always comes in the middle of a print, however fast the machine.
 import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -52,6 +54,16 @@ async function definir(pagina, nome, valor) {
   await entrada.blur();
 }
 
+// The file the tab's print writes when it waits; polled only to know that it got there.
+async function esperarPausa(pagina) {
+  const sessao = await pagina.evaluate(() => estado.sessao);
+  const arquivo = path.join(TEMP, sessao, "pausa");
+  for (let i = 0; i < 6000 && !fs.existsSync(arquivo); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.equal(fs.readFileSync(arquivo, "utf8"), "pausa 2\n");
+  return arquivo;
+}
+const seguir = (arquivo) => fs.rmSync(arquivo);
+
 function paginasDo(arquivo) {
   execFileSync("qpdf", ["--check", arquivo], { stdio: "ignore" });
   return Number(execFileSync("qpdf", ["--show-npages", arquivo]).toString().trim());
@@ -98,24 +110,18 @@ test("uma lista de códigos inválida aparece ao lado do campo e nada é impress
 test("duas abas imprimem empresas diferentes; uma é parada; o PDF é baixado", async () => {
   const a = await abrir();
   const b = await abrir();
-  // Tab A prints the two largest companies, so its print outlasts the stop of tab B; tab B is
-  // stopped as soon as its bar first moves, before it can end by itself on a fast machine.
+  // Tab A waits at its second record while tab B is stopped at its own.
   await definir(a, "pCodigoEmpresa", "1;2");
   await definir(b, "pCodigoEmpresa", "3");
   await a.getByRole("button", { name: "Imprimir", exact: true }).click();
+  const pausaA = await esperarPausa(a);
   await b.getByRole("button", { name: "Imprimir", exact: true }).click();
-  await b.waitForFunction(() => document.getElementById("barra").value > 0, null, { polling: 20 });
-  await b.getByRole("button", { name: "Parar" }).click();
-  // The bar of tab A moves meanwhile.
-  const valores = new Set();
-  for (let i = 0; i < 300 && valores.size < 3; i++) {
-    const [v, max] = await a.locator("#barra").evaluate((e) => [e.value, e.max]);
-    if (v > 0 && v < max) valores.add(v);
-    await a.waitForTimeout(100);
-  }
-  assert.ok(valores.size >= 3, `progress of tab A seen at ${[...valores]}`);
-  assert.match(await a.locator("#contagem").textContent(), /^\d+ de \d+ fichas · faltam /);
+  await esperarPausa(b);
+  // The bar of tab A shows its first record done and the time left.
+  await a.waitForFunction(() => document.getElementById("barra").value === 1);
+  assert.match(await a.locator("#contagem").textContent(), /^1 de \d+ fichas · faltam /);
   await a.screenshot({ path: path.join(SAIDA, "imprimindo.png"), fullPage: false });
+  await b.getByRole("button", { name: "Parar" }).click();
   await b.waitForSelector("body[data-estado='interrompida']", { timeout: 60000 });
   assert.match(await b.locator("#resultado").textContent(), /interrompida/);
   const [parcial] = await Promise.all([b.waitForEvent("download"), b.getByRole("link", { name: "Baixar o PDF" }).click()]);
@@ -124,6 +130,7 @@ test("duas abas imprimem empresas diferentes; uma é parada; o PDF é baixado", 
   assert.equal(parcial.suggestedFilename(), "fichas-parcial.pdf");
   assert.ok(paginasDo(arquivoB) > 0);
 
+  seguir(pausaA);
   await a.waitForSelector("body[data-estado='concluida']", { timeout: 120000 });
   const feitos = Number((await a.locator("#contagem").textContent()).split(" ")[0]);
   await a.screenshot({ path: path.join(SAIDA, "concluida.png"), fullPage: true });
@@ -142,10 +149,7 @@ test("duas abas imprimem empresas diferentes; uma é parada; o PDF é baixado", 
 test("fechar a aba para a sua impressão", async () => {
   const c = await abrir();
   await c.getByRole("button", { name: "Imprimir", exact: true }).click();
-  await c.waitForFunction(() => document.getElementById("barra").value > 0);
-  const sessao = await c.evaluate(() => estado.sessao);
-  const pasta = path.join(TEMP, sessao);
-  assert.ok(fs.existsSync(pasta));
+  const pasta = path.dirname(await esperarPausa(c));
   // The page asks before a running print is left; the person confirms.
   c.on("dialog", (d) => d.accept());
   await c.close({ runBeforeUnload: true });

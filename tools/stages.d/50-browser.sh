@@ -38,7 +38,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$FICHA" demo --funcionarios 1600 --semente 11 -o "$WORK/demo.db" >/dev/null 2>&1
-"$FICHA" servidor --porta 0 --db "$WORK/demo.db" >"$WORK/servidor.out" 2>"$WORK/servidor.err" &
+"$FICHA" servidor --porta 0 --db "$WORK/demo.db" --pausar-em 2 >"$WORK/servidor.out" 2>"$WORK/servidor.err" &
 SERVER_PID=$!
 for _ in $(seq 100); do grep -q "Arquivos temporários" "$WORK/servidor.out" 2>/dev/null && break; sleep 0.1; done
 # The address with the launch's key, as a person copies it from the terminal.

@@ -207,21 +207,27 @@ wait "$TRAVA_PID" 2>/dev/null || true
 TRAVA_PID=""
 pg_psql -c "select pg_terminate_backend(pid) from pg_stat_activity where datname = 'demo' and pid <> pg_backend_pid()" >/dev/null
 
-# The connection terminated in the middle of a print.
-rm -f "$TMP/meio.pdf"
+# The connection terminated in the middle of a print: the server drops it while the print waits at
+# the start of its fifth record, and the print goes on from there.
+rm -f "$TMP/meio.pdf" "$TMP/pausa"
 "$FICHA" --db "$DEMO application_name=ficha_meio" --historicos "1;2;3;4;5;6;7;8;9;10;11;14" -o "$TMP/meio.pdf" \
-  2>"$TMP/err" &
+  --pausar-em 5 --pausa "$TMP/pausa" 2>"$TMP/err" &
 FICHA_PID=$!
 encerrado=0
-for _ in $(seq 300); do
-  # Once the print is past its first queries (its prepared statements exist), the server drops it.
-  n="$(pg_psql -tAc "select count(*) from pg_stat_activity where application_name = 'ficha_meio'")"
-  if [ "$n" != "0" ]; then
-    sleep 0.5
+for _ in $(seq 6000); do
+  if [ -e "$TMP/pausa" ]; then
+    n="$(pg_psql -tAc "select count(*) from pg_stat_activity where application_name = 'ficha_meio'")"
     pg_psql -tAc "select pg_terminate_backend(pid) from pg_stat_activity where application_name = 'ficha_meio'" >/dev/null
-    encerrado=1
+    # The backend is gone before the print may go on.
+    for _ in $(seq 6000); do
+      [ "$(pg_psql -tAc "select count(*) from pg_stat_activity where application_name = 'ficha_meio'")" = 0 ] && break
+      sleep 0.05
+    done
+    [ "$n" = 1 ] && encerrado=1
+    rm -f "$TMP/pausa"
     break
   fi
+  kill -0 "$FICHA_PID" 2>/dev/null || break
   sleep 0.05
 done
 if wait "$FICHA_PID"; then rc=0; else rc=$?; fi
