@@ -989,18 +989,14 @@ TEST_F(TSigningServer, ThePasswordOfTheEnvironmentSignsAndIsWipedFromIt) {
   EXPECT_EQ(Signing.Shutdown(), 0);
 }
 
+// The print waits at the start of its third record: the stop comes after two records' files.
 TEST_F(THttpServer, AStoppedZipHoldsTheRecordsWrittenBeforeTheStop) {
-  TTab Tab(*Server);
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
   ASSERT_EQ(Tab.Post("imprimir", {{"zip", true}})->status, 202);
-  json P;
-  for (int I = 0; I < 2000; ++I) {
-    P = Tab.Progress();
-    if (P.at("feitos").get<int>() > 0 || (P.at("estado") != "imprimindo" && P.at("estado") != "na-fila")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_EQ(P.at("estado"), "imprimindo");
+  ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
   Tab.Post("parar", json::object());
-  P = Tab.Await();
+  const json P = Tab.Await();
   ASSERT_EQ(P.at("estado"), "interrompida") << P.dump();
   ASSERT_EQ(P.at("zip"), true);
   auto Z = Tab.Get("fichas.zip");
@@ -1009,10 +1005,9 @@ TEST_F(THttpServer, AStoppedZipHoldsTheRecordsWrittenBeforeTheStop) {
   const fs::path Zip = Dir / "parcial.zip";
   std::ofstream(Zip, std::ios::binary) << Z->body;
   const std::string Names = Output("unzip -Z1 '" + Zip.string() + "'");
-  const auto Files = std::count(Names.begin(), Names.end(), '\n');
-  EXPECT_GT(Files, 0);
-  EXPECT_LT(Files, 240);
+  EXPECT_EQ(std::count(Names.begin(), Names.end(), '\n'), 2) << Names;
   EXPECT_EQ(Names.find(".tmp"), std::string::npos) << "no half-written file";
+  EXPECT_EQ(Paused.Shutdown(), 0);
 }
 
 TEST_F(THttpServer, WithoutACertificateNothingIsSignedAndAskingForItIsRefused) {
