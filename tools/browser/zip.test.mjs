@@ -1,6 +1,7 @@
 // One file per record from the page: the zip choice, the download of fichas.zip with a PDF per
 // record named as the command line names them, and no folder of them left on the server. The
-// stage's server has no certificate, so the page offers no signing.
+// stage's server has no certificate, so the page offers no signing, and its prints wait at the
+// start of their second record until the test lets them go on.
 // Environment: as formulario.test.mjs.
 import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
@@ -40,6 +41,15 @@ async function definir(pagina, nome, valor) {
   await entrada.blur();
 }
 
+// The file the tab's print writes when it waits; removing it lets the print go on.
+async function esperarPausa(pagina) {
+  const sessao = await pagina.evaluate(() => estado.sessao);
+  const arquivo = path.join(TEMP, sessao, "pausa");
+  for (let i = 0; i < 6000 && !fs.existsSync(arquivo); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.equal(fs.readFileSync(arquivo, "utf8"), "pausa 2\n");
+  return arquivo;
+}
+
 test("um arquivo por ficha chega como fichas.zip", async () => {
   const pagina = await contexto.newPage();
   await pagina.goto(URL_);
@@ -52,6 +62,10 @@ test("um arquivo por ficha chega como fichas.zip", async () => {
   await pagina.locator("#previa[data-fichas='3']").waitFor();
   await zip.check();
   await pagina.getByRole("button", { name: "Imprimir", exact: true }).click();
+  // The choice of file is locked with the form while it prints.
+  const pausa = await esperarPausa(pagina);
+  await pagina.waitForFunction(() => document.getElementById("zip").matches(":disabled"));
+  fs.rmSync(pausa);
   await pagina.waitForSelector("body[data-estado='concluida']", { timeout: 120000 });
   assert.match(await pagina.locator("#resultado").textContent(), /3 fichas, uma por arquivo no zip/);
   assert.equal(await pagina.getByRole("link", { name: "Baixar o PDF" }).isHidden(), true);
