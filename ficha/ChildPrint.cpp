@@ -2,23 +2,27 @@
 // what is safe in a threaded parent (dup2, setpgid, prctl, sigprocmask, close_range, execv).
 #include "ChildPrint.h"
 #include <fcntl.h>
+#include <zip.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include "MergePdf.h"
+#include "Signature.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr int DescriptorInTheChild = 3;
+constexpr int SecretInTheChild = 4;
 
 std::string LastLine(const std::string& APath) {
   std::ifstream In(APath, std::ios::binary);
@@ -36,10 +40,10 @@ bool HasPages(const std::string& APath) {
 }
 }  // namespace
 
-TChildPrint::TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, std::string APdf, std::string AErrors)
+TChildPrint::TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, TPrintOutput AOutput, std::string AErrors)
     : FQueue(AQueue),
       FParts(std::move(AParts)),
-      FPdf(std::move(APdf)),
+      FOutput(std::move(AOutput)),
       FErrors(std::move(AErrors)),
       FStart(std::chrono::steady_clock::now()) {
   FDone.assign(FParts.size(), 0);
@@ -93,11 +97,27 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   // Every part appends to the same file: a failing part's last line is the one shown.
   const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (Errors < 0 || Null < 0) {
+  // The secret waits whole in the pipe before the child starts; a number above the child's own
+  // descriptors keeps dup2 from overwriting one with the other.
+  int Secret = -1;
+  const std::string& Text = FParts[AIndex].Secret;
+  if (!Text.empty()) {
+    int SecretPipe[2];
+    if (::pipe2(SecretPipe, O_CLOEXEC) == 0) {
+      const std::string Line = Text + "\n";
+      const bool Written = Line.size() <= PIPE_BUF &&
+                           ::write(SecretPipe[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
+      ::close(SecretPipe[1]);
+      Secret = Written ? ::fcntl(SecretPipe[0], F_DUPFD_CLOEXEC, 10) : -1;
+      ::close(SecretPipe[0]);
+    }
+  }
+  if (Errors < 0 || Null < 0 || (!Text.empty() && Secret < 0)) {
     ::close(Pipe[0]);
     ::close(Pipe[1]);
     if (Errors >= 0) ::close(Errors);
     if (Null >= 0) ::close(Null);
+    if (Secret >= 0) ::close(Secret);
     return Fail("não foi possível preparar a impressão em " + FErrors);
   }
   const pid_t Pai = ::getpid();
@@ -110,6 +130,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       ::close(Pipe[1]);
       ::close(Errors);
       ::close(Null);
+      if (Secret >= 0) ::close(Secret);
       return false;
     }
     Pid = ::fork();
@@ -124,7 +145,8 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       ::dup2(Null, 0);
       ::dup2(Errors, 1);
       ::dup2(Errors, 2);
-      ::close_range(DescriptorInTheChild + 1, ~0U, 0);
+      if (Secret >= 0) ::dup2(Secret, SecretInTheChild);
+      ::close_range((Secret >= 0 ? SecretInTheChild : DescriptorInTheChild) + 1, ~0U, 0);
       sigset_t None;
       sigemptyset(&None);
       ::sigprocmask(SIG_SETMASK, &None, nullptr);
@@ -137,6 +159,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   ::close(Pipe[1]);
   ::close(Errors);
   ::close(Null);
+  if (Secret >= 0) ::close(Secret);
   if (Pid < 0) {
     ::close(Pipe[0]);
     return Fail(std::string("não foi possível iniciar a impressão: ") + std::strerror(ForkError));
@@ -176,8 +199,8 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   if (Code == 0) return true;
   if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {
     FSituation.Estado = TPrintState::Interrupted;
-    // A killed child's file is not a PDF to keep.
-    if (Code != 130) {
+    // A killed child's file is not a PDF to keep (the files of a folder are each whole or absent).
+    if (Code != 130 && !FParts[AIndex].Pdf.empty()) {
       std::error_code E;
       fs::remove(FParts[AIndex].Pdf, E);
     }
@@ -194,24 +217,24 @@ void TChildPrint::Join(std::size_t AParts) {
   std::vector<std::string> Files;
   for (std::size_t I = 0; I < AParts; ++I)
     if (HasPages(FParts[I].Pdf)) Files.push_back(FParts[I].Pdf);
-  if (Files.size() == 1 && Files[0] == FPdf) return;
+  if (Files.size() == 1 && Files[0] == FOutput.File) return;
   std::error_code E;
   if (Files.empty()) {
-    fs::remove(FPdf, E);
+    fs::remove(FOutput.File, E);
     return;
   }
   if (Files.size() == 1) {
-    fs::rename(Files[0], FPdf, E);
+    fs::rename(Files[0], FOutput.File, E);
     return;
   }
-  const std::string Writing = FPdf + ".juntando";
+  const std::string Writing = FOutput.File + ".juntando";
   try {
     {
       std::ofstream Out(Writing, std::ios::binary | std::ios::trunc);
       MergePdf(Files, Out);
       if (!Out.flush()) throw Exception("não foi possível gravar " + Writing);
     }
-    fs::rename(Writing, FPdf);
+    fs::rename(Writing, FOutput.File);
   } catch (const std::exception& X) {
     fs::remove(Writing, E);
     std::lock_guard<std::mutex> L(FLock);
@@ -219,6 +242,71 @@ void TChildPrint::Join(std::size_t AParts) {
     FSituation.Message = std::string("não foi possível juntar as partes do PDF: ") + X.what();
   }
   for (const std::string& F : Files) fs::remove(F, E);
+}
+
+// The records' files at the zip's root, in name order; what a stopped child left half written
+// (its temporaries) is not among them, and a failed print gives no zip. The folder goes once its
+// files are in the zip.
+void TChildPrint::Zip() {
+  bool Failed;
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    Failed = FSituation.Estado == TPrintState::Erro;
+  }
+  std::vector<fs::path> Files;
+  std::error_code E;
+  for (const auto& F : fs::directory_iterator(FOutput.Folder, E)) {
+    const std::string Name = F.path().filename().string();
+    if (!Failed && F.is_regular_file(E) && Name.front() != '.' && !Name.ends_with(".tmp")) Files.push_back(F.path());
+  }
+  std::sort(Files.begin(), Files.end());
+  std::string Fault;
+  if (!Files.empty()) {
+    int Error = 0;
+    zip_t* Z = ::zip_open(FOutput.File.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+    if (Z == nullptr) {
+      zip_error_t Why;
+      ::zip_error_init_with_code(&Why, Error);
+      Fault = ::zip_error_strerror(&Why);
+      ::zip_error_fini(&Why);
+    }
+    for (std::size_t I = 0; Z != nullptr && Fault.empty() && I < Files.size(); ++I) {
+      zip_source_t* Source = ::zip_source_file(Z, Files[I].c_str(), 0, -1);
+      if (Source == nullptr ||
+          ::zip_file_add(Z, Files[I].filename().c_str(), Source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (Source != nullptr) ::zip_source_free(Source);
+        Fault = ::zip_strerror(Z);
+      }
+    }
+    // The archive is written (beside its name, then renamed) only here.
+    if (Z != nullptr && Fault.empty() && ::zip_close(Z) != 0) Fault = ::zip_strerror(Z);
+    if (Z != nullptr && !Fault.empty()) ::zip_discard(Z);
+  }
+  fs::remove_all(FOutput.Folder, E);
+  if (!Fault.empty()) {
+    fs::remove(FOutput.File, E);
+    std::lock_guard<std::mutex> L(FLock);
+    FSituation.Estado = TPrintState::Erro;
+    FSituation.Message = "não foi possível gravar o zip das fichas: " + Fault;
+  }
+}
+
+// A stopped print's records are the employer's as much as a whole one's: they are signed too.
+void TChildPrint::Sign() {
+  if (FOutput.Signer == nullptr || !HasPages(FOutput.File)) return;
+  {
+    std::lock_guard<std::mutex> L(FLock);
+    if (FSituation.Estado == TPrintState::Erro) return;
+  }
+  try {
+    FOutput.Signer->SignFile(FOutput.File);
+  } catch (const std::exception& X) {
+    std::error_code E;
+    fs::remove(FOutput.File, E);
+    std::lock_guard<std::mutex> L(FLock);
+    FSituation.Estado = TPrintState::Erro;
+    FSituation.Message = std::string("não foi possível assinar o PDF: ") + X.what();
+  }
 }
 
 void TChildPrint::Follow() {
@@ -237,15 +325,20 @@ void TChildPrint::Follow() {
   std::size_t Run = 0;
   bool Ok = true;
   while (Ok && Run < FParts.size()) Ok = RunPart(Run++);
-  Join(Run);
+  if (IsZip()) {
+    Zip();
+  } else {
+    Join(Run);
+    Sign();
+  }
   {
     std::lock_guard<std::mutex> L(FLock);
     FHasFinished = true;
     FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     FSituation.Remaining = 0;
     if (Ok && FSituation.Estado == TPrintState::Printing) FSituation.Estado = TPrintState::Completed;
-    FSituation.HasPdf = FSituation.Estado != TPrintState::Erro && HasPages(FPdf);
-    if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasPdf)
+    FSituation.HasFile = FSituation.Estado != TPrintState::Erro && HasPages(FOutput.File);
+    if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasFile)
       FSituation.Message = "Impressão parada antes da primeira ficha.";
   }
   // The place goes once the print says it ended (the join is part of its work).

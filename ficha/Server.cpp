@@ -10,15 +10,21 @@
 // whatever pace it keeps, a client address holds a bounded number of connections (the one that
 // waited longest for its request gives way to a new one, as it does when every worker is held),
 // of sessions, and the prints run at most one per core, the others queued.
+//
+// The certificate a print is signed with is the one the server was started with, its password
+// read once at start: nothing of it comes from the page or goes to it but the signer's name, and
+// a child print reads the password from a pipe of its own.
 #include "Server.h"
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <openssl/crypto.h>
 #include <pthread.h>
 #include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cctype>
@@ -41,6 +47,7 @@
 #include "Form.h"
 #include "Page.h"
 #include "Plugin.h"
+#include "Signature.h"
 #include "host/dados/Connection.h"
 #include "host/dados/SQL.h"
 #include "host/rtl/SysUtils.h"
@@ -362,6 +369,9 @@ struct TSession {
   std::unique_ptr<TChildPrint> Print;
   int Prints = 0;
   bool PrintLogged = true;  // the end of the last print is in the log
+  // The page's choice of file, kept for a reload: one file per record in a zip, signed.
+  bool Zip = false, Sign = false;
+  bool PrintSigned = false;  // the last print was signed
   std::chrono::steady_clock::time_point Seen = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point Farewell{};  // set: the tab said goodbye then
   bool Running() {
@@ -404,7 +414,8 @@ class TServer {
   void NewSession(const httplib::Request& Q, httplib::Response& R);
   json Progress(TSession& S);
   json Whole(TSession& S);
-  void Imprimir(TSession& S, httplib::Response& R);
+  void Imprimir(TSession& S, const json& AChoice, httplib::Response& R);
+  void Deliver(TSession& S, const httplib::Request& Q, httplib::Response& R, bool AZip);
   TCount Count(TSession& S);
   void Choose(TSession& S, const json& AChosen);
   json ListAll(const std::string& AScript, const std::string& AFilters, const std::string& ATail,
@@ -427,6 +438,8 @@ class TServer {
   TGuardedServer FHttp;
   TAccessLog FLog;
   std::unique_ptr<TPrintQueue> FQueue;
+  std::string FCertificate, FPassword;
+  std::unique_ptr<TSigner> FSigner;
   std::mutex FSessionsLock;
   std::map<std::string, std::shared_ptr<TSession>> FSessions;
   std::atomic<bool> FShuttingDown{false};
@@ -435,6 +448,16 @@ class TServer {
 };
 
 TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
+  // First, so a certificate that cannot sign costs a second. The prints' children never find the
+  // password in the environment they inherit, and it is wiped where it was (which is what
+  // /proc/PID/environ shows of this long-lived process).
+  if (!FOp.Certificate.empty()) {
+    FCertificate = fs::absolute(FOp.Certificate).string();
+    FPassword = CertificatePassword(FOp.PasswordFile, "FICHA_SENHA_CERTIFICADO");
+    FSigner = std::make_unique<TSigner>(FCertificate, FPassword);
+  }
+  if (char* Inherited = std::getenv("FICHA_SENHA_CERTIFICADO")) OPENSSL_cleanse(Inherited, std::strlen(Inherited));
+  ::unsetenv("FICHA_SENHA_CERTIFICADO");
   const fs::path Fonts(FOp.Print.FontsDir);
   FDefinitionFile = FOp.Print.Definition.empty() ? (Fonts / "reports" / "FichaRegPaisagem.report.json").string()
                                                  : FOp.Print.Definition;
@@ -487,6 +510,7 @@ TServer::~TServer() {
   for (auto& [Id, S] : AllSessions) Discard(S);
   std::error_code E;
   fs::remove_all(FDir, E);
+  OPENSSL_cleanse(FPassword.data(), FPassword.size());
 }
 
 bool TServer::HostAllowed(const std::string& AHostPort) const {
@@ -562,7 +586,9 @@ json TServer::Progress(TSession& S) {
             {"total", Si.Total},
             {"decorridos", Si.Elapsed},
             {"parando", Si.StopRequest && Si.Estado == TPrintState::Printing},
-            {"pdf", Si.HasPdf},
+            {"pdf", Si.HasFile && !S.Print->IsZip()},
+            {"zip", Si.HasFile && S.Print->IsZip()},
+            {"assinada", S.PrintSigned},
             {"mensagem", Si.Message}};
   if (Si.Estado == TPrintState::Queued) J["afrente"] = Si.Ahead;
   J["restantes"] = Si.Remaining >= 0 ? json(Si.Remaining) : json(nullptr);
@@ -582,6 +608,8 @@ json TServer::Whole(TSession& S) {
   J["escolhidos"] = Chosen;
   J["progresso"] = Progress(S);
   J["titulo"] = FDefinition.Title;
+  J["saida"] = {
+      {"zip", S.Zip}, {"assinar", S.Sign}, {"certificado", FSigner ? json(FSigner->SignerName()) : json(nullptr)}};
   return J;
 }
 
@@ -673,11 +701,21 @@ void TServer::Choose(TSession& S, const json& AChosen) {
   S.Form->SetChosen(std::move(Chosen));
 }
 
-void TServer::Imprimir(TSession& S, httplib::Response& R) {
+void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
   if (S.Running()) {
     Respond(R, 409, {{"erro", "Já há uma impressão em andamento nesta página."}});
     return;
   }
+  const json Choice = AChoice.is_object() ? AChoice : json::object();
+  const bool Zip = Choice.value("zip", false);
+  const bool Sign = Choice.value("assinar", FSigner != nullptr);
+  if (Sign && !FSigner) {
+    Respond(R, 400,
+            {{"erro", "Este servidor foi aberto sem certificado (ficha servidor --assinar); não há como assinar."}});
+    return;
+  }
+  S.Zip = Zip;
+  S.Sign = Sign;
   std::map<std::string, std::string> Errors = S.Form->Validate();
   TCount Counted;
   if (Errors.empty()) {
@@ -694,6 +732,18 @@ void TServer::Imprimir(TSession& S, httplib::Response& R) {
   ++S.Prints;
   const std::string Pdf = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints) + ".pdf")).string();
   const std::vector<TSelectionPart> Parts = S.Form->Parts();
+  TPrintOutput Output;
+  Output.File = Pdf;
+  if (Zip) {
+    Output.File = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints) + ".zip")).string();
+    Output.Folder = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints))).string();
+    if (::mkdir(Output.Folder.c_str(), 0700) != 0)
+      throw Exception("não foi possível criar a pasta temporária das fichas: " + std::string(std::strerror(errno)));
+  }
+  // A part's child signs its own file, unless the print's PDF is joined from several parts: a
+  // signature covers the whole file, so the join is signed here once it is whole.
+  const bool ChildSigns = Sign && (Zip || Parts.size() == 1);
+  if (Sign && !ChildSigns) Output.Signer = FSigner.get();
   const auto Values = S.Form->Values();
   std::vector<TPrintPart> Runs;
   std::string Options;
@@ -702,10 +752,20 @@ void TServer::Imprimir(TSession& S, httplib::Response& R) {
   std::string Selection;
   for (std::size_t I = 0; I < Parts.size(); ++I) {
     TPrintPart Run;
-    Run.Pdf = Parts.size() == 1 ? Pdf : Pdf + ".parte" + std::to_string(I + 1);
     // One process per part: the server's queue, not the print, decides how many cores work.
-    Run.Args = {FOp.Program,   "--processos",   "1",  "--db",  FOp.Print.Database, "--plugin", FOp.Print.Plugin,
-                "--relatorio", FDefinitionFile, "-o", Run.Pdf, "--progress-fd",    "3"};
+    Run.Args = {FOp.Program, "--processos", "1", "--db", FOp.Print.Database, "--plugin", FOp.Print.Plugin};
+    Run.Args.insert(Run.Args.end(), {"--relatorio", FDefinitionFile, "--progress-fd", "3"});
+    if (Zip) {
+      // The parts' records differ, and so do their files' names.
+      Run.Args.insert(Run.Args.end(), {"--uma-por-ficha", Output.Folder});
+    } else {
+      Run.Pdf = Parts.size() == 1 ? Pdf : Pdf + ".parte" + std::to_string(I + 1);
+      Run.Args.insert(Run.Args.end(), {"-o", Run.Pdf});
+    }
+    if (ChildSigns) {
+      Run.Args.insert(Run.Args.end(), {"--assinar", FCertificate, "--senha-arquivo", "/dev/fd/4"});
+      Run.Secret = FPassword;
+    }
     // A part does not know the sheets before it.
     if (Parts.size() > 1) Run.Args.push_back("--sem-folha-continua");
     // The tests' pause, announced in the session's own folder so that two tabs never share it; a
@@ -730,11 +790,53 @@ void TServer::Imprimir(TSession& S, httplib::Response& R) {
                  "/contratos=" + (Parts[I].Contratos.empty() ? "todos" : Parts[I].Contratos);
     Runs.push_back(std::move(Run));
   }
-  S.Print = std::make_unique<TChildPrint>(*FQueue, std::move(Runs), Pdf, (fs::path(S.Dir) / "erros.txt").string());
+  S.Print = std::make_unique<TChildPrint>(*FQueue, std::move(Runs), std::move(Output),
+                                          (fs::path(S.Dir) / "erros.txt").string());
   S.PrintLogged = false;
+  S.PrintSigned = Sign;
   FLog.Line(S.Client, "impressao sessao=" + S.Id + " impressao=" + std::to_string(S.Prints) + " " + Selection +
-                          " fichas=" + std::to_string(Counted.Records) + Options);
+                          " fichas=" + std::to_string(Counted.Records) + " assinada=" + (Sign ? "sim" : "nao") +
+                          " zip=" + (Zip ? "sim" : "nao") + Options);
   Respond(R, 202, Progress(S));
+}
+
+void TServer::Deliver(TSession& S, const httplib::Request& Q, httplib::Response& R, bool AZip) {
+  const char* Missing = AZip ? "Não há zip das fichas desta página." : "Não há PDF desta página.";
+  if (!S.Print || !S.Print->Situation().HasFile || S.Print->IsZip() != AZip) {
+    Respond(R, 404, {{"erro", Missing}});
+    return;
+  }
+  // Opened now, the file stays readable to this answer even if a new print replaces it.
+  auto InFile = std::make_shared<std::ifstream>(S.Print->File(), std::ios::binary);
+  std::error_code E;
+  const auto Size = fs::file_size(S.Print->File(), E);
+  if (!*InFile || E) {
+    Respond(R, 404, {{"erro", Missing}});
+    return;
+  }
+  // A zip is only ever downloaded; a PDF opens in the page unless asked for as a download.
+  const bool Lower = AZip || Q.get_param_value("baixar") == "1";
+  const std::string Nome =
+      std::string(S.Print->Situation().Estado == TPrintState::Completed ? "fichas" : "fichas-parcial") +
+      (AZip ? ".zip" : ".pdf");
+  FLog.Line(S.Client, std::string(Lower ? "download" : "visualizacao") + " sessao=" + S.Id + " impressao=" +
+                          std::to_string(S.Prints) + " arquivo=" + Nome + " bytes=" + std::to_string(Size));
+  R.set_header("Content-Disposition", std::string(Lower ? "attachment" : "inline") + "; filename=\"" + Nome + "\"");
+  if (!AZip) {
+    // The browser's PDF viewer runs inside the page's own frame rules.
+    R.headers.erase("Content-Security-Policy");
+    R.headers.erase("X-Frame-Options");
+  }
+  R.set_content_provider(static_cast<std::size_t>(Size), AZip ? "application/zip" : "application/pdf",
+                         [InFile](std::size_t AOffset, std::size_t ASize, httplib::DataSink& Sink) {
+                           std::vector<char> Buf(std::min<std::size_t>(ASize, 64 * 1024));
+                           InFile->clear();
+                           InFile->seekg(static_cast<std::streamoff>(AOffset));
+                           InFile->read(Buf.data(), static_cast<std::streamsize>(Buf.size()));
+                           const auto ReadOnes = InFile->gcount();
+                           if (ReadOnes <= 0) return false;
+                           return Sink.write(Buf.data(), static_cast<std::size_t>(ReadOnes));
+                         });
 }
 
 void TServer::Discard(std::shared_ptr<TSession> S) {
@@ -792,6 +894,7 @@ void TServer::NewSession(const httplib::Request& Q, httplib::Response& R) {
   S->Token = Random(32);
   S->Client = Q.remote_addr;
   S->Dir = (fs::path(FDir) / S->Id).string();
+  S->Sign = FSigner != nullptr;
   S->Form = std::make_unique<TWebForm>(FDefinition, FPresentation, *FPlugin->ClassDll());
   std::shared_ptr<TSession> GivesWay;
   {
@@ -964,7 +1067,7 @@ void TServer::Routes() {
             }));
 
   FHttp.Post(R"(/api/sessao/([0-9a-f]+)/imprimir)", In([this](const httplib::Request& Q, httplib::Response& R) {
-               WithSession(Q, R, [&](TSession& S) { Imprimir(S, R); });
+               WithSession(Q, R, [&](TSession& S) { Imprimir(S, json::parse(Q.body.empty() ? "{}" : Q.body), R); });
              }));
 
   FHttp.Get(R"(/api/sessao/([0-9a-f]+)/progresso)", In([this](const httplib::Request& Q, httplib::Response& R) {
@@ -992,41 +1095,10 @@ void TServer::Routes() {
              }));
 
   FHttp.Get(R"(/api/sessao/([0-9a-f]+)/fichas\.pdf)", In([this](const httplib::Request& Q, httplib::Response& R) {
-              WithSession(Q, R, [&](TSession& S) {
-                if (!S.Print || !S.Print->Situation().HasPdf) {
-                  Respond(R, 404, {{"erro", "Não há PDF desta página."}});
-                  return;
-                }
-                // Opened now, the file stays readable to this answer even if a new print replaces it.
-                auto InFile = std::make_shared<std::ifstream>(S.Print->Pdf(), std::ios::binary);
-                std::error_code E;
-                const auto Size = fs::file_size(S.Print->Pdf(), E);
-                if (!*InFile || E) {
-                  Respond(R, 404, {{"erro", "Não há PDF desta página."}});
-                  return;
-                }
-                const bool Lower = Q.get_param_value("baixar") == "1";
-                const std::string Nome =
-                    S.Print->Situation().Estado == TPrintState::Completed ? "fichas.pdf" : "fichas-parcial.pdf";
-                FLog.Line(S.Client, std::string(Lower ? "download" : "visualizacao") + " sessao=" + S.Id +
-                                        " impressao=" + std::to_string(S.Prints) + " arquivo=" + Nome +
-                                        " bytes=" + std::to_string(Size));
-                R.set_header("Content-Disposition",
-                             std::string(Lower ? "attachment" : "inline") + "; filename=\"" + Nome + "\"");
-                // The browser's PDF viewer runs inside the page's own frame rules.
-                R.headers.erase("Content-Security-Policy");
-                R.headers.erase("X-Frame-Options");
-                R.set_content_provider(static_cast<std::size_t>(Size), "application/pdf",
-                                       [InFile](std::size_t AOffset, std::size_t ASize, httplib::DataSink& Sink) {
-                                         std::vector<char> Buf(std::min<std::size_t>(ASize, 64 * 1024));
-                                         InFile->clear();
-                                         InFile->seekg(static_cast<std::streamoff>(AOffset));
-                                         InFile->read(Buf.data(), static_cast<std::streamsize>(Buf.size()));
-                                         const auto ReadOnes = InFile->gcount();
-                                         if (ReadOnes <= 0) return false;
-                                         return Sink.write(Buf.data(), static_cast<std::size_t>(ReadOnes));
-                                       });
-              });
+              WithSession(Q, R, [&](TSession& S) { Deliver(S, Q, R, false); });
+            }));
+  FHttp.Get(R"(/api/sessao/([0-9a-f]+)/fichas\.zip)", In([this](const httplib::Request& Q, httplib::Response& R) {
+              WithSession(Q, R, [&](TSession& S) { Deliver(S, Q, R, true); });
             }));
 
   FHttp.set_exception_handler([this](const httplib::Request&, httplib::Response& R, std::exception_ptr P) {

@@ -14,8 +14,11 @@ struct TServerOptions {
   std::string LogFile;             // the access log's copy; empty: standard error only
   int PrintsAtOnce = 0;            // 0: one per core
   int RequestDeadline = 0;         // seconds for a request's headers and body; 0: the server's own
+  // The employer's certificate (PKCS#12) the prints may be signed with, and the file of its
+  // password (empty: the environment's FICHA_SENHA_CERTIFICADO). Checked at start.
+  std::string Certificate, PasswordFile;
 };
 
 // Serves until SIGINT or SIGTERM; stops the running prints and removes their files. Exception when
-// the server cannot start.
+// the server cannot start (a certificate that cannot sign among the reasons).
 int RunServer(const TServerOptions& AOptions);

@@ -498,6 +498,8 @@ int main(int argc, char** argv) {
     if (*Server) {
       ServerOp.Print = Op;
       ServerOp.Program = (ProgramDir() / "ficha").string();
+      ServerOp.Certificate = SignWith;
+      ServerOp.PasswordFile = PasswordFile;
       return RunServer(ServerOp);
     }
     if (Op.Output.empty()) Op.Output = Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf";

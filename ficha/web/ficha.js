@@ -17,6 +17,7 @@ const estado = {
   nomesEmpresas: new Map(),
   imprimindo: false,
   anunciado: -1,
+  certificado: false,
 };
 const GUARDA = "ficha-sessao";
 
@@ -444,9 +445,31 @@ function montar(formulario) {
   }
   document.getElementById("formulario").addEventListener("submit", (ev) => ev.preventDefault());
   aplicar(formulario);
+  mostrarSaida(formulario.saida);
   estado.escolhidos = formulario.escolhidos || [];
   mostrarEscolhidos();
   contarDepois();
+}
+
+// The file a print gives: one PDF, or one file per record in a zip; signed with the certificate
+// the server was started with, when it has one (the page only ever knows its name).
+function mostrarSaida(saida) {
+  if (!saida) return;
+  document.getElementById("zip").checked = !!saida.zip;
+  const comCertificado = typeof saida.certificado === "string";
+  estado.certificado = comCertificado;
+  document.getElementById("caixa-assinar").hidden = !comCertificado;
+  if (comCertificado) {
+    document.getElementById("rotulo-assinar").textContent = `Assinar com o certificado da empresa (${saida.certificado})`;
+    document.getElementById("assinar").checked = !!saida.assinar;
+  }
+}
+
+function escolhaDeSaida() {
+  return {
+    zip: document.getElementById("zip").checked,
+    assinar: !!estado.certificado && document.getElementById("assinar").checked,
+  };
 }
 
 function segundos(s) {
@@ -459,6 +482,7 @@ function segundos(s) {
 function travar(sim) {
   estado.imprimindo = sim;
   document.getElementById("trava").disabled = sim;
+  document.getElementById("saida").disabled = sim;
   document.getElementById("formulario").classList.toggle("travado", sim);
 }
 
@@ -496,12 +520,25 @@ function mostrarProgresso(p) {
     return;
   }
   estado.anunciado = -1;
-  if (p.estado === "concluida") situacao(`Impressão concluída: ${p.feitos} ${p.feitos === 1 ? "ficha" : "fichas"}.`);
-  else if (p.estado === "interrompida") situacao(p.pdf
-    ? `Impressão interrompida: ${p.feitos} de ${p.total} fichas. O PDF abaixo está incompleto (parcial).`
-    : (p.mensagem || "Impressão interrompida."));
-  else situacao(`Erro: ${p.mensagem}`, "falha");
-  links.hidden = !p.pdf;
+  const assinada = !p.assinada ? "" : p.zip ? " Cada arquivo assinado com o certificado da empresa."
+    : p.pdf ? " PDF assinado com o certificado da empresa." : "";
+  if (p.estado === "concluida") {
+    situacao(`Impressão concluída: ${p.feitos} ${p.feitos === 1 ? "ficha" : "fichas"}` +
+      (p.zip ? ", uma por arquivo no zip." : ".") + assinada);
+  } else if (p.estado === "interrompida") {
+    situacao(p.pdf ? `Impressão interrompida: ${p.feitos} de ${p.total} fichas. O PDF abaixo está incompleto (parcial).${assinada}`
+      : p.zip ? `Impressão interrompida: o zip tem só as fichas gravadas até a parada (parcial).${assinada}`
+      : (p.mensagem || "Impressão interrompida."));
+  } else situacao(`Erro: ${p.mensagem}`, "falha");
+  links.hidden = !p.pdf && !p.zip;
+  document.getElementById("abrir").hidden = !p.pdf;
+  document.getElementById("baixar").hidden = !p.pdf;
+  const baixarZip = document.getElementById("baixar-zip");
+  baixarZip.hidden = !p.zip;
+  if (p.zip) {
+    baixarZip.href = `/api/sessao/${estado.sessao}/fichas.zip?token=${estado.token}&impressao=${p.impressao}`;
+    baixarZip.download = p.estado === "concluida" ? "fichas.zip" : "fichas-parcial.zip";
+  }
   const visualizador = document.getElementById("visualizador");
   if (p.pdf) {
     const url = `/api/sessao/${estado.sessao}/fichas.pdf?token=${estado.token}&impressao=${p.impressao}`;
@@ -548,7 +585,7 @@ async function imprimir() {
   }
   let resposta;
   try {
-    resposta = await api("imprimir", { metodo: "POST", corpo: {} });
+    resposta = await api("imprimir", { metodo: "POST", corpo: escolhaDeSaida() });
   } catch {
     situacao("Sem conexão com o servidor: a impressão não começou. Clique em Imprimir de novo.", "falha");
     botao.disabled = false;

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +109,7 @@ class TServerTest {
     return FStatus = -1;
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(Port); }
+  pid_t Pid() const { return FPid; }
   int Port = 0;
   std::string Dir, Key;
 
@@ -791,6 +793,233 @@ TEST_F(THttpServer, TheAccessLogHoldsSessionsPrintsAndDownloadsButNoPersonalData
   EXPECT_EQ(Text.find(Pessoa.at(2).get<std::string>()), std::string::npos) << "no name in the log";
   EXPECT_EQ(Text.find(Tab.Token), std::string::npos) << "no token in the log";
   EXPECT_EQ(Text.find(Logged.Key), std::string::npos) << "no key in the log";
+}
+
+// The employer's certificate the server is started with: a throwaway CA and two certificates
+// issued by it, one to sign with and one already expired.
+class TSigningServer : public THttpServer {
+ protected:
+  static void SetUpTestSuite() {
+    THttpServer::SetUpTestSuite();
+    if (System("command -v openssl && command -v pdfsig && command -v unzip") != 0) return;
+    Certificates = Dir / "certificados";
+    fs::create_directories(Certificates);
+    std::ofstream(Certificates / "ca.cnf")
+        << "[ca]\ndefault_ca=padrao\n[padrao]\ndir=" << Certificates.string()
+        << "\ndatabase=$dir/index.txt\nnew_certs_dir=$dir\nserial=$dir/serial\ndefault_md=sha256\npolicy=qualquer\n"
+           "[qualquer]\ncommonName=supplied\n[assina]\nbasicConstraints=CA:FALSE\n"
+           "keyUsage=critical,digitalSignature,nonRepudiation\n";
+    std::ofstream(Certificates / "index.txt");
+    std::ofstream(Certificates / "serial") << "1000\n";
+    const std::string D = "'" + Certificates.string() + "'";
+    ASSERT_EQ(System("(cd " + D +
+                     " && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 30 "
+                     "-subj '/CN=AC de Teste' -addext basicConstraints=critical,CA:TRUE "
+                     "-addext keyUsage=critical,keyCertSign,cRLSign)"),
+              0);
+    for (const auto& [Name, Dates] : {std::pair<std::string, std::string>{"empresa", " -days 30"},
+                                      {"vencido", " -startdate 20200101000000Z -enddate 20210101000000Z"}})
+      ASSERT_EQ(System("(cd " + D + " && openssl req -newkey rsa:2048 -nodes -keyout " + Name + ".key -out " + Name +
+                       ".csr -subj '/CN=Empresa " + Name + " Ltda' && openssl ca -batch -notext -config ca.cnf " +
+                       "-cert ca.crt -keyfile ca.key -in " + Name + ".csr -out " + Name + ".crt -extensions assina" +
+                       Dates + " && openssl pkcs12 -export -inkey " + Name + ".key -in " + Name +
+                       ".crt -certfile ca.crt -out " + Name + ".p12 -passout pass:" + Password + ")"),
+                0)
+          << Name;
+    std::ofstream(Certificates / "senha.txt") << Password << "\n";
+    std::ofstream(Certificates / "errada.txt") << "senha-errada-de-teste\n";
+    fs::permissions(Certificates / "senha.txt", fs::perms::owner_read | fs::perms::owner_write);
+  }
+  void SetUp() override {
+    if (Certificates.empty()) GTEST_SKIP() << "needs openssl, pdfsig (poppler-utils) and unzip";
+    THttpServer::SetUp();
+  }
+  static std::string Pdfsig(const fs::path& APdf) { return Output("pdfsig '" + APdf.string() + "' 2>&1"); }
+  static inline fs::path Certificates;
+  static inline const std::string Password = "senha-do-certificado-7f3a91";
+};
+
+TEST_F(TSigningServer, ACertificateThatCannotSignKeepsTheServerFromStarting) {
+  const struct {
+    const char *Certificate, *PasswordFile, *Environment, *Says;
+  } Cases[] = {
+      {"empresa.p12", "errada.txt", "", "senha incorreta"},
+      {"empresa.p12", "", "FICHA_SENHA_CERTIFICADO=senha-errada-de-teste", "senha incorreta"},
+      {"empresa.p12", "", "", "FICHA_SENHA_CERTIFICADO"},
+      {"vencido.p12", "senha.txt", "", "venc"},
+  };
+  for (const auto& K : Cases) {
+    const fs::path Out = Dir / "recusa.out", Err = Dir / "recusa.err";
+    std::string Cmd = "env -u FICHA_SENHA_CERTIFICADO " + std::string(K.Environment) + " timeout 30 " + FICHA_EXE_PATH +
+                      " servidor --porta 0 --db '" + Database.string() + "' --assinar '" +
+                      (Certificates / K.Certificate).string() + "'";
+    if (*K.PasswordFile) Cmd += " --senha-arquivo '" + (Certificates / K.PasswordFile).string() + "'";
+    const int Status = std::system((Cmd + " >'" + Out.string() + "' 2>'" + Err.string() + "' </dev/null").c_str());
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 1) << K.Certificate << " " << K.PasswordFile;
+    const std::string Said = ReadFile(Err);
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+    EXPECT_NE(Said.find(K.Says), std::string::npos) << Said;
+    EXPECT_EQ(Said.find("senha-errada-de-teste"), std::string::npos) << "the password is never said";
+    EXPECT_EQ(ReadFile(Out).find("Formulário em"), std::string::npos) << "no server";
+  }
+}
+
+// Every print the page starts is signed with the server's certificate, a whole PDF (made by one
+// child, or joined from a part per company) or each file of the zip.
+TEST_F(TSigningServer, PrintsAreSignedAndOneFilePerRecordComesAsAZip) {
+  const fs::path Log = Dir / ("assinadas-" + std::to_string(::getpid()) + ".log");
+  fs::remove(Log);
+  TServerTest Signing(Database, {"--assinar", (Certificates / "empresa.p12").string(), "--senha-arquivo",
+                                 (Certificates / "senha.txt").string(), "--registro", Log.string()});
+  ASSERT_GT(Signing.Port, 0);
+  TTab Tab(Signing);
+  const json Saida = Tab.Start.at("formulario").at("saida");
+  EXPECT_EQ(Saida.at("certificado"), "Empresa empresa Ltda");
+  EXPECT_EQ(Saida.at("assinar"), true) << "signed unless the page says otherwise";
+  EXPECT_EQ(Saida.at("zip"), false);
+  const json OneCompany = {{3, 1}, {3, 2}}, TwoCompanies = {{3, 1}, {1, 2}};
+  const struct {
+    json Chosen;
+    bool Zip, Sign;
+  } Cases[] = {{OneCompany, false, true},  {TwoCompanies, false, true}, {OneCompany, true, true},
+               {TwoCompanies, true, true}, {OneCompany, false, false},  {TwoCompanies, true, false}};
+  int Print = 0;
+  for (const auto& K : Cases) {
+    const std::string Case = K.Chosen.dump() + (K.Zip ? " zip" : " pdf") + (K.Sign ? " assinada" : "");
+    ASSERT_EQ(Tab.Post("escolhidos", {{"escolhidos", K.Chosen}})->status, 200);
+    auto R = Tab.Post("imprimir", {{"zip", K.Zip}, {"assinar", K.Sign}});
+    ASSERT_TRUE(R);
+    ASSERT_EQ(R->status, 202) << R->body;
+    ++Print;
+    const json P = Tab.Await();
+    ASSERT_EQ(P.at("estado"), "concluida") << Case << " " << P.dump();
+    EXPECT_EQ(P.at("pdf"), !K.Zip) << Case;
+    EXPECT_EQ(P.at("zip"), K.Zip) << Case;
+    EXPECT_EQ(P.at("assinada"), K.Sign) << Case;
+    std::vector<fs::path> Files;
+    const fs::path Unpacked = Dir / ("zip-" + std::to_string(Print));
+    if (K.Zip) {
+      EXPECT_EQ(Tab.Get("fichas.pdf")->status, 404) << Case;
+      auto Z = Tab.Get("fichas.zip");
+      ASSERT_TRUE(Z && Z->status == 200) << Case;
+      EXPECT_EQ(Z->get_header_value("Content-Type"), "application/zip");
+      EXPECT_EQ(Z->get_header_value("Content-Disposition"), "attachment; filename=\"fichas.zip\"");
+      const fs::path Zip = Dir / ("fichas-" + std::to_string(Print) + ".zip");
+      std::ofstream(Zip, std::ios::binary) << Z->body;
+      std::istringstream Names(Output("unzip -Z1 '" + Zip.string() + "'"));
+      std::vector<std::string> Listed;
+      for (std::string N; std::getline(Names, N);) Listed.push_back(N);
+      ASSERT_EQ(Listed.size(), K.Chosen.size()) << Case;
+      // Named as --nome-arquivo's default, {empresa}-{contrato}-{nome}.pdf, in name order.
+      for (const std::string& N : Listed) {
+        EXPECT_EQ(N.find('/'), std::string::npos) << N;
+        EXPECT_TRUE(N.ends_with(".pdf")) << N;
+      }
+      std::vector<std::string> Expected;
+      for (const json& C : K.Chosen)
+        Expected.push_back(std::to_string(C.at(0).get<int>()) + "-" + std::to_string(C.at(1).get<int>()) + "-");
+      std::sort(Expected.begin(), Expected.end());
+      for (std::size_t I = 0; I < Listed.size(); ++I) EXPECT_EQ(Listed[I].rfind(Expected[I], 0), 0u) << Listed[I];
+      fs::create_directories(Unpacked);
+      ASSERT_EQ(System("unzip -q '" + Zip.string() + "' -d '" + Unpacked.string() + "'"), 0);
+      for (const std::string& N : Listed) Files.push_back(Unpacked / N);
+      // The files went into the zip; the folder they were written to is gone.
+      EXPECT_FALSE(fs::exists(fs::path(Signing.Dir) / Tab.Session / ("fichas-" + std::to_string(Print)))) << Case;
+    } else {
+      EXPECT_EQ(Tab.Get("fichas.zip")->status, 404) << Case;
+      Files.push_back(Dir / ("assinada-" + std::to_string(Print) + ".pdf"));
+      EXPECT_EQ(Tab.Pdf(Files.back()), "application/pdf");
+      EXPECT_EQ(PagesOf(Files.back()) > 0, true);
+    }
+    for (const fs::path& F : Files) {
+      EXPECT_EQ(System("qpdf --check '" + F.string() + "'"), 0) << F;
+      const std::string Report = Pdfsig(F);
+      if (K.Sign) {
+        EXPECT_NE(Report.find("Signature Validation: Signature is Valid."), std::string::npos) << Case << Report;
+        EXPECT_NE(Report.find("Total document signed"), std::string::npos) << Case << Report;
+        EXPECT_NE(Report.find("Empresa empresa Ltda"), std::string::npos) << Case << Report;
+      } else {
+        EXPECT_EQ(Report.find("Signature #1"), std::string::npos) << Case << Report;
+      }
+    }
+    const std::string Text = Output("pdftotext '" + Files.front().string() + "' -");
+    EXPECT_FALSE(Text.empty()) << Case;
+  }
+  // The reload finds the file chosen last.
+  const json Whole = json::parse(Tab.Get("formulario")->body);
+  EXPECT_EQ(Whole.at("saida").at("zip"), true);
+  EXPECT_EQ(Whole.at("saida").at("assinar"), false);
+  EXPECT_EQ(Whole.at("progresso").at("zip"), true);
+  // The password reached neither the page nor the log; the log says signed and zip.
+  std::string Page;
+  for (const char* Path : {"/", "/ficha.js", "/ficha.css"}) Page += Tab.Client().Get(Path)->body;
+  Page += Tab.Get("formulario")->body + Tab.Get("progresso")->body;
+  EXPECT_EQ(Page.find(Password), std::string::npos);
+  EXPECT_EQ(Signing.Shutdown(), 0);
+  const std::string Text = ReadFile(Log);
+  EXPECT_EQ(Text.find(Password), std::string::npos) << Text;
+  const struct {
+    const char *Print, *Says;
+  } Logged[] = {{" impressao=1 ", "assinada=sim zip=nao"},
+                {" impressao=3 ", "assinada=sim zip=sim"},
+                {" impressao=5 ", "assinada=nao zip=nao"}};
+  for (const auto& L : Logged) {
+    const auto At = Text.find("impressao sessao=" + Tab.Session + L.Print);
+    ASSERT_NE(At, std::string::npos) << L.Print << Text;
+    EXPECT_NE(Text.substr(At, Text.find('\n', At) - At).find(L.Says), std::string::npos) << L.Print << Text;
+  }
+  EXPECT_NE(Text.find("download sessao=" + Tab.Session + " impressao=3 arquivo=fichas.zip"), std::string::npos) << Text;
+}
+
+// A password given in the environment signs the prints, and is wiped from the environment the
+// server shows of itself and passes to them.
+TEST_F(TSigningServer, ThePasswordOfTheEnvironmentSignsAndIsWipedFromIt) {
+  ::setenv("FICHA_SENHA_CERTIFICADO", Password.c_str(), 1);
+  TServerTest Signing(Database, {"--assinar", (Certificates / "empresa.p12").string()});
+  ::unsetenv("FICHA_SENHA_CERTIFICADO");
+  ASSERT_GT(Signing.Port, 0);
+  EXPECT_EQ(ReadFile("/proc/" + std::to_string(Signing.Pid()) + "/environ").find(Password), std::string::npos);
+  TTab Tab(Signing);
+  ASSERT_EQ(Tab.Post("escolhidos", {{"escolhidos", {{2, 1}}}})->status, 200);
+  ASSERT_EQ(Tab.Post("imprimir", json::object())->status, 202);
+  ASSERT_EQ(Tab.Await().at("estado"), "concluida");
+  const fs::path Pdf = Dir / "ambiente.pdf";
+  ASSERT_EQ(Tab.Pdf(Pdf), "application/pdf");
+  EXPECT_NE(Pdfsig(Pdf).find("Signature Validation: Signature is Valid."), std::string::npos) << Pdfsig(Pdf);
+  EXPECT_EQ(Signing.Shutdown(), 0);
+}
+
+// The print waits at the start of its third record: the stop comes after two records' files.
+TEST_F(THttpServer, AStoppedZipHoldsTheRecordsWrittenBeforeTheStop) {
+  TServerTest Paused(Database, {"--pausar-em", "3"});
+  TTab Tab(Paused);
+  ASSERT_EQ(Tab.Post("imprimir", {{"zip", true}})->status, 202);
+  ASSERT_EQ(AwaitPause(fs::path(Paused.Dir) / Tab.Session / "pausa"), "pausa 3");
+  Tab.Post("parar", json::object());
+  const json P = Tab.Await();
+  ASSERT_EQ(P.at("estado"), "interrompida") << P.dump();
+  ASSERT_EQ(P.at("zip"), true);
+  auto Z = Tab.Get("fichas.zip");
+  ASSERT_TRUE(Z && Z->status == 200);
+  EXPECT_EQ(Z->get_header_value("Content-Disposition"), "attachment; filename=\"fichas-parcial.zip\"");
+  const fs::path Zip = Dir / "parcial.zip";
+  std::ofstream(Zip, std::ios::binary) << Z->body;
+  const std::string Names = Output("unzip -Z1 '" + Zip.string() + "'");
+  EXPECT_EQ(std::count(Names.begin(), Names.end(), '\n'), 2) << Names;
+  EXPECT_EQ(Names.find(".tmp"), std::string::npos) << "no half-written file";
+  EXPECT_EQ(Paused.Shutdown(), 0);
+}
+
+TEST_F(THttpServer, WithoutACertificateNothingIsSignedAndAskingForItIsRefused) {
+  TTab Tab(*Server);
+  EXPECT_TRUE(Tab.Start.at("formulario").at("saida").at("certificado").is_null());
+  EXPECT_EQ(Tab.Start.at("formulario").at("saida").at("assinar"), false);
+  auto R = Tab.Post("imprimir", {{"assinar", true}});
+  ASSERT_TRUE(R);
+  EXPECT_EQ(R->status, 400);
+  EXPECT_NE(json::parse(R->body).at("erro").get<std::string>().find("sem certificado"), std::string::npos);
+  EXPECT_EQ(Tab.Post("imprimir", {{"zip", "sim"}})->status, 400) << "a choice is true or false";
+  EXPECT_EQ(Tab.Progress().at("estado"), "ociosa");
 }
 
 // Listening on every interface, in a network of its own that has only the loopback interface (so
