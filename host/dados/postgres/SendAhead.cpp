@@ -83,6 +83,14 @@ bool TSession::TakeAhead(TPgStatement* AStmt, TResult& AResult) {
 
 void TSession::AfterRun(TPgStatement* AStmt, bool ATaken) {
   if (!Snapshot || AStmt->FStreaming) return;
+  Record(AStmt, ATaken);
+  // A run served from a batch is part of one already sent; only a run that went to the server
+  // starts a new one.
+  if (ATaken || Piped || !InTransaction()) return;
+  SendFollowers(AStmt);
+}
+
+void TSession::Record(TPgStatement* AStmt, bool ATaken) {
   const long LNow = LogStart + static_cast<long>(Log.size());
   if (!ATaken && AStmt->FLastRun >= LogStart) {
     // What followed this statement's last run with the same values is what a print runs next.
@@ -102,9 +110,10 @@ void TSession::AfterRun(TPgStatement* AStmt, bool ATaken) {
     Log.pop_front();
     ++LogStart;
   }
-  // A run served from a batch is part of one already sent; only a run that went to the server
-  // starts a new one.
-  if (ATaken || Piped || !InTransaction()) return;
+}
+
+// What followed AStmt last time, sent with its values in one pipeline inside a savepoint.
+void TSession::SendFollowers(TPgStatement* AStmt) {
   std::vector<TPgStatement*> LSend;
   for (TPgStatement* F : AStmt->FFollowers) {
     if (F->FStreaming) continue;

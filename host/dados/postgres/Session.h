@@ -138,6 +138,8 @@ struct TSession {
   void Settle();     // every answer read, out of pipeline mode, the snapshot whole again
   bool TakeAhead(TPgStatement* AStmt, TResult& AResult);
   void AfterRun(TPgStatement* AStmt, bool ATaken);
+  void Record(TPgStatement* AStmt, bool ATaken);  // the run logged, what followed its last one learnt
+  void SendFollowers(TPgStatement* AStmt);
   void Forget(TPgStatement* AStmt);
   void EndSnapshot();
 };

@@ -15,6 +15,40 @@ namespace pg {
 bool IdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 bool IdentPart(char C) { return IdentStart(C) || (C >= '0' && C <= '9'); }
 
+namespace {
+
+// One past the end of the string, quoted name or comment that starts at I, copied as written (a
+// ":" or "?" inside is no marker); I itself when none starts there.
+std::size_t UntouchedEnd(const std::string& ASql, std::size_t I) {
+  const std::size_t N = ASql.size();
+  const char C = ASql[I];
+  if (C == '\'' || C == '"') {
+    std::size_t J = I + 1;
+    while (J < N) {
+      if (ASql[J] == C) {
+        if (J + 1 < N && ASql[J + 1] == C) {
+          J += 2;
+          continue;
+        }
+        break;
+      }
+      ++J;
+    }
+    return J < N ? J + 1 : N;
+  }
+  if (C == '-' && I + 1 < N && ASql[I + 1] == '-') {
+    const std::size_t J = ASql.find('\n', I);
+    return J == std::string::npos ? N : J;
+  }
+  if (C == '/' && I + 1 < N && ASql[I + 1] == '*') {
+    const std::size_t J = ASql.find("*/", I + 2);
+    return J == std::string::npos ? N : J + 2;
+  }
+  return I;
+}
+
+}  // namespace
+
 TServerText Translate(const std::string& ASql) {
   TServerText R;
   const std::size_t N = ASql.size();
@@ -27,29 +61,7 @@ TServerText Translate(const std::string& ASql) {
   std::size_t I = 0;
   while (I < N) {
     const char C = ASql[I];
-    if (C == '\'' || C == '"') {
-      std::size_t J = I + 1;
-      while (J < N) {
-        if (ASql[J] == C) {
-          if (J + 1 < N && ASql[J + 1] == C) {
-            J += 2;
-            continue;
-          }
-          break;
-        }
-        ++J;
-      }
-      J = J < N ? J + 1 : N;
-      R.Sql.append(ASql, I, J - I);
-      I = J;
-    } else if (C == '-' && I + 1 < N && ASql[I + 1] == '-') {
-      const std::size_t J = ASql.find('\n', I);
-      const std::size_t F = J == std::string::npos ? N : J;
-      R.Sql.append(ASql, I, F - I);
-      I = F;
-    } else if (C == '/' && I + 1 < N && ASql[I + 1] == '*') {
-      const std::size_t J = ASql.find("*/", I + 2);
-      const std::size_t F = J == std::string::npos ? N : J + 2;
+    if (const std::size_t F = UntouchedEnd(ASql, I); F != I) {
       R.Sql.append(ASql, I, F - I);
       I = F;
     } else if (C == ':' && I + 1 < N && ASql[I + 1] == ':') {
