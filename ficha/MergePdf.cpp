@@ -343,31 +343,6 @@ std::string Utf8Of(const std::string& AString) {
   return R;
 }
 
-// UTF-8 as a PDF text string: UTF-16 with its mark, in hexadecimal.
-std::string PdfText(const std::string& AUtf8) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string R = "<FEFF";
-  auto Unit = [&](unsigned U) {
-    for (int S = 12; S >= 0; S -= 4) R += Hex[(U >> S) & 0xF];
-  };
-  for (std::size_t I = 0; I < AUtf8.size();) {
-    const unsigned char C = static_cast<unsigned char>(AUtf8[I]);
-    unsigned U = C;
-    int More = C >= 0xF0 ? 3 : C >= 0xE0 ? 2 : C >= 0xC0 ? 1 : 0;
-    if (More > 0) U = C & (0x3F >> More);
-    ++I;
-    for (; More > 0 && I < AUtf8.size(); --More, ++I) U = (U << 6) | (static_cast<unsigned char>(AUtf8[I]) & 0x3F);
-    if (U >= 0x10000) {
-      U -= 0x10000;
-      Unit(0xD800 + (U >> 10));
-      Unit(0xDC00 + (U & 0x3FF));
-    } else {
-      Unit(U);
-    }
-  }
-  return R + ">";
-}
-
 std::string Points(double AValue) {
   char B[64];
   const auto End = std::to_chars(B, B + sizeof B, AValue, std::chars_format::fixed, 4).ptr;
@@ -926,8 +901,8 @@ void TPdfMerger::TData::Finish() {
     for (std::size_t I = 0; I < Bookmarks.size(); ++I) {
       const std::size_t From = I == 0 ? 0 : Bookmarks[I - 1].second;
       Begin(First + I);
-      Buffer += "<</Title " + PdfText(Titles.substr(From, Bookmarks[I].second - From)) + " /Parent 3 0 R /Dest [" +
-                std::to_string(Bookmarks[I].first) + " 0 R /XYZ null null 0]";
+      Buffer += "<</Title " + PdfTextString(Titles.substr(From, Bookmarks[I].second - From)) +
+                " /Parent 3 0 R /Dest [" + std::to_string(Bookmarks[I].first) + " 0 R /XYZ null null 0]";
       if (I > 0) Buffer += " /Prev " + std::to_string(First + I - 1) + " 0 R";
       if (I + 1 < Bookmarks.size()) Buffer += " /Next " + std::to_string(First + I + 1) + " 0 R";
       Buffer += ">>";
@@ -954,10 +929,10 @@ void TPdfMerger::TData::Finish() {
   Meta.Producer = Get("/Producer");
   Meta.Created = Created;
   Begin(InfoObject);
-  Buffer += "<</Title " + PdfText(Meta.Title) + " /Author " + PdfText(Meta.Author);
-  if (!Companies.empty()) Buffer += " /Subject " + PdfText(CompaniesSubject(Companies));
-  Buffer += " /Creator " + PdfText(Meta.Creator) + " /Producer " + PdfText(Meta.Producer) + " /CreationDate (" +
-            PdfDate(Created) + ")>>";
+  Buffer += "<</Title " + PdfTextString(Meta.Title) + " /Author " + PdfTextString(Meta.Author);
+  if (!Companies.empty()) Buffer += " /Subject " + PdfTextString(CompaniesSubject(Companies));
+  Buffer += " /Creator " + PdfTextString(Meta.Creator) + " /Producer " + PdfTextString(Meta.Producer) +
+            " /CreationDate (" + PdfDate(Created) + ")>>";
   End();
   const std::string Xmp = XmpPacket(Meta);
   Begin(Metadata);

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/pdf/Metadata.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"
@@ -71,29 +72,6 @@ std::string CommonName(X509* ACert) {
   std::string R(reinterpret_cast<char*>(Utf8), static_cast<std::size_t>(Len));
   OPENSSL_free(Utf8);
   return R;
-}
-
-// A text of the PDF as UTF-16BE with its byte order mark, in hex: any name prints as it is.
-std::string PdfText(const std::string& AUtf8) {
-  static const char Hex[] = "0123456789ABCDEF";
-  std::string R = "<FEFF";
-  for (std::size_t I = 0; I < AUtf8.size();) {
-    unsigned Cp = static_cast<unsigned char>(AUtf8[I]);
-    int More = Cp >= 0xF0 ? 3 : Cp >= 0xE0 ? 2 : Cp >= 0xC0 ? 1 : 0;
-    Cp &= More == 3 ? 0x07 : More == 2 ? 0x0F : More == 1 ? 0x1F : 0x7F;
-    for (++I; More > 0 && I < AUtf8.size(); --More, ++I) Cp = (Cp << 6) | (static_cast<unsigned char>(AUtf8[I]) & 0x3F);
-    const auto Unit = [&R](unsigned U) {
-      for (int S = 12; S >= 0; S -= 4) R += Hex[(U >> S) & 15];
-    };
-    if (Cp >= 0x10000) {
-      Cp -= 0x10000;
-      Unit(0xD800 + (Cp >> 10));
-      Unit(0xDC00 + (Cp & 0x3FF));
-    } else {
-      Unit(Cp);
-    }
-  }
-  return R + ">";
 }
 
 // The claimed signing time, in the signature dictionary: a baseline signature keeps it there and
@@ -332,8 +310,9 @@ void TSigner::SignFile(const std::string& APath) const {
   };
   std::vector<TObject> Objects = {
       {std::to_string(SignatureId) + " 0",
-       "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /Name " + PdfText(F->Name) + " /M (" +
-           PdfDate(Now) + ") /ByteRange " + Placeholder + " /Contents <" + std::string(2 * Reserved, '0') + "> >>"},
+       "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /Name " + PdfTextString(F->Name) +
+           " /M (" + PdfDate(Now) + ") /ByteRange " + Placeholder + " /Contents <" + std::string(2 * Reserved, '0') +
+           "> >>"},
       {},
       {Id(Root.getObjGen()), WithKey(Root, "/AcroForm", "<< /Fields " + Fields + " /SigFlags 3 >>")},
   };
@@ -379,7 +358,7 @@ void TSigner::SignFile(const std::string& APath) const {
       } else {
         Annotation = std::to_string(Next++) + " 0";
         Objects.push_back({Annotation, "<< /Type /Annot /Subtype /Stamp /Contents " +
-                                           PdfText("Assinado digitalmente por " + F->Name) + Common + " >>"});
+                                           PdfTextString("Assinado digitalmente por " + F->Name) + Common + " >>"});
       }
       Objects.push_back(
           {Id(Page.getObjGen()), WithKey(Page, "/Annots", Plus(Page.getKey("/Annots"), Annotation + " R"))});

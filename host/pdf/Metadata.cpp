@@ -98,3 +98,27 @@ std::string XmpPacket(const TPdfMetadata& AData) {
        "<?xpacket end=\"r\"?>";
   return X;
 }
+
+std::string PdfTextString(const std::string& AUtf8) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string R = "<FEFF";
+  auto Unit = [&](unsigned U) {
+    for (int S = 12; S >= 0; S -= 4) R += Hex[(U >> S) & 0xF];
+  };
+  for (std::size_t I = 0; I < AUtf8.size();) {
+    const unsigned char C = static_cast<unsigned char>(AUtf8[I]);
+    unsigned U = C;
+    int More = C >= 0xF0 ? 3 : C >= 0xE0 ? 2 : C >= 0xC0 ? 1 : 0;
+    if (More > 0) U = C & (0x3F >> More);
+    ++I;
+    for (; More > 0 && I < AUtf8.size(); --More, ++I) U = (U << 6) | (static_cast<unsigned char>(AUtf8[I]) & 0x3F);
+    if (U >= 0x10000) {
+      U -= 0x10000;
+      Unit(0xD800 + (U >> 10));
+      Unit(0xDC00 + (U & 0x3FF));
+    } else {
+      Unit(U);
+    }
+  }
+  return R + ">";
+}

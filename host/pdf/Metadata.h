@@ -25,5 +25,8 @@ NHOST_API std::string CompaniesSubject(const std::vector<std::string>& ACompanie
 NHOST_API std::string IsoDate(std::time_t AWhen);
 // The same moment as a PDF date string: "D:20270103062000-03'00'".
 NHOST_API std::string PdfDate(const std::string& AIso);
+// UTF-8 as a PDF text string: UTF-16BE with its byte order mark, in hexadecimal ("<FEFF...>"), so
+// that any name prints as it is, whatever it holds.
+NHOST_API std::string PdfTextString(const std::string& AUtf8);
 // A read-only XMP packet (UTF-8) with the metadata.
 NHOST_API std::string XmpPacket(const TPdfMetadata& AData);

@@ -3,69 +3,19 @@
 // is what is printed, a reload during a print takes it back with its PDF, an edit that found no
 // server is sent again on request, and the search lists work from the keyboard. Screenshots at
 // 1,100 and 375 pixels wide. Environment as for formulario.test.mjs.
-import { test, after, before } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
-
-const URL_ = process.env.FICHA_URL;
-const TEMP = process.env.FICHA_TEMP;
-const SAIDA = process.env.FICHA_SAIDA;
-let contexto;
-const perfil = fs.mkdtempSync(path.join(os.tmpdir(), "ficha-chromium-"));
-
-before(async () => {
-  contexto = await chromium.launchPersistentContext(perfil, {
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-    acceptDownloads: true,
-    viewport: { width: 1100, height: 1400 },
-    timeout: 60000,
-  });
-});
-
-after(async () => {
-  if (contexto) await contexto.close();
-  fs.rmSync(perfil, { recursive: true, force: true });
-});
-
-async function abrir() {
-  const pagina = await contexto.newPage();
-  await pagina.goto(URL_);
-  await pagina.waitForSelector("body[data-pronto='1']");
-  return pagina;
-}
+import { SAIDA, abrir, definir, esperarPausa, seguir } from "./comum.mjs";
 
 const campo = (pagina, nome) => pagina.locator(`.campo[data-nome='${nome}']`);
 const busca = (pagina, nome) => campo(pagina, nome).locator("input[type=search]");
 const travado = (pagina) => campo(pagina, "pCodigoEmpresa").locator("input[type=text]").isDisabled();
 const imprimir = (pagina) => pagina.getByRole("button", { name: "Imprimir", exact: true });
 
-// The stage's server makes each print wait at the start of its second record: the file it writes
-// then, polled only to know that it got there, and removed to let it go on.
-async function esperarPausa(pagina) {
-  const sessao = await pagina.evaluate(() => estado.sessao);
-  const arquivo = path.join(TEMP, sessao, "pausa");
-  for (let i = 0; i < 6000 && !fs.existsSync(arquivo); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.equal(fs.readFileSync(arquivo, "utf8"), "pausa 2\n");
-  return arquivo;
-}
-const seguir = (arquivo) => fs.rmSync(arquivo, { force: true });
-
 // The server's own answer, asked from the page with its session.
 const doServidor = (pagina, caminho) => pagina.evaluate((c) => api(c).then((r) => r.dados), caminho);
-
-async function definir(pagina, nome, valor) {
-  const entrada = campo(pagina, nome).locator("input[type=text]");
-  await entrada.fill(valor);
-  await entrada.blur();
-}
 
 async function previa(pagina) {
   await pagina.waitForFunction(() => document.getElementById("previa").textContent !== "");

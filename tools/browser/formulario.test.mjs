@@ -5,64 +5,15 @@
 // screenshots and downloads go), CHROMIUM (the browser binary). The server's prints wait at the
 // start of their second record until the test lets them go on (esperarPausa, seguir), so a stop or
 // a closed tab always comes in the middle of a print, however fast the machine.
-import { test, after, before } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
-
-const URL_ = process.env.FICHA_URL;
-const TEMP = process.env.FICHA_TEMP;
-const SAIDA = process.env.FICHA_SAIDA;
-let contexto;
-const perfil = fs.mkdtempSync(path.join(os.tmpdir(), "ficha-chromium-"));
-
-before(async () => {
-  contexto = await chromium.launchPersistentContext(perfil, {
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    // Chromium refuses its sandbox to root; anyone else keeps it.
-    chromiumSandbox: process.getuid() !== 0,
-    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-    acceptDownloads: true,
-    viewport: { width: 1100, height: 1400 },
-    timeout: 60000,
-  });
-});
-
-after(async () => {
-  if (contexto) await contexto.close();
-  fs.rmSync(perfil, { recursive: true, force: true });
-});
-
-async function abrir() {
-  const pagina = await contexto.newPage();
-  await pagina.goto(URL_);
-  await pagina.waitForSelector("body[data-pronto='1']");
-  return pagina;
-}
+import { SAIDA, abrir, definir, esperarPausa, seguir } from "./comum.mjs";
 
 const marca = (pagina, nome, valor) => pagina.locator(`.campo[data-nome='${nome}'] input[value='${valor}']`);
 const observacao = (pagina) => pagina.locator(".campo[data-nome='pImprimeObserv'] input");
-
-async function definir(pagina, nome, valor) {
-  const entrada = pagina.locator(`.campo[data-nome='${nome}'] input[type=text]`);
-  await entrada.fill(valor);
-  await entrada.blur();
-}
-
-// The file the tab's print writes when it waits; polled only to know that it got there.
-async function esperarPausa(pagina) {
-  const sessao = await pagina.evaluate(() => estado.sessao);
-  const arquivo = path.join(TEMP, sessao, "pausa");
-  for (let i = 0; i < 6000 && !fs.existsSync(arquivo); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.equal(fs.readFileSync(arquivo, "utf8"), "pausa 2\n");
-  return arquivo;
-}
-const seguir = (arquivo) => fs.rmSync(arquivo);
 
 function paginasDo(arquivo) {
   execFileSync("qpdf", ["--check", arquivo], { stdio: "ignore" });

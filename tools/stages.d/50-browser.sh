@@ -19,7 +19,7 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   exit 0
 fi
 mkdir -p "$OUT"
-cp "$ROOT/tools/browser/package.json" "$ROOT/tools/browser/package-lock.json" "$ROOT"/tools/browser/*.test.mjs "$OUT/"
+cp "$ROOT/tools/browser/package.json" "$ROOT/tools/browser/package-lock.json" "$ROOT"/tools/browser/*.mjs "$OUT/"
 if [ ! -d "$OUT/node_modules/playwright-core" ] || ! cmp -s "$ROOT/tools/browser/package-lock.json" "$OUT/node_modules/.package-lock.json.copia"; then
   (cd "$OUT" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
   cp "$ROOT/tools/browser/package-lock.json" "$OUT/node_modules/.package-lock.json.copia"
