@@ -120,7 +120,11 @@ std::string DefinitionPath(const TPrintOptions& AOptions) {
 }
 
 std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions) {
-  auto Connection = TConnection::OpenFile(AOptions.Database, false, true);
+  // A process of a split run reads a SQLite file on which its parent holds a read lock for the whole
+  // run (Parallel.cpp): it needs none of its own, and asking for one behind a waiting writer would fail.
+  auto Connection = AOptions.ChildMessages && !IsPostgresConnection(AOptions.Database)
+                        ? std::make_unique<TConnection>(OpenSQLiteHeldBackend(AOptions.Database))
+                        : TConnection::OpenFile(AOptions.Database, false, true);
   // One snapshot for the whole print: a payroll calculation committing meanwhile never splits a record.
   if (IsPostgresConnection(AOptions.Database)) {
     Connection->Backend().BeginSnapshot();

@@ -620,17 +620,17 @@ int main(int argc, char** argv) {
                                    : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output))))
               << " (" << R.Printed << " fichas, " << R.Pages << " páginas)\n";
     return 0;
-  } catch (const EDatabaseError& E) {
+  } catch (const std::exception& E) {
     // A database without the payroll tables fails on whichever statement comes first; what it
     // lacks is the cause worth saying.
-    const std::string Diagnosis = *Copy || *Check || *Demo ? std::string() : SchemaDiagnosis(Op.Database, Op.FontsDir);
-    std::cerr << "ficha: erro: " << SingleLine(Diagnosis.empty() ? E.what() : Diagnosis) << '\n';
-    return 1;
-  } catch (const std::exception& E) {
+    std::string Diagnosis;
+    if (dynamic_cast<const EDatabaseError*>(&E) != nullptr && !*Copy && !*Check && !*Demo)
+      Diagnosis = SchemaDiagnosis(Op.Database, Op.FontsDir);
     // Whatever the message carries (a path, a value from the database), it stays one line.
-    std::cerr << "ficha: erro: " << SingleLine(E.what()) << '\n';
+    const std::string Text = SingleLine(Diagnosis.empty() ? E.what() : Diagnosis);
+    std::cerr << "ficha: erro: " << Text << '\n';
     // A split run's parent reads its child's error as a message, never off the text above.
-    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(SingleLine(E.what())));
+    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(Text));
     return 1;
   }
 }

@@ -61,6 +61,11 @@ class NHOST_API ISqlBackend {
 // opens the file for reading only (a print never writes to the payroll database).
 NHOST_API std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool ACreate,
                                                          bool AReadOnly = false);
+// A SQLite file in rollback-journal mode on which another process holds a read lock for as long as
+// this connection lives (the parent of a split run): no writer can commit meanwhile, so the file is
+// read as it stands, without taking locks of its own. A writer already waiting for that lock would
+// keep out a reader that asks for one, and fail it after the busy timeout.
+NHOST_API std::unique_ptr<ISqlBackend> OpenSQLiteHeldBackend(const std::string& APath);
 // Receives one line for each value read that was not as stored should be and was repaired or read as
 // empty (text that is not UTF-8, a value not of its field's kind), naming where it was, once per
 // value; none set: silent. The same sink takes the engine's warnings (rtl/Warning.h).

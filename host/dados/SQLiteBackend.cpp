@@ -313,6 +313,23 @@ std::string EncodeUri(const std::string& APath) {
 
 }  // namespace
 
+std::unique_ptr<ISqlBackend> OpenSQLiteHeldBackend(const std::string& APath) {
+  std::error_code LError;
+  if (!std::filesystem::is_regular_file(PathFromUtf8(APath), LError))
+    throw EDatabaseError("banco de dados não encontrado: " + APath);
+  sqlite3* LDb = nullptr;
+  const std::string LUri = "file:" + EncodeUri(APath) + "?immutable=1";
+  const int LRc = sqlite3_open_v2(LUri.c_str(), &LDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (LRc != SQLITE_OK) {
+    std::string LMessage = LDb ? sqlite3_errmsg(LDb) : sqlite3_errstr(LRc);
+    sqlite3_close_v2(LDb);
+    throw EDatabaseError("não foi possível abrir o banco de dados " + APath + ": " + LMessage);
+  }
+  auto LBackend = std::make_unique<TSQLiteBackend>(LDb);
+  sqlite3_extended_result_codes(LDb, 1);
+  return LBackend;
+}
+
 std::unique_ptr<ISqlBackend> OpenSQLiteBackend(const std::string& APath, bool ACreate, bool AReadOnly) {
   const bool LMemory = APath == ":memory:";
   if (!LMemory && !ACreate) {
