@@ -67,7 +67,7 @@ for t in plugin_tests ficha_tests; do
   if NHOST_TESTE_PG="$TESTES" timeout 600 "$BIN/$t" >"$TMP/$t.log" 2>&1; then
     ok "$t no PostgreSQL ($(grep -o '[0-9]* tests from [0-9]* test suites\? ran' "$TMP/$t.log" | head -1))"
   else
-    grep -A12 "Failure\|FAILED" "$TMP/$t.log" | head -n 40 >&2
+    grep -E -A12 ": Failure$|^\[  FAILED  \]" "$TMP/$t.log" | head -n 60 >&2
     falha "$t no PostgreSQL"
   fi
 done
