@@ -510,8 +510,6 @@ json SliceObject(const TOrderRange& ARange) {
 }
 }  // namespace
 
-std::string WriteSlice(const TOrderRange& ARange) { return SliceObject(ARange).dump(); }
-
 TOrderRange ReadSlice(const std::string& AText) {
   const json J = json::parse(AText, nullptr, false);
   auto Values = [&](const char* AKey) {
