@@ -26,9 +26,9 @@ constexpr int SecretInTheChild = 4;
 
 std::string LastLine(const std::string& APath) {
   std::ifstream In(APath, std::ios::binary);
-  std::string Linha, LastNonBlank;
-  while (std::getline(In, Linha))
-    if (!Trim(Linha).empty()) LastNonBlank = Linha;
+  std::string Line, LastNonBlank;
+  while (std::getline(In, Line))
+    if (!Trim(Line).empty()) LastNonBlank = Line;
   const std::string Prefix = "ficha: erro: ";
   if (LastNonBlank.rfind(Prefix, 0) == 0) LastNonBlank = LastNonBlank.substr(Prefix.size());
   return LastNonBlank;
@@ -87,7 +87,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   Argv.push_back(nullptr);
   auto Fail = [this](const std::string& AMessage) {
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = AMessage;
     return false;
   };
@@ -120,7 +120,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     if (Secret >= 0) ::close(Secret);
     return Fail("não foi possível preparar a impressão em " + FErrors);
   }
-  const pid_t Pai = ::getpid();
+  const pid_t Parent = ::getpid();
   pid_t Pid;
   {
     // A stop asked for between two parts is seen here; one asked for later finds the pid set.
@@ -137,7 +137,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     if (Pid == 0) {
       ::setpgid(0, 0);  // a Ctrl-C on the server's terminal reaches the server, which stops its prints itself
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != Pai) ::_exit(1);
+      if (::getppid() != Parent) ::_exit(1);
       if (Pipe[1] == DescriptorInTheChild)
         ::fcntl(DescriptorInTheChild, F_SETFD, 0);
       else
@@ -173,11 +173,11 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     Partial.append(Buf, static_cast<std::size_t>(N));
     std::size_t End;
     while ((End = Partial.find('\n')) != std::string::npos) {
-      std::istringstream Linha(Partial.substr(0, End));
+      std::istringstream Line(Partial.substr(0, End));
       Partial.erase(0, End + 1);
       std::string Word;
       int DoneCount = 0, Total = 0;
-      if (Linha >> Word >> DoneCount >> Total && Word == "progress") {
+      if (Line >> Word >> DoneCount >> Total && Word == "progress") {
         std::lock_guard<std::mutex> L(FLock);
         FDone[AIndex] = DoneCount;
         FTotals[AIndex] = Total;
@@ -198,7 +198,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   const int Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   if (Code == 0) return true;
   if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {
-    FSituation.Estado = TPrintState::Interrupted;
+    FSituation.State = TPrintState::Interrupted;
     // A killed child's file is not a PDF to keep (the files of a folder are each whole or absent).
     if (Code != 130 && !FParts[AIndex].Pdf.empty()) {
       std::error_code E;
@@ -206,7 +206,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     }
     return false;
   }
-  FSituation.Estado = TPrintState::Erro;
+  FSituation.State = TPrintState::Failed;
   FSituation.Message = LastLine(FErrors);
   if (FSituation.Message.empty()) FSituation.Message = "a impressão terminou sem dizer por quê";
   return false;
@@ -238,7 +238,7 @@ void TChildPrint::Join(std::size_t AParts) {
   } catch (const std::exception& X) {
     fs::remove(Writing, E);
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = std::string("não foi possível juntar as partes do PDF: ") + X.what();
   }
   for (const std::string& F : Files) fs::remove(F, E);
@@ -251,7 +251,7 @@ void TChildPrint::Zip() {
   bool Failed;
   {
     std::lock_guard<std::mutex> L(FLock);
-    Failed = FSituation.Estado == TPrintState::Erro;
+    Failed = FSituation.State == TPrintState::Failed;
   }
   std::vector<fs::path> Files;
   std::error_code E;
@@ -286,7 +286,7 @@ void TChildPrint::Zip() {
   if (!Fault.empty()) {
     fs::remove(FOutput.File, E);
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = "não foi possível gravar o zip das fichas: " + Fault;
   }
 }
@@ -296,7 +296,7 @@ void TChildPrint::Sign() {
   if (FOutput.Signer == nullptr || !HasPages(FOutput.File)) return;
   {
     std::lock_guard<std::mutex> L(FLock);
-    if (FSituation.Estado == TPrintState::Erro) return;
+    if (FSituation.State == TPrintState::Failed) return;
   }
   try {
     FOutput.Signer->SignFile(FOutput.File);
@@ -304,7 +304,7 @@ void TChildPrint::Sign() {
     std::error_code E;
     fs::remove(FOutput.File, E);
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = std::string("não foi possível assinar o PDF: ") + X.what();
   }
 }
@@ -313,14 +313,14 @@ void TChildPrint::Follow() {
   if (!AwaitTurn()) {
     std::lock_guard<std::mutex> L(FLock);
     FHasFinished = true;
-    FSituation.Estado = TPrintState::Interrupted;
+    FSituation.State = TPrintState::Interrupted;
     FSituation.Message = "Impressão cancelada antes de começar.";
     return;
   }
   {
     std::lock_guard<std::mutex> L(FLock);
     FStart = std::chrono::steady_clock::now();
-    FSituation.Estado = TPrintState::Printing;
+    FSituation.State = TPrintState::Printing;
   }
   std::size_t Run = 0;
   bool Ok = true;
@@ -336,9 +336,9 @@ void TChildPrint::Follow() {
     FHasFinished = true;
     FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     FSituation.Remaining = 0;
-    if (Ok && FSituation.Estado == TPrintState::Printing) FSituation.Estado = TPrintState::Completed;
-    FSituation.HasFile = FSituation.Estado != TPrintState::Erro && HasPages(FOutput.File);
-    if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasFile)
+    if (Ok && FSituation.State == TPrintState::Printing) FSituation.State = TPrintState::Completed;
+    FSituation.HasFile = FSituation.State != TPrintState::Failed && HasPages(FOutput.File);
+    if (FSituation.State == TPrintState::Interrupted && !FSituation.HasFile)
       FSituation.Message = "Impressão parada antes da primeira ficha.";
   }
   // The place goes once the print says it ended (the join is part of its work).
@@ -369,8 +369,8 @@ TPrintSituation TChildPrint::Situation() {
   }
   std::lock_guard<std::mutex> L(FLock);
   TPrintSituation S = FSituation;
-  S.Ahead = S.Estado == TPrintState::Queued ? Ahead : 0;
-  if (!FHasFinished && S.Estado == TPrintState::Printing) {
+  S.Ahead = S.State == TPrintState::Queued ? Ahead : 0;
+  if (!FHasFinished && S.State == TPrintState::Printing) {
     S.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     if (S.DoneCount > 0 && S.Total >= S.DoneCount) S.Remaining = S.Elapsed / S.DoneCount * (S.Total - S.DoneCount);
   }

@@ -1019,15 +1019,15 @@ int MergePdf(const std::vector<std::string>& AParts, std::ostream& AOutput) {
 }
 
 int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int>& ABefore, std::ostream& Output) {
-  int Numero = 0;
+  int Number = 0;
   json Page;
   for (std::size_t I = 0; I < AParts.size(); ++I) {
-    std::ifstream Entrada(AParts[I], std::ios::binary);
-    if (!Entrada) throw Exception("não foi possível ler " + AParts[I]);
-    TPageModelReader PageReader(Entrada);
+    std::ifstream Input(AParts[I], std::ios::binary);
+    if (!Input) throw Exception("não foi possível ler " + AParts[I]);
+    TPageModelReader PageReader(Input);
     try {
       while (PageReader.Next(Page)) {
-        Page["number"] = ++Numero;
+        Page["number"] = ++Number;
         if (Page.contains("record") && Page["record"].is_number_integer())
           Page["record"] = Page["record"].get<int>() + ABefore[I];
         // Written as the page sink writes a page, so a joined model reads like one run's.
@@ -1037,25 +1037,25 @@ int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int
       throw Exception("modelo de páginas inválido em " + AParts[I] + ": " + E.Message());
     }
   }
-  return Numero;
+  return Number;
 }
 
 void MergeTrace(const std::vector<std::string>& AParts, const std::vector<int>& ABefore, int ATotal,
                 std::ostream& Output) {
   for (std::size_t I = 0; I < AParts.size(); ++I) {
-    std::ifstream Entrada(AParts[I], std::ios::binary);
-    if (!Entrada) throw Exception("não foi possível ler " + AParts[I]);
-    for (std::string Linha; std::getline(Entrada, Linha);) {
+    std::ifstream Input(AParts[I], std::ios::binary);
+    if (!Input) throw Exception("não foi possível ler " + AParts[I]);
+    for (std::string Line; std::getline(Input, Line);) {
       // Only progress events change; every other line passes byte for byte.
-      if (Linha.find("\"progress\"") != std::string::npos) {
-        json Event = json::parse(Linha, nullptr, false);
+      if (Line.find("\"progress\"") != std::string::npos) {
+        json Event = json::parse(Line, nullptr, false);
         if (!Event.is_discarded() && Event.value("ev", "") == "progress") {
           Event["done"] = Event.value("done", 0) + ABefore[I];
           Event["total"] = ATotal;
-          Linha = Event.dump();
+          Line = Event.dump();
         }
       }
-      Output << Linha << '\n';
+      Output << Line << '\n';
     }
   }
 }
