@@ -16,6 +16,7 @@
 #include <sstream>
 #include "MergePdf.h"
 #include "Signature.h"
+#include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -92,8 +93,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     return false;
   };
   int Pipe[2];
-  if (::pipe2(Pipe, O_CLOEXEC) != 0)
-    return Fail(std::string("não foi possível criar o canal de progresso: ") + std::strerror(errno));
+  if (::pipe2(Pipe, O_CLOEXEC) != 0) return Fail("não foi possível criar o canal de progresso: " + SystemReason(errno));
   // Every part appends to the same file: a failing part's last line is the one shown.
   const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -162,7 +162,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   if (Secret >= 0) ::close(Secret);
   if (Pid < 0) {
     ::close(Pipe[0]);
-    return Fail(std::string("não foi possível iniciar a impressão: ") + std::strerror(ForkError));
+    return Fail("não foi possível iniciar a impressão: " + SystemReason(ForkError));
   }
   std::string Partial;
   char Buf[512];

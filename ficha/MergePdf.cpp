@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 #include "host/pdf/Metadata.h"
 #include "host/report/PageModelJson.h"
+#include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 
 using nlohmann::json;
@@ -39,14 +41,19 @@ struct TMappedPart {
   std::size_t Size = 0;
   explicit TMappedPart(const std::string& APath) {
     const int Fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) throw Exception("não foi possível ler " + APath);
+    if (Fd < 0) throw Exception("não foi possível ler " + APath + ": " + SystemReason(errno));
     struct stat Info {};
-    if (fstat(Fd, &Info) == 0 && Info.st_size > 0) {
+    int Reason = 0;
+    if (fstat(Fd, &Info) != 0) {
+      Reason = errno;
+    } else if (Info.st_size > 0) {
       Size = static_cast<std::size_t>(Info.st_size);
       Address = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+      if (Address == MAP_FAILED) Reason = errno;
     }
     close(Fd);
-    if (Address == MAP_FAILED) throw Exception("não foi possível ler " + APath);
+    if (Address == MAP_FAILED)
+      throw Exception("não foi possível ler " + APath + ": " + (Reason != 0 ? SystemReason(Reason) : "arquivo vazio"));
     // Read once, front to back.
     madvise(Address, Size, MADV_SEQUENTIAL);
   }
@@ -1023,7 +1030,7 @@ int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int
   json Page;
   for (std::size_t I = 0; I < AParts.size(); ++I) {
     std::ifstream Input(AParts[I], std::ios::binary);
-    if (!Input) throw Exception("não foi possível ler " + AParts[I]);
+    if (!Input) throw Exception("não foi possível ler " + AParts[I] + ": " + SystemReason(errno));
     TPageModelReader PageReader(Input);
     try {
       while (PageReader.Next(Page)) {
@@ -1044,7 +1051,7 @@ void MergeTrace(const std::vector<std::string>& AParts, const std::vector<int>& 
                 std::ostream& Output) {
   for (std::size_t I = 0; I < AParts.size(); ++I) {
     std::ifstream Input(AParts[I], std::ios::binary);
-    if (!Input) throw Exception("não foi possível ler " + AParts[I]);
+    if (!Input) throw Exception("não foi possível ler " + AParts[I] + ": " + SystemReason(errno));
     for (std::string Line; std::getline(Input, Line);) {
       // Only progress events change; every other line passes byte for byte.
       if (Line.find("\"progress\"") != std::string::npos) {

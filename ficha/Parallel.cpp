@@ -318,17 +318,17 @@ std::string Program() {
 
 void Launch(TWorker& AWorker, const std::vector<std::string>& AArgs) {
   int Progress[2], ErrorOutput[2], Command[2];
-  if (pipe2(Progress, O_CLOEXEC) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
+  if (pipe2(Progress, O_CLOEXEC) != 0) throw Exception("pipe: " + SystemReason(errno));
   if (pipe2(ErrorOutput, O_CLOEXEC) != 0) {
     close(Progress[0]);
     close(Progress[1]);
-    throw Exception(std::string("pipe: ") + std::strerror(errno));
+    throw Exception("pipe: " + SystemReason(errno));
   }
   // A socket, not a pipe: a slice sent to a process that has just died fails with EPIPE instead of
   // raising SIGPIPE in the parent.
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Command) != 0) {
     for (int Fd : {Progress[0], Progress[1], ErrorOutput[0], ErrorOutput[1]}) close(Fd);
-    throw Exception(std::string("socketpair: ") + std::strerror(errno));
+    throw Exception("socketpair: " + SystemReason(errno));
   }
   std::vector<char*> Argv;
   for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
@@ -344,7 +344,7 @@ void Launch(TWorker& AWorker, const std::vector<std::string>& AArgs) {
   if (Pid != 0) pthread_sigmask(SIG_SETMASK, &Before, nullptr);
   if (Pid < 0) {
     for (int Fd : {Progress[0], Progress[1], ErrorOutput[0], ErrorOutput[1], Command[0], Command[1]}) close(Fd);
-    throw Exception(std::string("não foi possível iniciar um processo: ") + std::strerror(errno));
+    throw Exception("não foi possível iniciar um processo: " + SystemReason(errno));
   }
   if (Pid == 0) {
     // Only plain system calls until exec, on the parent's memory. A child outliving its parent
@@ -570,7 +570,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
       char Block[4096];
       const auto N = read(0, Block, sizeof Block);
       if (N < 0 && errno == EINTR) continue;
-      if (N < 0) throw Exception(std::string("não foi possível ler a próxima parte: ") + std::strerror(errno));
+      if (N < 0) throw Exception("não foi possível ler a próxima parte: " + SystemReason(errno));
       if (N == 0) {
         if (!Input.empty()) throw Exception("parte incompleta na entrada: " + Input);
         return false;
@@ -703,7 +703,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
     std::string Path = Tmp.string();
     if (mkdtemp(Path.data()) == nullptr)
-      throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
+      throw Exception("não foi possível criar a pasta temporária: " + SystemReason(errno));
     Children.Dir = Path;
   }
   Children.HandleSignals();
@@ -818,7 +818,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     }
     if (Fds.empty()) break;
     const int Ready = poll(Fds.data(), Fds.size(), 100);
-    if (Ready < 0 && errno != EINTR) throw Exception(std::string("poll: ") + std::strerror(errno));
+    if (Ready < 0 && errno != EINTR) throw Exception("poll: " + SystemReason(errno));
     // What a process writes on its error output belongs to the slice it is printing: it is read
     // before that slice's end is taken, as it was written before.
     auto ReadErrors = [&](TWorker& AWorker) {

@@ -50,6 +50,7 @@
 #include "Signature.h"
 #include "host/dados/Connection.h"
 #include "host/dados/SQL.h"
+#include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -491,9 +492,10 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
   FQueue = std::make_unique<TPrintQueue>(FOp.PrintsAtOnce > 0 ? FOp.PrintsAtOnce
                                                               : static_cast<int>(std::thread::hardware_concurrency()));
   FKey = Random(16);
-  std::string Modelo = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
-  if (::mkdtemp(Modelo.data()) == nullptr) throw Exception("não foi possível criar a pasta temporária");
-  FDir = Modelo;
+  std::string Template = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
+  if (::mkdtemp(Template.data()) == nullptr)
+    throw Exception("não foi possível criar a pasta temporária: " + SystemReason(errno));
+  FDir = Template;
 }
 
 TServer::~TServer() {
@@ -738,7 +740,7 @@ void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
     Output.File = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints) + ".zip")).string();
     Output.Folder = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints))).string();
     if (::mkdir(Output.Folder.c_str(), 0700) != 0)
-      throw Exception("não foi possível criar a pasta temporária das fichas: " + std::string(std::strerror(errno)));
+      throw Exception("não foi possível criar a pasta temporária das fichas: " + SystemReason(errno));
   }
   // A part's child signs its own file, unless the print's PDF is joined from several parts: a
   // signature covers the whole file, so the join is signed here once it is whole.
