@@ -1,10 +1,7 @@
-// fork and exec with everything prepared before the fork: between the two the child only calls
-// what is safe in a threaded parent (dup2, setpgid, prctl, sigprocmask, close_range, execv).
 #include "ChildPrint.h"
 #include <fcntl.h>
 #include <zip.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "ChildProcess.h"
 #include "MergePdf.h"
 #include "Signature.h"
 #include "host/rtl/OutputFile.h"
@@ -83,9 +81,6 @@ bool TChildPrint::AwaitTurn() {
 }
 
 bool TChildPrint::RunPart(std::size_t AIndex) {
-  std::vector<char*> Argv;
-  for (std::string& A : FParts[AIndex].Args) Argv.push_back(A.data());
-  Argv.push_back(nullptr);
   auto Fail = [this](const std::string& AMessage) {
     std::lock_guard<std::mutex> L(FLock);
     FSituation.State = TPrintState::Failed;
@@ -97,8 +92,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
   // Every part appends to the same file: a failing part's last line is the one shown.
   const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  // The secret waits whole in the pipe before the child starts; a number above the child's own
-  // descriptors keeps dup2 from overwriting one with the other.
+  // The secret waits whole in the pipe before the child starts.
   int Secret = -1;
   const std::string& Text = FParts[AIndex].Secret;
   if (!Text.empty()) {
@@ -108,8 +102,10 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       const bool Written = Line.size() <= PIPE_BUF &&
                            ::write(SecretPipe[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
       ::close(SecretPipe[1]);
-      Secret = Written ? ::fcntl(SecretPipe[0], F_DUPFD_CLOEXEC, 10) : -1;
-      ::close(SecretPipe[0]);
+      if (Written)
+        Secret = SecretPipe[0];
+      else
+        ::close(SecretPipe[0]);
     }
   }
   if (Errors < 0 || Null < 0 || (!Text.empty() && Secret < 0)) {
@@ -120,8 +116,15 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     if (Secret >= 0) ::close(Secret);
     return Fail("não foi possível preparar a impressão em " + FErrors);
   }
-  const pid_t Parent = ::getpid();
+  TChildLaunch Child;
+  Child.Args = FParts[AIndex].Args;
+  Child.Descriptors = {{Null, 0}, {Errors, 1}, {Errors, 2}, {Pipe[1], DescriptorInTheChild}};
+  if (Secret >= 0) Child.Descriptors.push_back({Secret, SecretInTheChild});
+  // A Ctrl-C on the server's terminal reaches the server, which stops its prints itself.
+  Child.OwnGroup = true;
+  Child.OrphanExit = 1;
   pid_t Pid;
+  int StartError = 0;
   {
     // A stop asked for between two parts is seen here; one asked for later finds the pid set.
     std::lock_guard<std::mutex> L(FLock);
@@ -133,36 +136,16 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       if (Secret >= 0) ::close(Secret);
       return false;
     }
-    Pid = ::fork();
-    if (Pid == 0) {
-      ::setpgid(0, 0);  // a Ctrl-C on the server's terminal reaches the server, which stops its prints itself
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != Parent) ::_exit(1);
-      if (Pipe[1] == DescriptorInTheChild)
-        ::fcntl(DescriptorInTheChild, F_SETFD, 0);
-      else
-        ::dup2(Pipe[1], DescriptorInTheChild);
-      ::dup2(Null, 0);
-      ::dup2(Errors, 1);
-      ::dup2(Errors, 2);
-      if (Secret >= 0) ::dup2(Secret, SecretInTheChild);
-      ::close_range((Secret >= 0 ? SecretInTheChild : DescriptorInTheChild) + 1, ~0U, 0);
-      sigset_t None;
-      sigemptyset(&None);
-      ::sigprocmask(SIG_SETMASK, &None, nullptr);
-      ::execv(Argv[0], Argv.data());
-      ::_exit(127);
-    }
+    Pid = StartChild(Child, StartError);
     FPid = Pid;
   }
-  const int ForkError = errno;
   ::close(Pipe[1]);
   ::close(Errors);
   ::close(Null);
   if (Secret >= 0) ::close(Secret);
   if (Pid < 0) {
     ::close(Pipe[0]);
-    return Fail("não foi possível iniciar a impressão: " + SystemReason(ForkError));
+    return Fail("não foi possível iniciar a impressão: " + SystemReason(StartError));
   }
   std::string Partial;
   char Buf[512];
@@ -191,10 +174,11 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     }
   }
   ::close(Pipe[0]);
-  int Status = 0;
-  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {}
+  // Marked finished while it is still a zombie: Stop and Shutdown signal only a pid that is its.
+  AwaitEnd(Pid);
   std::lock_guard<std::mutex> L(FLock);
   FPid = -1;
+  const int Status = Reap(Pid);
   const int Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   if (Code == 0) return true;
   if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {

@@ -9,11 +9,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include "ChildProcess.h"
 #endif
 #include <atomic>
 #include <algorithm>
@@ -301,7 +301,7 @@ struct TChildren {
         if (Fd >= 0) close(Fd);
       if (!W.Terminated && W.Pid > 0) {
         kill(W.Pid, SIGKILL);
-        while (waitpid(W.Pid, nullptr, 0) < 0 && errno == EINTR) {}
+        Reap(W.Pid);
       }
     }
     std::error_code E;
@@ -330,43 +330,15 @@ void Launch(TWorker& AWorker, const std::vector<std::string>& AArgs) {
     for (int Fd : {Progress[0], Progress[1], ErrorOutput[0], ErrorOutput[1]}) close(Fd);
     throw Exception("socketpair: " + SystemReason(errno));
   }
-  std::vector<char*> Argv;
-  for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
-  Argv.push_back(nullptr);
-  const pid_t Parent = getpid();
-  // vfork: the parent holds the join's pages by then (hundreds of MB); a fork would copy their page
-  // tables for every slice and charge them to the child's peak memory. Signals wait until the
-  // child has its own program: a handler run before would run on the parent's memory.
-  sigset_t All, Before;
-  sigfillset(&All);
-  pthread_sigmask(SIG_SETMASK, &All, &Before);
-  const pid_t Pid = vfork();
-  if (Pid != 0) pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+  // The slices come on standard input; standard output stays the parent's.
+  TChildLaunch Child;
+  Child.Args = AArgs;
+  Child.Descriptors = {{Command[1], 0}, {ErrorOutput[1], 2}, {Progress[1], 3}};
+  int Error = 0;
+  const pid_t Pid = StartChild(Child, Error);
   if (Pid < 0) {
     for (int Fd : {Progress[0], Progress[1], ErrorOutput[0], ErrorOutput[1], Command[0], Command[1]}) close(Fd);
-    throw Exception("não foi possível iniciar um processo: " + SystemReason(errno));
-  }
-  if (Pid == 0) {
-    // Only plain system calls until exec, on the parent's memory. A child outliving its parent
-    // would print for no one.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != Parent) _exit(127);
-    // The slices come on standard input. Descriptors 0 to 2 were taken when the parent started, so
-    // none of the new ones is below 3.
-    dup2(Command[1], 0);
-    if (Progress[1] == 3) {
-      fcntl(3, F_SETFD, 0);
-    } else {
-      dup2(Progress[1], 3);
-    }
-    dup2(ErrorOutput[1], 2);
-    // The parent's handlers must not run here, on its memory, before exec resets them.
-    struct sigaction Default {};
-    Default.sa_handler = SIG_DFL;
-    for (int Signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(Signal, &Default, nullptr);
-    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
-    execv(Argv[0], Argv.data());
-    _exit(127);
+    throw Exception("não foi possível iniciar um processo: " + SystemReason(Error));
   }
   close(Progress[1]);
   close(ErrorOutput[1]);
@@ -874,9 +846,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     for (TWorker& W : Children.Workers) {
       if (W.Pid <= 0 || W.Terminated || W.ProgressPipeFd >= 0 || W.ErrorFd >= 0) continue;
       const int P = static_cast<int>(&W - Children.Workers.data());
-      TChildren::Running(P, 0);
       Release(W);
-      while (waitpid(W.Pid, &W.Status, 0) < 0 && errno == EINTR) {}
+      // Marked ended while it is still a zombie, so the signal handler never kills a reused pid.
+      AwaitEnd(W.Pid);
+      TChildren::Running(P, 0);
+      W.Status = Reap(W.Pid);
       W.Terminated = true;
       LastEnd = std::chrono::steady_clock::now();
       if (W.Current < 0) {
