@@ -1,10 +1,7 @@
-// fork and exec with everything prepared before the fork: between the two the child only calls
-// what is safe in a threaded parent (dup2, setpgid, prctl, sigprocmask, close_range, execv).
 #include "ChildPrint.h"
 #include <fcntl.h>
 #include <zip.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -14,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "ChildProcess.h"
 #include "MergePdf.h"
 #include "Signature.h"
+#include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +25,9 @@ constexpr int SecretInTheChild = 4;
 
 std::string LastLine(const std::string& APath) {
   std::ifstream In(APath, std::ios::binary);
-  std::string Linha, LastNonBlank;
-  while (std::getline(In, Linha))
-    if (!Trim(Linha).empty()) LastNonBlank = Linha;
+  std::string Line, LastNonBlank;
+  while (std::getline(In, Line))
+    if (!Trim(Line).empty()) LastNonBlank = Line;
   const std::string Prefix = "ficha: erro: ";
   if (LastNonBlank.rfind(Prefix, 0) == 0) LastNonBlank = LastNonBlank.substr(Prefix.size());
   return LastNonBlank;
@@ -82,23 +81,18 @@ bool TChildPrint::AwaitTurn() {
 }
 
 bool TChildPrint::RunPart(std::size_t AIndex) {
-  std::vector<char*> Argv;
-  for (std::string& A : FParts[AIndex].Args) Argv.push_back(A.data());
-  Argv.push_back(nullptr);
   auto Fail = [this](const std::string& AMessage) {
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = AMessage;
     return false;
   };
   int Pipe[2];
-  if (::pipe2(Pipe, O_CLOEXEC) != 0)
-    return Fail(std::string("não foi possível criar o canal de progresso: ") + std::strerror(errno));
+  if (::pipe2(Pipe, O_CLOEXEC) != 0) return Fail("não foi possível criar o canal de progresso: " + SystemReason(errno));
   // Every part appends to the same file: a failing part's last line is the one shown.
   const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  // The secret waits whole in the pipe before the child starts; a number above the child's own
-  // descriptors keeps dup2 from overwriting one with the other.
+  // The secret waits whole in the pipe before the child starts.
   int Secret = -1;
   const std::string& Text = FParts[AIndex].Secret;
   if (!Text.empty()) {
@@ -108,8 +102,10 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       const bool Written = Line.size() <= PIPE_BUF &&
                            ::write(SecretPipe[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
       ::close(SecretPipe[1]);
-      Secret = Written ? ::fcntl(SecretPipe[0], F_DUPFD_CLOEXEC, 10) : -1;
-      ::close(SecretPipe[0]);
+      if (Written)
+        Secret = SecretPipe[0];
+      else
+        ::close(SecretPipe[0]);
     }
   }
   if (Errors < 0 || Null < 0 || (!Text.empty() && Secret < 0)) {
@@ -120,8 +116,15 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     if (Secret >= 0) ::close(Secret);
     return Fail("não foi possível preparar a impressão em " + FErrors);
   }
-  const pid_t Pai = ::getpid();
+  TChildLaunch Child;
+  Child.Args = FParts[AIndex].Args;
+  Child.Descriptors = {{Null, 0}, {Errors, 1}, {Errors, 2}, {Pipe[1], DescriptorInTheChild}};
+  if (Secret >= 0) Child.Descriptors.push_back({Secret, SecretInTheChild});
+  // A Ctrl-C on the server's terminal reaches the server, which stops its prints itself.
+  Child.OwnGroup = true;
+  Child.OrphanExit = 1;
   pid_t Pid;
+  int StartError = 0;
   {
     // A stop asked for between two parts is seen here; one asked for later finds the pid set.
     std::lock_guard<std::mutex> L(FLock);
@@ -133,36 +136,16 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       if (Secret >= 0) ::close(Secret);
       return false;
     }
-    Pid = ::fork();
-    if (Pid == 0) {
-      ::setpgid(0, 0);  // a Ctrl-C on the server's terminal reaches the server, which stops its prints itself
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != Pai) ::_exit(1);
-      if (Pipe[1] == DescriptorInTheChild)
-        ::fcntl(DescriptorInTheChild, F_SETFD, 0);
-      else
-        ::dup2(Pipe[1], DescriptorInTheChild);
-      ::dup2(Null, 0);
-      ::dup2(Errors, 1);
-      ::dup2(Errors, 2);
-      if (Secret >= 0) ::dup2(Secret, SecretInTheChild);
-      ::close_range((Secret >= 0 ? SecretInTheChild : DescriptorInTheChild) + 1, ~0U, 0);
-      sigset_t None;
-      sigemptyset(&None);
-      ::sigprocmask(SIG_SETMASK, &None, nullptr);
-      ::execv(Argv[0], Argv.data());
-      ::_exit(127);
-    }
+    Pid = StartChild(Child, StartError);
     FPid = Pid;
   }
-  const int ForkError = errno;
   ::close(Pipe[1]);
   ::close(Errors);
   ::close(Null);
   if (Secret >= 0) ::close(Secret);
   if (Pid < 0) {
     ::close(Pipe[0]);
-    return Fail(std::string("não foi possível iniciar a impressão: ") + std::strerror(ForkError));
+    return Fail("não foi possível iniciar a impressão: " + SystemReason(StartError));
   }
   std::string Partial;
   char Buf[512];
@@ -173,11 +156,11 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     Partial.append(Buf, static_cast<std::size_t>(N));
     std::size_t End;
     while ((End = Partial.find('\n')) != std::string::npos) {
-      std::istringstream Linha(Partial.substr(0, End));
+      std::istringstream Line(Partial.substr(0, End));
       Partial.erase(0, End + 1);
       std::string Word;
       int DoneCount = 0, Total = 0;
-      if (Linha >> Word >> DoneCount >> Total && Word == "progress") {
+      if (Line >> Word >> DoneCount >> Total && Word == "progress") {
         std::lock_guard<std::mutex> L(FLock);
         FDone[AIndex] = DoneCount;
         FTotals[AIndex] = Total;
@@ -191,14 +174,15 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     }
   }
   ::close(Pipe[0]);
-  int Status = 0;
-  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {}
+  // Marked finished while it is still a zombie: Stop and Shutdown signal only a pid that is its.
+  AwaitEnd(Pid);
   std::lock_guard<std::mutex> L(FLock);
   FPid = -1;
+  const int Status = Reap(Pid);
   const int Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   if (Code == 0) return true;
   if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {
-    FSituation.Estado = TPrintState::Interrupted;
+    FSituation.State = TPrintState::Interrupted;
     // A killed child's file is not a PDF to keep (the files of a folder are each whole or absent).
     if (Code != 130 && !FParts[AIndex].Pdf.empty()) {
       std::error_code E;
@@ -206,7 +190,7 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     }
     return false;
   }
-  FSituation.Estado = TPrintState::Erro;
+  FSituation.State = TPrintState::Failed;
   FSituation.Message = LastLine(FErrors);
   if (FSituation.Message.empty()) FSituation.Message = "a impressão terminou sem dizer por quê";
   return false;
@@ -238,7 +222,7 @@ void TChildPrint::Join(std::size_t AParts) {
   } catch (const std::exception& X) {
     fs::remove(Writing, E);
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = std::string("não foi possível juntar as partes do PDF: ") + X.what();
   }
   for (const std::string& F : Files) fs::remove(F, E);
@@ -251,7 +235,7 @@ void TChildPrint::Zip() {
   bool Failed;
   {
     std::lock_guard<std::mutex> L(FLock);
-    Failed = FSituation.Estado == TPrintState::Erro;
+    Failed = FSituation.State == TPrintState::Failed;
   }
   std::vector<fs::path> Files;
   std::error_code E;
@@ -286,7 +270,7 @@ void TChildPrint::Zip() {
   if (!Fault.empty()) {
     fs::remove(FOutput.File, E);
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = "não foi possível gravar o zip das fichas: " + Fault;
   }
 }
@@ -296,7 +280,7 @@ void TChildPrint::Sign() {
   if (FOutput.Signer == nullptr || !HasPages(FOutput.File)) return;
   {
     std::lock_guard<std::mutex> L(FLock);
-    if (FSituation.Estado == TPrintState::Erro) return;
+    if (FSituation.State == TPrintState::Failed) return;
   }
   try {
     FOutput.Signer->SignFile(FOutput.File);
@@ -304,7 +288,7 @@ void TChildPrint::Sign() {
     std::error_code E;
     fs::remove(FOutput.File, E);
     std::lock_guard<std::mutex> L(FLock);
-    FSituation.Estado = TPrintState::Erro;
+    FSituation.State = TPrintState::Failed;
     FSituation.Message = std::string("não foi possível assinar o PDF: ") + X.what();
   }
 }
@@ -313,14 +297,14 @@ void TChildPrint::Follow() {
   if (!AwaitTurn()) {
     std::lock_guard<std::mutex> L(FLock);
     FHasFinished = true;
-    FSituation.Estado = TPrintState::Interrupted;
+    FSituation.State = TPrintState::Interrupted;
     FSituation.Message = "Impressão cancelada antes de começar.";
     return;
   }
   {
     std::lock_guard<std::mutex> L(FLock);
     FStart = std::chrono::steady_clock::now();
-    FSituation.Estado = TPrintState::Printing;
+    FSituation.State = TPrintState::Printing;
   }
   std::size_t Run = 0;
   bool Ok = true;
@@ -336,9 +320,9 @@ void TChildPrint::Follow() {
     FHasFinished = true;
     FSituation.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     FSituation.Remaining = 0;
-    if (Ok && FSituation.Estado == TPrintState::Printing) FSituation.Estado = TPrintState::Completed;
-    FSituation.HasFile = FSituation.Estado != TPrintState::Erro && HasPages(FOutput.File);
-    if (FSituation.Estado == TPrintState::Interrupted && !FSituation.HasFile)
+    if (Ok && FSituation.State == TPrintState::Printing) FSituation.State = TPrintState::Completed;
+    FSituation.HasFile = FSituation.State != TPrintState::Failed && HasPages(FOutput.File);
+    if (FSituation.State == TPrintState::Interrupted && !FSituation.HasFile)
       FSituation.Message = "Impressão parada antes da primeira ficha.";
   }
   // The place goes once the print says it ended (the join is part of its work).
@@ -369,8 +353,8 @@ TPrintSituation TChildPrint::Situation() {
   }
   std::lock_guard<std::mutex> L(FLock);
   TPrintSituation S = FSituation;
-  S.Ahead = S.Estado == TPrintState::Queued ? Ahead : 0;
-  if (!FHasFinished && S.Estado == TPrintState::Printing) {
+  S.Ahead = S.State == TPrintState::Queued ? Ahead : 0;
+  if (!FHasFinished && S.State == TPrintState::Printing) {
     S.Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
     if (S.DoneCount > 0 && S.Total >= S.DoneCount) S.Remaining = S.Elapsed / S.DoneCount * (S.Total - S.DoneCount);
   }

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-enum class TPrintState { Queued, Printing, Completed, Interrupted, Erro };
+enum class TPrintState { Queued, Printing, Completed, Interrupted, Failed };
 
 struct TPrintSituation {
-  TPrintState Estado = TPrintState::Queued;
+  TPrintState State = TPrintState::Queued;
   int Ahead = 0;  // while queued: prints that start before this one
   int DoneCount = 0, Total = 0;
   double Elapsed = 0;     // seconds

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 #include "host/pdf/Metadata.h"
 #include "host/report/PageModelJson.h"
+#include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 
 using nlohmann::json;
@@ -39,14 +41,19 @@ struct TMappedPart {
   std::size_t Size = 0;
   explicit TMappedPart(const std::string& APath) {
     const int Fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) throw Exception("não foi possível ler " + APath);
+    if (Fd < 0) throw Exception("não foi possível ler " + APath + ": " + SystemReason(errno));
     struct stat Info {};
-    if (fstat(Fd, &Info) == 0 && Info.st_size > 0) {
+    int Reason = 0;
+    if (fstat(Fd, &Info) != 0) {
+      Reason = errno;
+    } else if (Info.st_size > 0) {
       Size = static_cast<std::size_t>(Info.st_size);
       Address = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+      if (Address == MAP_FAILED) Reason = errno;
     }
     close(Fd);
-    if (Address == MAP_FAILED) throw Exception("não foi possível ler " + APath);
+    if (Address == MAP_FAILED)
+      throw Exception("não foi possível ler " + APath + ": " + (Reason != 0 ? SystemReason(Reason) : "arquivo vazio"));
     // Read once, front to back.
     madvise(Address, Size, MADV_SEQUENTIAL);
   }
@@ -1019,15 +1026,15 @@ int MergePdf(const std::vector<std::string>& AParts, std::ostream& AOutput) {
 }
 
 int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int>& ABefore, std::ostream& Output) {
-  int Numero = 0;
+  int Number = 0;
   json Page;
   for (std::size_t I = 0; I < AParts.size(); ++I) {
-    std::ifstream Entrada(AParts[I], std::ios::binary);
-    if (!Entrada) throw Exception("não foi possível ler " + AParts[I]);
-    TPageModelReader PageReader(Entrada);
+    std::ifstream Input(AParts[I], std::ios::binary);
+    if (!Input) throw Exception("não foi possível ler " + AParts[I] + ": " + SystemReason(errno));
+    TPageModelReader PageReader(Input);
     try {
       while (PageReader.Next(Page)) {
-        Page["number"] = ++Numero;
+        Page["number"] = ++Number;
         if (Page.contains("record") && Page["record"].is_number_integer())
           Page["record"] = Page["record"].get<int>() + ABefore[I];
         // Written as the page sink writes a page, so a joined model reads like one run's.
@@ -1037,25 +1044,25 @@ int MergeJsonModel(const std::vector<std::string>& AParts, const std::vector<int
       throw Exception("modelo de páginas inválido em " + AParts[I] + ": " + E.Message());
     }
   }
-  return Numero;
+  return Number;
 }
 
 void MergeTrace(const std::vector<std::string>& AParts, const std::vector<int>& ABefore, int ATotal,
                 std::ostream& Output) {
   for (std::size_t I = 0; I < AParts.size(); ++I) {
-    std::ifstream Entrada(AParts[I], std::ios::binary);
-    if (!Entrada) throw Exception("não foi possível ler " + AParts[I]);
-    for (std::string Linha; std::getline(Entrada, Linha);) {
+    std::ifstream Input(AParts[I], std::ios::binary);
+    if (!Input) throw Exception("não foi possível ler " + AParts[I] + ": " + SystemReason(errno));
+    for (std::string Line; std::getline(Input, Line);) {
       // Only progress events change; every other line passes byte for byte.
-      if (Linha.find("\"progress\"") != std::string::npos) {
-        json Event = json::parse(Linha, nullptr, false);
+      if (Line.find("\"progress\"") != std::string::npos) {
+        json Event = json::parse(Line, nullptr, false);
         if (!Event.is_discarded() && Event.value("ev", "") == "progress") {
           Event["done"] = Event.value("done", 0) + ABefore[I];
           Event["total"] = ATotal;
-          Linha = Event.dump();
+          Line = Event.dump();
         }
       }
-      Output << Linha << '\n';
+      Output << Line << '\n';
     }
   }
 }

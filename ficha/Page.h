@@ -3,8 +3,8 @@
 #include <string_view>
 
 struct TEmbeddedFile {
-  std::string_view Nome;  // "index.html"
-  std::string_view Tipo;  // content type
+  std::string_view Name;  // "index.html"
+  std::string_view Type;  // content type
   std::string_view Content;
 };
 

@@ -9,11 +9,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include "ChildProcess.h"
 #endif
 #include <atomic>
 #include <algorithm>
@@ -122,7 +122,7 @@ struct TReadState {
 
   explicit TReadState(const TPrintOptions& AOptions) : Server(IsPostgresConnection(AOptions.Database)) {
     Connection = TConnection::OpenFile(AOptions.Database, false, true);
-    Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "db" / "scripts"));
+    Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.DataDir) / "db" / "scripts"));
     if (Server) {
       Connection->Backend().BeginSnapshot();
       Snapshot = Single("SELECT pg_export_snapshot()");
@@ -185,7 +185,7 @@ std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses, int ALeast
 struct TChild {
   int Start = 0, End = 0;  // ordinals of the main query, [Inicio, Fim)
   int DoneCount = 0;
-  std::string Erro;  // what its process wrote on its error output while printing it
+  std::string ErrorOutput;  // what its process wrote on its error output while printing it
   std::string Output, Trace;
   std::string StandardOutput;         // what the plug-in wrote on its standard output while printing it
   std::string Failure;                // why the parent ended its process, when it did
@@ -211,7 +211,7 @@ struct TWorker {
   int CommandFd = -1, ProgressPipeFd = -1, ErrorFd = -1;
   int Current = -1;  // the slice it is printing
   int Last = -1;     // the last slice it was sent
-  std::string ProgressBuf, Erro;
+  std::string ProgressBuf, ErrorOutput;
   std::string ChildFailure;  // its error sent between slices (it could not read the next one)
   int Status = 0;
   bool Terminated = false;
@@ -301,7 +301,7 @@ struct TChildren {
         if (Fd >= 0) close(Fd);
       if (!W.Terminated && W.Pid > 0) {
         kill(W.Pid, SIGKILL);
-        while (waitpid(W.Pid, nullptr, 0) < 0 && errno == EINTR) {}
+        Reap(W.Pid);
       }
     }
     std::error_code E;
@@ -317,65 +317,37 @@ std::string Program() {
 }
 
 void Launch(TWorker& AWorker, const std::vector<std::string>& AArgs) {
-  int Progress[2], Erro[2], Command[2];
-  if (pipe2(Progress, O_CLOEXEC) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
-  if (pipe2(Erro, O_CLOEXEC) != 0) {
+  int Progress[2], ErrorOutput[2], Command[2];
+  if (pipe2(Progress, O_CLOEXEC) != 0) throw Exception("pipe: " + SystemReason(errno));
+  if (pipe2(ErrorOutput, O_CLOEXEC) != 0) {
     close(Progress[0]);
     close(Progress[1]);
-    throw Exception(std::string("pipe: ") + std::strerror(errno));
+    throw Exception("pipe: " + SystemReason(errno));
   }
   // A socket, not a pipe: a slice sent to a process that has just died fails with EPIPE instead of
   // raising SIGPIPE in the parent.
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Command) != 0) {
-    for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1]}) close(Fd);
-    throw Exception(std::string("socketpair: ") + std::strerror(errno));
+    for (int Fd : {Progress[0], Progress[1], ErrorOutput[0], ErrorOutput[1]}) close(Fd);
+    throw Exception("socketpair: " + SystemReason(errno));
   }
-  std::vector<char*> Argv;
-  for (const std::string& A : AArgs) Argv.push_back(const_cast<char*>(A.c_str()));
-  Argv.push_back(nullptr);
-  const pid_t Pai = getpid();
-  // vfork: the parent holds the join's pages by then (hundreds of MB); a fork would copy their page
-  // tables for every slice and charge them to the child's peak memory. Signals wait until the
-  // child has its own program: a handler run before would run on the parent's memory.
-  sigset_t All, Before;
-  sigfillset(&All);
-  pthread_sigmask(SIG_SETMASK, &All, &Before);
-  const pid_t Pid = vfork();
-  if (Pid != 0) pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+  // The slices come on standard input; standard output stays the parent's.
+  TChildLaunch Child;
+  Child.Args = AArgs;
+  Child.Descriptors = {{Command[1], 0}, {ErrorOutput[1], 2}, {Progress[1], 3}};
+  int Error = 0;
+  const pid_t Pid = StartChild(Child, Error);
   if (Pid < 0) {
-    for (int Fd : {Progress[0], Progress[1], Erro[0], Erro[1], Command[0], Command[1]}) close(Fd);
-    throw Exception(std::string("não foi possível iniciar um processo: ") + std::strerror(errno));
-  }
-  if (Pid == 0) {
-    // Only plain system calls until exec, on the parent's memory. A child outliving its parent
-    // would print for no one.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != Pai) _exit(127);
-    // The slices come on standard input. Descriptors 0 to 2 were taken when the parent started, so
-    // none of the new ones is below 3.
-    dup2(Command[1], 0);
-    if (Progress[1] == 3) {
-      fcntl(3, F_SETFD, 0);
-    } else {
-      dup2(Progress[1], 3);
-    }
-    dup2(Erro[1], 2);
-    // The parent's handlers must not run here, on its memory, before exec resets them.
-    struct sigaction Default {};
-    Default.sa_handler = SIG_DFL;
-    for (int Signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(Signal, &Default, nullptr);
-    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
-    execv(Argv[0], Argv.data());
-    _exit(127);
+    for (int Fd : {Progress[0], Progress[1], ErrorOutput[0], ErrorOutput[1], Command[0], Command[1]}) close(Fd);
+    throw Exception("não foi possível iniciar um processo: " + SystemReason(Error));
   }
   close(Progress[1]);
-  close(Erro[1]);
+  close(ErrorOutput[1]);
   close(Command[1]);
   fcntl(Progress[0], F_SETFL, O_NONBLOCK);
-  fcntl(Erro[0], F_SETFL, O_NONBLOCK);
+  fcntl(ErrorOutput[0], F_SETFL, O_NONBLOCK);
   AWorker.Pid = Pid;
   AWorker.ProgressPipeFd = Progress[0];
-  AWorker.ErrorFd = Erro[0];
+  AWorker.ErrorFd = ErrorOutput[0];
   AWorker.CommandFd = Command[0];
 }
 
@@ -405,7 +377,7 @@ bool Send(int AFd, const std::string& ALine) {
 }
 
 // Reads what is there; false at the end of the pipe.
-bool Ler(int AFd, std::string& ABuffer) {
+bool ReadAvailable(int AFd, std::string& ABuffer) {
   char Bloco[4096];
   for (;;) {
     const ssize_t N = read(AFd, Bloco, sizeof Bloco);
@@ -425,9 +397,9 @@ std::vector<int> ReadProgress(TWorker& AWorker, std::vector<TChild>& ASlices) {
   std::vector<int> Ended;
   std::size_t End;
   while ((End = AWorker.ProgressBuf.find('\n')) != std::string::npos) {
-    const std::string Linha = AWorker.ProgressBuf.substr(0, End);
+    const std::string Line = AWorker.ProgressBuf.substr(0, End);
     AWorker.ProgressBuf.erase(0, End + 1);
-    const TChildMessage M = ReadChildMessage(Linha);
+    const TChildMessage M = ReadChildMessage(Line);
     if (AWorker.Current < 0) {
       if (M.Kind == TChildMessage::TKind::Error) AWorker.ChildFailure = M.Text;
       continue;
@@ -463,10 +435,10 @@ std::string ChildError(const TChild& AChild) {
   if (!AChild.Failure.empty()) return AChild.Failure;
   if (!AChild.ChildFailure.empty()) return AChild.ChildFailure;
   // Else what it wrote last before it ended (a crash, the runtime's own message).
-  std::istringstream S(AChild.Erro);
-  std::string Linha, LastNonBlank;
-  while (std::getline(S, Linha))
-    if (!Linha.empty()) LastNonBlank = Linha;
+  std::istringstream S(AChild.ErrorOutput);
+  std::string Line, LastNonBlank;
+  while (std::getline(S, Line))
+    if (!Line.empty()) LastNonBlank = Line;
   if (WIFSIGNALED(AChild.Status))
     return std::string("o processo terminou pelo sinal ") + strsignal(WTERMSIG(AChild.Status));
   if (WIFEXITED(AChild.Status) && WEXITSTATUS(AChild.Status) == 127 && LastNonBlank.empty())
@@ -509,8 +481,6 @@ json SliceObject(const TOrderRange& ARange) {
   return json{{"de", From}, {"ate", To}};
 }
 }  // namespace
-
-std::string WriteSlice(const TOrderRange& ARange) { return SliceObject(ARange).dump(); }
 
 TOrderRange ReadSlice(const std::string& AText) {
   const json J = json::parse(AText, nullptr, false);
@@ -572,7 +542,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
       char Block[4096];
       const auto N = read(0, Block, sizeof Block);
       if (N < 0 && errno == EINTR) continue;
-      if (N < 0) throw Exception(std::string("não foi possível ler a próxima parte: ") + std::strerror(errno));
+      if (N < 0) throw Exception("não foi possível ler a próxima parte: " + SystemReason(errno));
       if (N == 0) {
         if (!Input.empty()) throw Exception("parte incompleta na entrada: " + Input);
         return false;
@@ -658,7 +628,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     throw Exception("banco de dados não encontrado: " + AOptions.Database);
   const std::string DefinitionPath =
       AOptions.Definition.empty()
-          ? Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "reports" / "FichaRegPaisagem.report.json")
+          ? Utf8FromPath(PathFromUtf8(AOptions.DataDir) / "reports" / "FichaRegPaisagem.report.json")
           : AOptions.Definition;
   const TReportDefinition Definition = LoadDefinition(DefinitionPath);
   // The children write into a folder of their own: only the parent can see that an output is an
@@ -705,7 +675,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
     std::string Path = Tmp.string();
     if (mkdtemp(Path.data()) == nullptr)
-      throw Exception(std::string("não foi possível criar a pasta temporária: ") + std::strerror(errno));
+      throw Exception("não foi possível criar a pasta temporária: " + SystemReason(errno));
     Children.Dir = Path;
   }
   Children.HandleSignals();
@@ -820,17 +790,17 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     }
     if (Fds.empty()) break;
     const int Ready = poll(Fds.data(), Fds.size(), 100);
-    if (Ready < 0 && errno != EINTR) throw Exception(std::string("poll: ") + std::strerror(errno));
+    if (Ready < 0 && errno != EINTR) throw Exception("poll: " + SystemReason(errno));
     // What a process writes on its error output belongs to the slice it is printing: it is read
     // before that slice's end is taken, as it was written before.
     auto ReadErrors = [&](TWorker& AWorker) {
       if (AWorker.ErrorFd < 0) return;
-      const std::size_t Had = AWorker.Erro.size();
-      const bool Open = Ler(AWorker.ErrorFd, AWorker.Erro);
-      if (AWorker.Erro.size() != Had || !Open) AWorker.LastHeard = std::chrono::steady_clock::now();
+      const std::size_t Had = AWorker.ErrorOutput.size();
+      const bool Open = ReadAvailable(AWorker.ErrorFd, AWorker.ErrorOutput);
+      if (AWorker.ErrorOutput.size() != Had || !Open) AWorker.LastHeard = std::chrono::steady_clock::now();
       if (AWorker.Current >= 0) {
-        Children.List[static_cast<std::size_t>(AWorker.Current)].Erro += AWorker.Erro;
-        AWorker.Erro.clear();
+        Children.List[static_cast<std::size_t>(AWorker.Current)].ErrorOutput += AWorker.ErrorOutput;
+        AWorker.ErrorOutput.clear();
       }
       if (!Open) {
         close(AWorker.ErrorFd);
@@ -847,7 +817,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       }
       if (W->ProgressPipeFd < 0) continue;
       ReadErrors(*W);
-      const bool Open = Ler(W->ProgressPipeFd, W->ProgressBuf);
+      const bool Open = ReadAvailable(W->ProgressPipeFd, W->ProgressBuf);
       W->LastHeard = std::chrono::steady_clock::now();
       for (int Ended : ReadProgress(*W, Children.List)) {
         SliceEnded(Ended);
@@ -876,9 +846,11 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     for (TWorker& W : Children.Workers) {
       if (W.Pid <= 0 || W.Terminated || W.ProgressPipeFd >= 0 || W.ErrorFd >= 0) continue;
       const int P = static_cast<int>(&W - Children.Workers.data());
-      TChildren::Running(P, 0);
       Release(W);
-      while (waitpid(W.Pid, &W.Status, 0) < 0 && errno == EINTR) {}
+      // Marked ended while it is still a zombie, so the signal handler never kills a reused pid.
+      AwaitEnd(W.Pid);
+      TChildren::Running(P, 0);
+      W.Status = Reap(W.Pid);
       W.Terminated = true;
       LastEnd = std::chrono::steady_clock::now();
       if (W.Current < 0) {
@@ -890,7 +862,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
         if (!Clean && FirstFailure == nullptr && W.Last >= 0) {
           TChild& F = Children.List[static_cast<std::size_t>(W.Last)];
           F.Status = W.Status;
-          F.Erro += W.Erro;
+          F.ErrorOutput += W.ErrorOutput;
           F.ChildFailure = W.ChildFailure;
           FirstFailure = &F;
         }
@@ -901,7 +873,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
       F.Warned = W.Warned;
       F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
       if (WIFEXITED(W.Status) && WEXITSTATUS(W.Status) == 0) {
-        F.Erro += "ficha: erro: o processo terminou sem concluir a sua parte\n";
+        F.ErrorOutput += "ficha: erro: o processo terminou sem concluir a sua parte\n";
         F.Status = 1 << 8;
       }
       // Killed by the stop request before its print could stop itself: nothing of it is kept.

@@ -30,8 +30,7 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
 // that was stopped (the process then ends).
 bool PrintSlicesInTurn(TPrintOptions AOptions);
 
-// The slice a child prints, as it travels on its command line (a JSON object {"de":[...],"ate":[...]}).
-std::string WriteSlice(const TOrderRange& ARange);
+// The slice a child prints, as it travels to the child (a JSON object {"de":[...],"ate":[...]}).
 TOrderRange ReadSlice(const std::string& AText);  // EConvertError when it is not a slice
 
 // A slice does not know how many sheets come before it, so the run's continuous sheet count is

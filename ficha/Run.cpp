@@ -115,7 +115,7 @@ void NameContinuousSheet(TLayout& ALayout) {
 
 std::string DefinitionPath(const TPrintOptions& AOptions) {
   return AOptions.Definition.empty()
-             ? Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "reports" / "FichaRegPaisagem.report.json")
+             ? Utf8FromPath(PathFromUtf8(AOptions.DataDir) / "reports" / "FichaRegPaisagem.report.json")
              : AOptions.Definition;
 }
 
@@ -137,7 +137,7 @@ std::unique_ptr<TConnection> OpenPrintConnection(const TPrintOptions& AOptions) 
   }
   // The run only reads: the set-up tables need not be held for every selected employee at once.
   Connection->SetServeInStep(true);
-  Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.FontsDir) / "db" / "scripts"));
+  Connection->Scripts().LoadDir(Utf8FromPath(PathFromUtf8(AOptions.DataDir) / "db" / "scripts"));
   return Connection;
 }
 

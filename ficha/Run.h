@@ -23,8 +23,8 @@ struct TPrintOptions {
   std::string Trace;     // empty: no trace
   std::string Format = DefaultFormat;
   std::string Plugin;
-  std::string Definition;  // empty: reports/FichaRegPaisagem.report.json under FontsDir
-  std::string FontsDir;    // where reports/ and db/scripts/ are
+  std::string Definition;  // empty: reports/FichaRegPaisagem.report.json under DataDir
+  std::string DataDir;     // where reports/ and db/scripts/ are
   std::vector<std::pair<std::string, std::string>> Parameters;  // applied in order
   int StopAt = 0;                  // stop request at that many records (tests); 0: only Ctrl-C
   int ProgressDescriptor = -1;     // >= 0: one line "progress DONE TOTAL" per progress call there

@@ -50,6 +50,7 @@
 #include "Signature.h"
 #include "host/dados/Connection.h"
 #include "host/dados/SQL.h"
+#include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -376,7 +377,7 @@ struct TSession {
   std::chrono::steady_clock::time_point Farewell{};  // set: the tab said goodbye then
   bool Running() {
     if (!Print) return false;
-    const TPrintState E = Print->Situation().Estado;
+    const TPrintState E = Print->Situation().State;
     return E == TPrintState::Printing || E == TPrintState::Queued;
   }
 };
@@ -387,7 +388,7 @@ const char* StateName(TPrintState E) {
     case TPrintState::Printing: return "imprimindo";
     case TPrintState::Completed: return "concluida";
     case TPrintState::Interrupted: return "interrompida";
-    case TPrintState::Erro: return "erro";
+    case TPrintState::Failed: return "erro";
   }
   return "erro";
 }
@@ -458,8 +459,8 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
   }
   if (char* Inherited = std::getenv("FICHA_SENHA_CERTIFICADO")) OPENSSL_cleanse(Inherited, std::strlen(Inherited));
   ::unsetenv("FICHA_SENHA_CERTIFICADO");
-  const fs::path Fonts(FOp.Print.FontsDir);
-  FDefinitionFile = FOp.Print.Definition.empty() ? (Fonts / "reports" / "FichaRegPaisagem.report.json").string()
+  const fs::path Data(FOp.Print.DataDir);
+  FDefinitionFile = FOp.Print.Definition.empty() ? (Data / "reports" / "FichaRegPaisagem.report.json").string()
                                                  : FOp.Print.Definition;
   FDefinition = LoadDefinition(FDefinitionFile);
   std::string Presentation = FDefinitionFile;
@@ -473,7 +474,7 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
   if (!IsPostgresConnection(FOp.Print.Database) && !fs::exists(FOp.Print.Database))
     throw Exception("banco de dados não encontrado: " + FOp.Print.Database);
   FConnection = TConnection::OpenFile(FOp.Print.Database, false);
-  FConnection->Scripts().LoadDir((Fonts / "db" / "scripts").string());
+  FConnection->Scripts().LoadDir((Data / "db" / "scripts").string());
   // Choices named by the database's own code tables; the presentation's list stays for a
   // database that lacks the table.
   for (TPresentedGroup& G : FPresentation.Groups)
@@ -491,9 +492,10 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
   FQueue = std::make_unique<TPrintQueue>(FOp.PrintsAtOnce > 0 ? FOp.PrintsAtOnce
                                                               : static_cast<int>(std::thread::hardware_concurrency()));
   FKey = Random(16);
-  std::string Modelo = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
-  if (::mkdtemp(Modelo.data()) == nullptr) throw Exception("não foi possível criar a pasta temporária");
-  FDir = Modelo;
+  std::string Template = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
+  if (::mkdtemp(Template.data()) == nullptr)
+    throw Exception("não foi possível criar a pasta temporária: " + SystemReason(errno));
+  FDir = Template;
 }
 
 TServer::~TServer() {
@@ -580,23 +582,23 @@ void TServer::WithSession(const httplib::Request& Q, httplib::Response& R,
 json TServer::Progress(TSession& S) {
   if (!S.Print) return {{"estado", "ociosa"}};
   const TPrintSituation Si = S.Print->Situation();
-  json J = {{"estado", StateName(Si.Estado)},
+  json J = {{"estado", StateName(Si.State)},
             {"impressao", S.Prints},
             {"feitos", Si.DoneCount},
             {"total", Si.Total},
             {"decorridos", Si.Elapsed},
-            {"parando", Si.StopRequest && Si.Estado == TPrintState::Printing},
+            {"parando", Si.StopRequest && Si.State == TPrintState::Printing},
             {"pdf", Si.HasFile && !S.Print->IsZip()},
             {"zip", Si.HasFile && S.Print->IsZip()},
             {"assinada", S.PrintSigned},
             {"mensagem", Si.Message}};
-  if (Si.Estado == TPrintState::Queued) J["afrente"] = Si.Ahead;
+  if (Si.State == TPrintState::Queued) J["afrente"] = Si.Ahead;
   J["restantes"] = Si.Remaining >= 0 ? json(Si.Remaining) : json(nullptr);
-  const bool Over = Si.Estado != TPrintState::Queued && Si.Estado != TPrintState::Printing;
+  const bool Over = Si.State != TPrintState::Queued && Si.State != TPrintState::Printing;
   if (Over && !S.PrintLogged) {
     S.PrintLogged = true;
     FLog.Line(S.Client, "impressao-fim sessao=" + S.Id + " impressao=" + std::to_string(S.Prints) +
-                            " estado=" + StateName(Si.Estado) + " fichas=" + std::to_string(Si.DoneCount));
+                            " estado=" + StateName(Si.State) + " fichas=" + std::to_string(Si.DoneCount));
   }
   return J;
 }
@@ -738,7 +740,7 @@ void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
     Output.File = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints) + ".zip")).string();
     Output.Folder = (fs::path(S.Dir) / ("fichas-" + std::to_string(S.Prints))).string();
     if (::mkdir(Output.Folder.c_str(), 0700) != 0)
-      throw Exception("não foi possível criar a pasta temporária das fichas: " + std::string(std::strerror(errno)));
+      throw Exception("não foi possível criar a pasta temporária das fichas: " + SystemReason(errno));
   }
   // A part's child signs its own file, unless the print's PDF is joined from several parts: a
   // signature covers the whole file, so the join is signed here once it is whole.
@@ -817,7 +819,7 @@ void TServer::Deliver(TSession& S, const httplib::Request& Q, httplib::Response&
   // A zip is only ever downloaded; a PDF opens in the page unless asked for as a download.
   const bool Lower = AZip || Q.get_param_value("baixar") == "1";
   const std::string Nome =
-      std::string(S.Print->Situation().Estado == TPrintState::Completed ? "fichas" : "fichas-parcial") +
+      std::string(S.Print->Situation().State == TPrintState::Completed ? "fichas" : "fichas-parcial") +
       (AZip ? ".zip" : ".pdf");
   FLog.Line(S.Client, std::string(Lower ? "download" : "visualizacao") + " sessao=" + S.Id + " impressao=" +
                           std::to_string(S.Prints) + " arquivo=" + Nome + " bytes=" + std::to_string(Size));
@@ -982,7 +984,7 @@ void TServer::Routes() {
   auto File = [](std::string_view AName) {
     return [AName](const httplib::Request&, httplib::Response& R) {
       const TEmbeddedFile* A = EmbeddedFile(AName);
-      R.set_content(A->Content.data(), A->Content.size(), std::string(A->Tipo).c_str());
+      R.set_content(A->Content.data(), A->Content.size(), std::string(A->Type).c_str());
     };
   };
   FHttp.Get("/", In(File("index.html")));

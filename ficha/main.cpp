@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
 
   TPrintOptions Op;
-  Op.FontsDir = Utf8FromPath((ProgramDir() / FICHA_REL_DATADIR).lexically_normal());
+  Op.DataDir = Utf8FromPath((ProgramDir() / FICHA_REL_DATADIR).lexically_normal());
   Op.Plugin = Utf8FromPath(DefaultPlugin());
   bool Versao = false;
   std::string Empresas, Contratos, Historicos, Modelo, Relatives, UnionChoice, ContribTypes, Notes;
@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*Demo && IsPostgresConnection(DemoDatabase)) {
-      CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"),
+      CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"),
                                  DemoEmployees, DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo),
                                  DemoReplace);
       std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
@@ -477,21 +477,21 @@ int main(int argc, char** argv) {
     }
     if (*Demo) {
       if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
-      CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), DemoEmployees,
+      CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"), DemoEmployees,
                          DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
       std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
       return 0;
     }
-    if (*Check) return CheckDatabase(CheckDb, Op.FontsDir, std::cout);
+    if (*Check) return CheckDatabase(CheckDb, Op.DataDir, std::cout);
     if (*Copy) {
-      CopyDatabase(CopyFrom, CopyTo, CopyReplace, Op.FontsDir, std::cerr);
+      CopyDatabase(CopyFrom, CopyTo, CopyReplace, Op.DataDir, std::cerr);
       return 0;
     }
     if (Op.Database.empty()) {
       Op.Database = Utf8FromPath(DefaultDemoDatabase());
       if (!fs::exists(PathFromUtf8(Op.Database))) {
         std::cerr << "Criando o banco de demonstração em " << Op.Database << "...\n";
-        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.FontsDir) / "db" / "schema.sql"), 200, 1,
+        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"), 200, 1,
                            CurrentMonth());
       }
     }
@@ -625,7 +625,7 @@ int main(int argc, char** argv) {
     // lacks is the cause worth saying.
     std::string Diagnosis;
     if (dynamic_cast<const EDatabaseError*>(&E) != nullptr && !*Copy && !*Check && !*Demo)
-      Diagnosis = SchemaDiagnosis(Op.Database, Op.FontsDir);
+      Diagnosis = SchemaDiagnosis(Op.Database, Op.DataDir);
     // Whatever the message carries (a path, a value from the database), it stays one line.
     const std::string Text = SingleLine(Diagnosis.empty() ? E.what() : Diagnosis);
     std::cerr << "ficha: erro: " << Text << '\n';

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 #include <cairo-pdf.h>
@@ -96,7 +97,7 @@ bool Same(const TOp& A, const TOp& B) {
 // Texts waiting to go to cairo as one call: consecutive, in one font, on one cairo context.
 struct TTextBatch {
   cairo_t* Cr = nullptr;
-  cairo_scaled_font_t* Font = nullptr;
+  std::unique_ptr<cairo_scaled_font_t, TGlyphLine::TFontRelease> Font;
   std::string Text;
   std::vector<cairo_glyph_t> Glyphs;
   std::vector<cairo_text_cluster_t> Clusters;
@@ -104,14 +105,13 @@ struct TTextBatch {
   void Flush() {
     if (Font != nullptr && !Clusters.empty()) {
       cairo_save(Cr);
-      cairo_set_scaled_font(Cr, Font);
+      cairo_set_scaled_font(Cr, Font.get());
       cairo_show_text_glyphs(Cr, Text.data(), static_cast<int>(Text.size()), Glyphs.data(),
                              static_cast<int>(Glyphs.size()), Clusters.data(), static_cast<int>(Clusters.size()),
                              static_cast<cairo_text_cluster_flags_t>(0));
       cairo_restore(Cr);
     }
-    if (Font != nullptr) cairo_scaled_font_destroy(Font);
-    Font = nullptr;
+    Font.reset();
     Text.clear();
     Glyphs.clear();
     Clusters.clear();
@@ -139,11 +139,11 @@ struct TTextBatch {
         Sure = X1 > ABounds.x + 1 && Y1 > ABounds.y + 1 && X1 + Run.InkW < ABounds.x + ABounds.width - 1 &&
                Y1 + Run.InkH < ABounds.y + ABounds.height - 1;
       }
-      if (ACr != Cr || Run.Font.get() != Font || !Sure) {
+      if (ACr != Cr || Run.Font != Font || !Sure) {
         Flush();
         Cr = ACr;
         // Held: the layout the run came from may leave the fitter's cache before the batch is drawn.
-        Font = cairo_scaled_font_reference(Run.Font.get());
+        Font.reset(cairo_scaled_font_reference(Run.Font.get()));
       }
       for (std::size_t I = 0; I < Run.Glyphs.size(); ++I) Glyphs.push_back(At(I));
       Text += Run.Text;

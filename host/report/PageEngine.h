@@ -55,7 +55,6 @@ class NHOST_API TLayoutPageEngine : public TPageEngine {
   void Finish(const TnrwReport* AReport = nullptr);
 
   int PageCount() const { return FPageNumber; }
-  int BandsOnPage() const { return FBandsOnPage; }
   double SpaceLeft() const;  // millimetres left on the current page (a whole body when none is open)
   // The height band ASection takes with the values AReport holds now.
   double BandHeight(int ASection, const TnrwReport* AReport);
