@@ -626,16 +626,13 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   const bool Server = IsPostgresConnection(AOptions.Database);
   if (!Server && !fs::exists(PathFromUtf8(AOptions.Database)))
     throw Exception("banco de dados não encontrado: " + AOptions.Database);
-  const std::string DefinitionPath =
-      AOptions.Definition.empty()
-          ? Utf8FromPath(PathFromUtf8(AOptions.DataDir) / "reports" / "FichaRegPaisagem.report.json")
-          : AOptions.Definition;
-  const TReportDefinition Definition = LoadDefinition(DefinitionPath);
+  const std::string Definitions = DefinitionPath(AOptions);
+  const TReportDefinition Definition = LoadDefinition(Definitions);
   // The children write into a folder of their own: only the parent can see that an output is an
   // input or the other output, and it must say so before anything is printed.
   CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
                {{"--db", Server ? std::string() : AOptions.Database},
-                {"--relatorio", DefinitionPath},
+                {"--relatorio", Definitions},
                 {"o layout", Definition.LayoutFile},
                 {"--plugin", AOptions.Plugin}});
   // A plug-in that totals or carries anything over its selection would print one partial result

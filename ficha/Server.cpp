@@ -460,8 +460,7 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
   if (char* Inherited = std::getenv("FICHA_SENHA_CERTIFICADO")) OPENSSL_cleanse(Inherited, std::strlen(Inherited));
   ::unsetenv("FICHA_SENHA_CERTIFICADO");
   const fs::path Data(FOp.Print.DataDir);
-  FDefinitionFile = FOp.Print.Definition.empty() ? (Data / "reports" / "FichaRegPaisagem.report.json").string()
-                                                 : FOp.Print.Definition;
+  FDefinitionFile = DefinitionPath(FOp.Print);
   FDefinition = LoadDefinition(FDefinitionFile);
   std::string Presentation = FDefinitionFile;
   const std::string Suffix = ".report.json";
