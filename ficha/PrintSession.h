@@ -35,7 +35,6 @@ class TPrintSession {
   // None for a report without a form definition (a plug-in author's own): its values are then
   // checked only by name.
   const std::optional<TPresentation>& Presentation() const { return FPresentation; }
-  TPresentation& EditPresentation() { return *FPresentation; }
   std::string ScriptsDir() const;
 
   // A SQLite file that is not there is never created by a print.

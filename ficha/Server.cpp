@@ -416,7 +416,7 @@ class TServer {
   void NewSession(const httplib::Request& Q, httplib::Response& R);
   json Progress(TSession& S);
   json Whole(TSession& S);
-  void Imprimir(TSession& S, const json& AChoice, httplib::Response& R);
+  void StartPrint(TSession& S, const json& AChoice, httplib::Response& R);
   void Deliver(TSession& S, const httplib::Request& Q, httplib::Response& R, bool AZip);
   TCount Count(TSession& S);
   void Choose(TSession& S, const json& AChosen);
@@ -700,7 +700,7 @@ void TServer::Choose(TSession& S, const json& AChosen) {
   S.Form->SetChosen(std::move(Chosen));
 }
 
-void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
+void TServer::StartPrint(TSession& S, const json& AChoice, httplib::Response& R) {
   if (S.Running()) {
     Respond(R, 409, {{"erro", "Já há uma impressão em andamento nesta página."}});
     return;
@@ -1066,7 +1066,7 @@ void TServer::Routes() {
             }));
 
   FHttp.Post(R"(/api/sessao/([0-9a-f]+)/imprimir)", In([this](const httplib::Request& Q, httplib::Response& R) {
-               WithSession(Q, R, [&](TSession& S) { Imprimir(S, json::parse(Q.body.empty() ? "{}" : Q.body), R); });
+               WithSession(Q, R, [&](TSession& S) { StartPrint(S, json::parse(Q.body.empty() ? "{}" : Q.body), R); });
              }));
 
   FHttp.Get(R"(/api/sessao/([0-9a-f]+)/progresso)", In([this](const httplib::Request& Q, httplib::Response& R) {
