@@ -427,7 +427,7 @@ class TServer {
   std::string CookieName() const { return "ficha_chave_" + std::to_string(FPort); }
   bool HasKey(const httplib::Request& Q, const json& ABody) const;
 
-  TServerOptions FOp;
+  TServerOptions FOptions;
   std::string FDefinitionFile;
   TReportDefinition FDefinition;
   TPresentation FPresentation;
@@ -449,28 +449,28 @@ class TServer {
   std::condition_variable FWakeCleanup;
 };
 
-TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
+TServer::TServer(const TServerOptions& AOptions) : FOptions(AOptions) {
   // First, so a certificate that cannot sign costs a second. The prints' children never find the
   // password in the environment they inherit, and it is wiped where it was (which is what
   // /proc/PID/environ shows of this long-lived process).
-  if (!FOp.Certificate.empty()) {
-    FCertificate = fs::absolute(FOp.Certificate).string();
-    FPassword = CertificatePassword(FOp.PasswordFile, "FICHA_SENHA_CERTIFICADO");
+  if (!FOptions.Certificate.empty()) {
+    FCertificate = fs::absolute(FOptions.Certificate).string();
+    FPassword = CertificatePassword(FOptions.PasswordFile, "FICHA_SENHA_CERTIFICADO");
     FSigner = std::make_unique<TSigner>(FCertificate, FPassword);
   }
   if (char* Inherited = std::getenv("FICHA_SENHA_CERTIFICADO")) OPENSSL_cleanse(Inherited, std::strlen(Inherited));
   ::unsetenv("FICHA_SENHA_CERTIFICADO");
-  const TPrintSession Session(FOp.Print);
+  const TPrintSession Session(FOptions.Print);
   FDefinitionFile = Session.DefinitionFile();
   FDefinition = Session.Definition();
   // A report without a form definition prints from the command line, but has no form to serve.
   if (!Session.Presentation())
     throw Exception("Não foi possível ler a apresentação do formulário \"" + PresentationPath(FDefinitionFile) + "\"");
   FPresentation = *Session.Presentation();
-  FPlugin = std::make_unique<TPlugin>(FOp.Print.Plugin);
+  FPlugin = std::make_unique<TPlugin>(FOptions.Print.Plugin);
   if (FPlugin->ClassDll() == nullptr) throw Exception("o plug-in não informou sua classe de relatório");
-  TPrintSession::CheckDatabase(FOp.Print);
-  FConnection = TConnection::OpenFile(FOp.Print.Database, false);
+  TPrintSession::CheckDatabase(FOptions.Print);
+  FConnection = TConnection::OpenFile(FOptions.Print.Database, false);
   FConnection->Scripts().LoadDir(Session.ScriptsDir());
   // Choices named by the database's own code tables; the presentation's list stays for a
   // database that lacks the table.
@@ -484,10 +484,10 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
       } catch (const std::exception&) {}
       if (C.Options.empty()) throw Exception("o campo " + C.Name + " não tem opções (script " + C.ChoicesScript + ")");
     }
-  FLog.Open(FOp.LogFile);
-  if (FOp.RequestDeadline > 0) RequestDeadline = std::chrono::seconds(FOp.RequestDeadline);
-  FQueue = std::make_unique<TPrintQueue>(FOp.PrintsAtOnce > 0 ? FOp.PrintsAtOnce
-                                                              : static_cast<int>(std::thread::hardware_concurrency()));
+  FLog.Open(FOptions.LogFile);
+  if (FOptions.RequestDeadline > 0) RequestDeadline = std::chrono::seconds(FOptions.RequestDeadline);
+  FQueue = std::make_unique<TPrintQueue>(
+      FOptions.PrintsAtOnce > 0 ? FOptions.PrintsAtOnce : static_cast<int>(std::thread::hardware_concurrency()));
   FKey = Random(16);
   std::string Template = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
   if (::mkdtemp(Template.data()) == nullptr)
@@ -752,7 +752,8 @@ void TServer::StartPrint(TSession& S, const json& AChoice, httplib::Response& R)
   for (std::size_t I = 0; I < Parts.size(); ++I) {
     TPrintPart Run;
     // One process per part: the server's queue, not the print, decides how many cores work.
-    Run.Args = {FOp.Program, "--processos", "1", "--db", FOp.Print.Database, "--plugin", FOp.Print.Plugin};
+    Run.Args = {FOptions.Program, "--processos",        "1", "--db", FOptions.Print.Database,
+                "--plugin",       FOptions.Print.Plugin};
     Run.Args.insert(Run.Args.end(), {"--relatorio", FDefinitionFile, "--progress-fd", "3"});
     if (Zip) {
       // The parts' records differ, and so do their files' names.
@@ -769,8 +770,8 @@ void TServer::StartPrint(TSession& S, const json& AChoice, httplib::Response& R)
     if (Parts.size() > 1) Run.Args.push_back("--sem-folha-continua");
     // The tests' pause, announced in the session's own folder so that two tabs never share it; a
     // print of several parts pauses in its first.
-    if (FOp.Print.PauseAt > 0 && I == 0)
-      Run.Args.insert(Run.Args.end(), {"--pausar-em", std::to_string(FOp.Print.PauseAt), "--pausa",
+    if (FOptions.Print.PauseAt > 0 && I == 0)
+      Run.Args.insert(Run.Args.end(), {"--pausar-em", std::to_string(FOptions.Print.PauseAt), "--pausa",
                                        (fs::path(S.Dir) / "pausa").string()});
     for (const auto& [Name, Value] : Values) {
       Run.Args.push_back("--param");
@@ -933,7 +934,7 @@ void TServer::Routes() {
   FHttp.set_payload_max_length(BodyLimit);
   FHttp.set_keep_alive_timeout(2);
   // A wait for the next bytes; a test's longer deadline is its longer wait too.
-  FHttp.set_read_timeout(std::max<long>(5, FOp.RequestDeadline), 0);
+  FHttp.set_read_timeout(std::max<long>(5, FOptions.RequestDeadline), 0);
   FHttp.set_write_timeout(30, 0);
 
   FHttp.set_logger([this](const httplib::Request& Q, const httplib::Response& R) {
@@ -1121,13 +1122,14 @@ int TServer::Execute() {
   pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
 
   Routes();
-  FPort =
-      FOp.Port == 0 ? FHttp.bind_to_any_port(FOp.Address) : (FHttp.bind_to_port(FOp.Address, FOp.Port) ? FOp.Port : -1);
-  if (FPort <= 0) throw Exception("não foi possível escutar em " + FOp.Address + ":" + std::to_string(FOp.Port));
+  FPort = FOptions.Port == 0 ? FHttp.bind_to_any_port(FOptions.Address)
+                             : (FHttp.bind_to_port(FOptions.Address, FOptions.Port) ? FOptions.Port : -1);
+  if (FPort <= 0)
+    throw Exception("não foi possível escutar em " + FOptions.Address + ":" + std::to_string(FOptions.Port));
   // The names a person types for this server: the loopback ones when it listens there, the
   // address it was started on, the machine's own addresses when it listens on every interface,
   // and the names given; no other name, however it looks.
-  const std::string Address = LowerCase(FOp.Address);
+  const std::string Address = LowerCase(FOptions.Address);
   if (IsLoopback(Address) || IsWildcard(Address)) FNames.insert({"localhost", "127.0.0.1", "[::1]"});
   FNames.insert(Bracketed(Address));
   if (IsWildcard(Address)) {
@@ -1148,12 +1150,12 @@ int TServer::Execute() {
     char Machine[256] = "";
     if (::gethostname(Machine, sizeof Machine - 1) == 0 && Machine[0] != '\0') FNames.insert(LowerCase(Machine));
   }
-  for (const std::string& N : FOp.Names) FNames.insert(Bracketed(LowerCase(Trim(N))));
-  if (!IsLoopback(FOp.Address))
-    std::cerr << "Atenção: o servidor aceita conexões de outras máquinas em " << FOp.Address
+  for (const std::string& N : FOptions.Names) FNames.insert(Bracketed(LowerCase(Trim(N))));
+  if (!IsLoopback(FOptions.Address))
+    std::cerr << "Atenção: o servidor aceita conexões de outras máquinas em " << FOptions.Address
               << ", em HTTP sem criptografia: quem estiver na mesma rede pode ver os dados da folha que passam. "
                  "Só quem tiver o endereço com a chave abre o formulário.\n";
-  const std::string Visible = IsWildcard(FOp.Address) ? "127.0.0.1" : FOp.Address;
+  const std::string Visible = IsWildcard(FOptions.Address) ? "127.0.0.1" : FOptions.Address;
   std::cout << "Formulário em http://" << Bracketed(Visible) << ":" << FPort << "/?chave=" << FKey
             << " (Ctrl-C encerra)" << std::endl;
   std::cout << "Arquivos temporários em " << FDir << std::endl;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +24,6 @@
 #if defined(FICHA_SIGNATURE)
 #include "PerRecord.h"
 #include "Signature.h"
-#include "host/report/Definition.h"
 #endif
 #include "Outputs.h"
 #include "Parallel.h"
@@ -254,8 +252,8 @@ class TCommandLine {
   // The arguments reach the parser as UTF-8 text without the program path, so the name is given here.
   CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha.",
                "ficha"};
-  TPrintOptions Op;
-  std::vector<const TFriendlyOption*> Origins;  // by Op.Parameters' place: the friendly option, none for --param
+  TPrintOptions Options;
+  std::vector<const TFriendlyOption*> Origins;  // by Options.Parameters' place: the friendly option, none for --param
   bool AskedVersion = false;
   std::string Companies, Contracts, Histories, Model, Relatives, UnionChoice, ContribTypes, Notes;
   bool LastTwo = false;
@@ -272,7 +270,7 @@ class TCommandLine {
   std::string DemoUpTo, DemoDatabase;
   bool DemoReplace = false;
   CLI::App* Server = nullptr;
-  TServerOptions ServerOp;
+  TServerOptions ServerOptions;
   CLI::App* Copy = nullptr;
   std::string CopyFrom, CopyTo;
   bool CopyReplace = false;
@@ -287,8 +285,8 @@ class TCommandLine {
 };
 
 TCommandLine::TCommandLine() {
-  Op.DataDir = Utf8FromPath((ProgramDir() / FICHA_REL_DATADIR).lexically_normal());
-  Op.Plugin = Utf8FromPath(DefaultPlugin());
+  Options.DataDir = Utf8FromPath((ProgramDir() / FICHA_REL_DATADIR).lexically_normal());
+  Options.Plugin = Utf8FromPath(DefaultPlugin());
   DeclareProgram();
   DeclarePrintOptions();
   DeclareSignatureOptions();
@@ -324,26 +322,27 @@ void TCommandLine::DeclareProgram() {
 
 void TCommandLine::DeclarePrintOptions() {
   App.add_option(
-         "--db", Op.Database,
+         "--db", Options.Database,
          "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
          "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
          "(padrão: o banco de demonstração, criado no primeiro uso)")
       ->check(NonEmptyName());
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
-  App.add_option("-o,--output", Op.Output,
+  App.add_option("-o,--output", Options.Output,
                  "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)")
       ->check(NonEmptyName());
-  App.add_option("--trace", Op.Trace,
+  App.add_option("--trace", Options.Trace,
                  "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)")
       ->check(NonEmptyName());
-  App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
+  App.add_option("--format", Options.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin,
+  App.add_option("--plugin", Options.Plugin,
                  "Biblioteca do plug-in: um caminho, ou um nome procurado também na pasta de plug-ins do programa "
                  "(padrão: o plug-in da ficha)")
       ->check(NonEmptyName());
-  App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
+  App.add_option("--relatorio", Options.Definition,
+                 "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
       ->check(NonEmptyName());
   App.add_option("--empresas", Companies, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
   App.add_option("--contratos", Contracts, "Contratos: códigos e faixas separados por ';'");
@@ -357,7 +356,7 @@ void TCommandLine::DeclarePrintOptions() {
   App.add_option("--sindical", UnionChoice, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", ContribTypes, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Notes, "Imprime a observação das anotações: sim ou nao");
-  App.add_option("--autor", Op.Author,
+  App.add_option("--autor", Options.Author,
                  "Autor gravado no PDF (padrão: o nome da empresa impressa, ou das empresas, separados por \";\")")
       ->type_name("TEXTO");
 }
@@ -396,23 +395,23 @@ void TCommandLine::DeclareRunOptions() {
       ->type_name("N")
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
-  App.add_option("--fatia", Op.Slice)->group("");
+  App.add_option("--fatia", Options.Slice)->group("");
   App.add_flag("--fatias", SlicesInTurn)->group("");
-  App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
+  App.add_flag("--sem-folha-continua", Options.NoContinuousSheet)->group("");
   // A split run's processes tell the parent each record's sheets and names (files per record).
-  App.add_flag("--listar-fichas", Op.ListRecords)->group("");
-  App.add_option("--instantaneo", Op.Snapshot)->group("");
+  App.add_flag("--listar-fichas", Options.ListRecords)->group("");
+  App.add_option("--instantaneo", Options.Snapshot)->group("");
   // The bound after which a split run ends a silent child; the tests shorten it.
-  App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
+  App.add_option("--silencio-maximo", Options.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
-  App.add_option("--parar-apos", Op.StopAt)->group("");
+  App.add_option("--parar-apos", Options.StopAt)->group("");
   // Waits at the start of that record of the whole run until the test removes the file --pausa
   // (Progress.h); for the form server, in each print it starts.
-  App.add_option("--pausar-em", Op.PauseAt)->group("")->check(CLI::PositiveNumber);
-  App.add_option("--pausa", Op.PauseFile)->group("");
+  App.add_option("--pausar-em", Options.PauseAt)->group("")->check(CLI::PositiveNumber);
+  App.add_option("--pausa", Options.PauseFile)->group("");
   // For a parent that shows the progress itself (ficha servidor runs each print as a child).
-  App.add_option("--progress-fd", Op.ProgressDescriptor)->group("")->check(CLI::NonNegativeNumber);
+  App.add_option("--progress-fd", Options.ProgressDescriptor)->group("")->check(CLI::NonNegativeNumber);
   App.add_flag("--estatisticas", Statistics)->group("");
 }
 
@@ -445,21 +444,21 @@ void TCommandLine::DeclareServer() {
   Server->group("Subcomandos");
   Server->get_help_ptr()->group("Opções");
   Server->fallthrough();
-  Server->add_option("--endereco", ServerOp.Address, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)")
+  Server->add_option("--endereco", ServerOptions.Address, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)")
       ->check(NonEmptyName());
-  Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
+  Server->add_option("--porta", ServerOptions.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));
-  Server->add_option("--nome", ServerOp.Names,
+  Server->add_option("--nome", ServerOptions.Names,
                      "Outro nome pelo qual as outras máquinas chegam a este servidor (pode repetir)");
-  Server->add_option("--registro", ServerOp.LogFile,
+  Server->add_option("--registro", ServerOptions.LogFile,
                      "Arquivo onde o registro de acessos também é gravado (sessões, impressões, downloads)");
   Server
-      ->add_option("--impressoes", ServerOp.PrintsAtOnce,
+      ->add_option("--impressoes", ServerOptions.PrintsAtOnce,
                    "Impressões ao mesmo tempo (padrão: uma por núcleo; as outras esperam na fila)")
       ->check(CLI::NonNegativeNumber);
   // For tests that tell a server that makes room from one that only waits for the deadline.
-  Server->add_option("--prazo-pedido", ServerOp.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
+  Server->add_option("--prazo-pedido", ServerOptions.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
 }
 
 void TCommandLine::DeclareCopy() {
@@ -510,10 +509,10 @@ void TCommandLine::AddFriendly(const TFriendlyOption& AOption, const std::string
     }
   if (!Word && !AOption.Words.empty()) {
     if (!AOption.CodesToo)
-      throw CLI::ValidationError(AOption.Option, Refusal(AValue, "aceitos: " + AcceptedWords(AOption, Op)));
+      throw CLI::ValidationError(AOption.Option, Refusal(AValue, "aceitos: " + AcceptedWords(AOption, Options)));
     Code = Trim(AValue);
   }
-  Op.Parameters.emplace_back(AOption.Parameter, Code);
+  Options.Parameters.emplace_back(AOption.Parameter, Code);
   Origins.push_back(&AOption);
 }
 
@@ -532,13 +531,13 @@ void TCommandLine::AddFriendlyParameters() {
 void TCommandLine::CheckHooks() {
   // A descriptor that is not open would be taken by the next file the print opens (the database).
 #if defined(_WIN32)
-  if (Op.ProgressDescriptor >= 0 && _get_osfhandle(Op.ProgressDescriptor) == -1)
+  if (Options.ProgressDescriptor >= 0 && _get_osfhandle(Options.ProgressDescriptor) == -1)
 #else
-  if (Op.ProgressDescriptor >= 0 && ::fcntl(Op.ProgressDescriptor, F_GETFD) == -1)
+  if (Options.ProgressDescriptor >= 0 && ::fcntl(Options.ProgressDescriptor, F_GETFD) == -1)
 #endif
     throw CLI::ValidationError("--progress-fd",
-                               "o descritor " + std::to_string(Op.ProgressDescriptor) + " não está aberto");
-  if (Op.PauseAt > 0 && Op.PauseFile.empty() && !*Server)
+                               "o descritor " + std::to_string(Options.ProgressDescriptor) + " não está aberto");
+  if (Options.PauseAt > 0 && Options.PauseFile.empty() && !*Server)
     throw CLI::ValidationError("--pausar-em", "precisa de --pausa ARQUIVO");
 }
 
@@ -548,48 +547,48 @@ void TCommandLine::AddNamedParameters() {
     const auto Equal = P.find('=');
     if (Equal == std::string::npos || Equal == 0)
       throw CLI::ValidationError("--param", "esperado NOME=VALOR, recebido " + QuoteIdent(P));
-    Op.Parameters.emplace_back(P.substr(0, Equal), P.substr(Equal + 1));
+    Options.Parameters.emplace_back(P.substr(0, Equal), P.substr(Equal + 1));
     Origins.push_back(nullptr);
   }
 }
 
 int TCommandLine::ShowVersion() {
   std::cout << "ficha " << FICHA_VERSION << '\n';
-  TPlugin Plugin(Op.Plugin);
-  std::cout << "plug-in " << fs::path(Op.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
+  TPlugin Plugin(Options.Plugin);
+  std::cout << "plug-in " << fs::path(Options.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
   return 0;
 }
 
 int TCommandLine::MakeDemo() {
   if (IsPostgresConnection(DemoDatabase)) {
-    CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"),
+    CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Options.DataDir) / "db" / "schema.sql"),
                                DemoEmployees, DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo),
                                DemoReplace);
     std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
     return 0;
   }
   if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
-  CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"), DemoEmployees, DemoSeed,
-                     DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
+  CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Options.DataDir) / "db" / "schema.sql"), DemoEmployees,
+                     DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
   std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
   return 0;
 }
 
 void TCommandLine::UseDemoDatabase() {
-  Op.Database = Utf8FromPath(DefaultDemoDatabase());
-  if (!fs::exists(PathFromUtf8(Op.Database))) {
-    std::cerr << "Criando o banco de demonstração em " << Op.Database << "...\n";
-    CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"), 200, 1,
+  Options.Database = Utf8FromPath(DefaultDemoDatabase());
+  if (!fs::exists(PathFromUtf8(Options.Database))) {
+    std::cerr << "Criando o banco de demonstração em " << Options.Database << "...\n";
+    CreateDemoDatabase(Options.Database, Utf8FromPath(PathFromUtf8(Options.DataDir) / "db" / "schema.sql"), 200, 1,
                        CurrentMonth());
   }
 }
 
 int TCommandLine::ServeForm() {
-  ServerOp.Print = Op;
-  ServerOp.Program = (ProgramDir() / "ficha").string();
-  ServerOp.Certificate = SignWith;
-  ServerOp.PasswordFile = PasswordFile;
-  return RunServer(ServerOp);
+  ServerOptions.Print = Options;
+  ServerOptions.Program = (ProgramDir() / "ficha").string();
+  ServerOptions.Certificate = SignWith;
+  ServerOptions.PasswordFile = PasswordFile;
+  return RunServer(ServerOptions);
 }
 
 #if defined(FICHA_SIGNATURE)
@@ -601,13 +600,15 @@ int TCommandLine::PreparePerRecordFiles() {
     std::cerr << "ficha: --uma-por-ficha: grava numa pasta; não use -o com ela\nUse --help para ver as opções.\n";
     return 2;
   }
-  const TReportDefinition Definition = LoadDefinition(DefinitionPath(Op));
+  const TPrintSession Session(Options);
+  const TReportDefinition& Definition = Session.Definition();
   std::vector<std::string> Names;
   for (const auto& [N, Field] : Definition.FileNames) Names.push_back(N);
   if (Names.empty())
     throw Exception("o relatório " + Definition.File + " não diz como nomear um arquivo por ficha (\"fileNames\")");
   if (FileNamePattern.empty())
-    FileNamePattern = Op.Format == "json" ? "{empresa}-{contrato}-{nome}.jsonl" : "{empresa}-{contrato}-{nome}.pdf";
+    FileNamePattern =
+        Options.Format == "json" ? "{empresa}-{contrato}-{nome}.jsonl" : "{empresa}-{contrato}-{nome}.pdf";
   try {
     CheckFileNamePattern(FileNamePattern, Names);
   } catch (const Exception& E) {
@@ -620,37 +621,37 @@ int TCommandLine::PreparePerRecordFiles() {
     throw Exception("--uma-por-ficha: não foi possível criar a pasta " + PerRecordFolder +
                     (Error ? ": " + SystemReason(Error.value()) : std::string()));
   WholeDocument = std::make_unique<TOutputFile>(
-      Utf8FromPath(PathFromUtf8(PerRecordFolder) / (Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf")),
+      Utf8FromPath(PathFromUtf8(PerRecordFolder) / (Options.Format == "json" ? "fichas.jsonl" : "fichas.pdf")),
       TOutputFile::TMode::NameOnly);
-  Op.Output = WholeDocument->Path();
-  Op.ListRecords = true;
+  Options.Output = WholeDocument->Path();
+  Options.ListRecords = true;
   return 0;
 }
 
 // The certificate is checked before anything is printed: a wrong password or an expired
 // certificate costs a second, not a whole run. Gives 2 for a usage error, 0 to go on.
 int TCommandLine::PrepareSignature() {
-  Output = Op.Output;
+  Output = Options.Output;
   if (!SignWith.empty()) {
-    if (Op.Format == "json") {
+    if (Options.Format == "json") {
       std::cerr << "ficha: --assinar: só um PDF pode ser assinado (não com --format json)\nUse --help para ver as "
                    "opções.\n";
       return 2;
     }
-    CheckOutputs({{"-o", Op.Output}, {"--trace", Op.Trace}},
+    CheckOutputs({{"-o", Options.Output}, {"--trace", Options.Trace}},
                  {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
     Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
     Signer->SetVisible(VisibleSignature);
   }
   if (Signer && !WholeDocument) {
     // The signature goes at the end of the finished file, which a stream cannot give back.
-    const fs::file_status Kind = fs::status(PathFromUtf8(Op.Output));
-    if (Op.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
+    const fs::file_status Kind = fs::status(PathFromUtf8(Options.Output));
+    if (Options.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
       throw Exception("--assinar precisa de um arquivo de saída (não a saída padrão, um FIFO ou um dispositivo)");
     // The print writes the document beside its target under a name of its own; it takes the
     // target's name only once signed.
-    Signed = std::make_unique<TOutputFile>(Op.Output, TOutputFile::TMode::NameOnly);
-    Op.Output = Signed->Path();
+    Signed = std::make_unique<TOutputFile>(Options.Output, TOutputFile::TMode::NameOnly);
+    Options.Output = Signed->Path();
   }
   return 0;
 }
@@ -659,8 +660,8 @@ int TCommandLine::WriteRecordFilesOf(TPrintResult& AResult) {
   std::vector<TRecordEntry> Records = std::move(AResult.Records);
   if (Records.size() > static_cast<std::size_t>(AResult.Printed))
     Records.resize(static_cast<std::size_t>(AResult.Printed));
-  const TRecordFilesResult Files = WriteRecordFiles(WholeDocument->Path(), Op.Format, Records, PerRecordFolder,
-                                                    FileNamePattern, Op.Author, Signer.get());
+  const TRecordFilesResult Files = WriteRecordFiles(WholeDocument->Path(), Options.Format, Records, PerRecordFolder,
+                                                    FileNamePattern, Options.Author, Signer.get());
   WholeDocument->Discard();
   PrintStatistics(AResult);
   if (AResult.WasInterrupted) {
@@ -679,7 +680,7 @@ void TCommandLine::SignDocument() {
   if (!Signer) return;
   Signer->SignFile(Signed->Path());
   Signed->Complete();
-  Op.Output = Output;
+  Options.Output = Output;
 }
 #endif
 
@@ -698,13 +699,14 @@ int TCommandLine::FinalMessage(const TPrintResult& AResult) const {
   }
   if (AResult.WasInterrupted) {
     std::cerr << "Impressão interrompida: " << AResult.Printed << " de " << AResult.Total
-              << " fichas impressas; o arquivo " << (Op.Output == "-" ? std::string("na saída padrão") : Op.Output)
+              << " fichas impressas; o arquivo "
+              << (Options.Output == "-" ? std::string("na saída padrão") : Options.Output)
               << " está incompleto (parcial).\n";
     return 130;
   }
   std::cerr << "Fichas gravadas "
-            << (Op.Output == "-" ? std::string("na saída padrão")
-                                 : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output))))
+            << (Options.Output == "-" ? std::string("na saída padrão")
+                                      : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Options.Output))))
             << " (" << AResult.Printed << " fichas, " << AResult.Pages << " páginas)\n";
   return 0;
 }
@@ -714,31 +716,32 @@ std::string TCommandLine::RefusalText(const EParameterRefused& ARefused) const {
   const TFriendlyOption* Origin = ARefused.Index < Origins.size() ? Origins[ARefused.Index] : nullptr;
   if (Origin == nullptr) return ARefused.Message();
   if (ARefused.Fault.Accepted.empty()) return std::string(Origin->Option) + ": " + ARefused.Fault.Text;
-  const std::string Words = AcceptedWords(*Origin, Op);
+  const std::string Words = AcceptedWords(*Origin, Options);
   std::string Accepted = Origin->CodesToo ? ARefused.Fault.Accepted : std::string();
   if (!Words.empty()) Accepted += (Accepted.empty() ? "aceitos: " : "; ou ") + Words;
   return std::string(Origin->Option) + ": " + Refusal(ARefused.Fault.Item, Accepted);
 }
 
 int TCommandLine::PrintCommand() {
-  if (Op.Output.empty()) Op.Output = Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
+  if (Options.Output.empty()) Options.Output = Options.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
 #if defined(FICHA_SIGNATURE)
   if (const int Code = PreparePerRecordFiles(); Code != 0) return Code;
   if (const int Code = PrepareSignature(); Code != 0) return Code;
 #endif
 #if !defined(NHOST_HAS_PDF)
-  if (Op.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
+  if (Options.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
 #endif
 #if defined(SIGPIPE)
-  if (Op.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
+  if (Options.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
 #endif
   if (SlicesInTurn) {
-    if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
-    return PrintSlicesInTurn(Op) ? 130 : 0;
+    if (Options.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
+    return PrintSlicesInTurn(Options) ? 130 : 0;
   }
   TPrintResult R;
   try {
-    R = Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
+    R = Processes == 1 || !Options.Slice.empty() ? PrintRecords(Options, stderr)
+                                                 : PrintInParallel(Options, Processes, stderr);
   } catch (const EParameterRefused& E) {
     // A value the report cannot take is a usage error, as any option's.
     std::cerr << "ficha: " << SingleLine(RefusalText(E)) << "\nUse --help para ver as opções.\n";
@@ -756,12 +759,12 @@ int TCommandLine::Execute() {
   InstallSignalCleanup(true);
   if (AskedVersion) return ShowVersion();
   if (*Demo) return MakeDemo();
-  if (*Check) return CheckDatabase(CheckDb, Op.DataDir, std::cout);
+  if (*Check) return CheckDatabase(CheckDb, Options.DataDir, std::cout);
   if (*Copy) {
-    CopyDatabase(CopyFrom, CopyTo, CopyReplace, Op.DataDir, std::cerr);
+    CopyDatabase(CopyFrom, CopyTo, CopyReplace, Options.DataDir, std::cerr);
     return 0;
   }
-  if (Op.Database.empty()) UseDemoDatabase();
+  if (Options.Database.empty()) UseDemoDatabase();
   if (*Server) return ServeForm();
   return PrintCommand();
 }
@@ -780,12 +783,12 @@ int TCommandLine::Run(int argc, char** argv) {
     // lacks is the cause worth saying.
     std::string Diagnosis;
     if (dynamic_cast<const EDatabaseError*>(&E) != nullptr && !*Copy && !*Check && !*Demo)
-      Diagnosis = SchemaDiagnosis(Op.Database, Op.DataDir);
+      Diagnosis = SchemaDiagnosis(Options.Database, Options.DataDir);
     // Whatever the message carries (a path, a value from the database), it stays one line.
     const std::string Text = SingleLine(Diagnosis.empty() ? E.what() : Diagnosis);
     std::cerr << "ficha: erro: " << Text << '\n';
     // A split run's parent reads its child's error as a message, never off the text above.
-    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(Text));
+    if (SlicesInTurn && Options.ProgressDescriptor >= 0) SendLine(Options.ProgressDescriptor, ErrorMessage(Text));
     return 1;
   }
 }
