@@ -54,6 +54,53 @@ std::string CodeListFault(const std::string& AList) {
   return std::string();
 }
 
+TValueFault FieldFault(const TPresentedField* AField, const std::string& AType, bool AFilter,
+                       const std::string& AValue) {
+  const std::vector<std::pair<std::string, std::string>> NoChoices;
+  const auto& Choices = AField != nullptr ? AField->Options : NoChoices;
+  std::string Codes;
+  for (const auto& [Code, Text] : Choices) Codes += (Codes.empty() ? "" : ", ") + Code;
+  if (AFilter) {
+    const std::string Fault = CodeListFault(AValue);
+    if (!Fault.empty()) return {Fault, AValue, "aceitos: códigos e faixas separados por ';', por exemplo 3;10-15"};
+    // The same builder the main query uses: a list it refuses cannot reach a print.
+    try {
+      FilterInterval({"F.Codigo"}, AValue, {1}, true, 0);
+    } catch (const Exception& E) {
+      return {E.Message(), AValue, "aceitos: códigos e faixas separados por ';', por exemplo 3;10-15"};
+    }
+    return {};
+  }
+  if (AType == "boolean") {
+    if (AValue != "0" && AValue != "1")
+      return {"valor inválido '" + AValue + "' (aceitos: 0, 1)", AValue, "aceitos: 0, 1"};
+    return {};
+  }
+  if (!Choices.empty()) {
+    auto Accepts = [&Choices](const std::string& AItem) {
+      for (const auto& O : Choices)
+        if (O.first == AItem) return true;
+      return false;
+    };
+    if (AType == "list") {
+      if (!AValue.empty())
+        for (const std::string& I : Items(AValue))
+          if (!Trim(I).empty() && !Accepts(I))
+            return {"Não há a opção " + I + ": marque as opções da lista.", I,
+                    "aceitos: " + Codes + ", separados por ';'"};
+    } else if (!Accepts(Trim(AValue))) {
+      return {"opção inválida '" + AValue + "'", AValue, "aceitos: " + Codes};
+    }
+    return {};
+  }
+  if (AType == "integer") {
+    std::int64_t N = 0;
+    if (!TryStrToInt(Trim(AValue), N))
+      return {"não é um número inteiro: '" + AValue + "'", AValue, "aceito: um número inteiro"};
+  }
+  return {};
+}
+
 TPresentation LoadPresentation(const std::string& APath, const TReportDefinition& ADefinition) {
   std::ifstream In(APath, std::ios::binary);
   if (!In) throw Exception("Não foi possível ler a apresentação do formulário \"" + APath + "\"");
@@ -65,26 +112,26 @@ TPresentation LoadPresentation(const std::string& APath, const TReportDefinition
       TPresentedGroup Group;
       Group.Label = G.at("caption").get<std::string>();
       for (const json& C : G.at("fields")) {
-        TPresentedField Campo;
-        Campo.Nome = C.at("name").get<std::string>();
+        TPresentedField Field;
+        Field.Name = C.at("name").get<std::string>();
         const TParamDef* Def = nullptr;
         for (const TParamDef& P : ADefinition.Parameters)
-          if (SameText(P.Name, Campo.Nome)) Def = &P;
-        if (Def == nullptr) Fail(APath, "o relatório não tem o parâmetro " + Campo.Nome);
-        Campo.Nome = Def->Name;
-        Campo.Label = C.value("caption", Def->Caption);
-        Campo.Hint = C.value("hint", std::string());
-        Campo.Selector = C.value("picker", std::string());
-        if (!Campo.Selector.empty() && Campo.Selector != "empresas" && Campo.Selector != "contratos")
-          Fail(APath, "seletor desconhecido " + Campo.Selector);
-        Campo.ChoicesScript = C.value("choicesScript", std::string());
+          if (SameText(P.Name, Field.Name)) Def = &P;
+        if (Def == nullptr) Fail(APath, "o relatório não tem o parâmetro " + Field.Name);
+        Field.Name = Def->Name;
+        Field.Label = C.value("caption", Def->Caption);
+        Field.Hint = C.value("hint", std::string());
+        Field.Selector = C.value("picker", std::string());
+        if (!Field.Selector.empty() && Field.Selector != "empresas" && Field.Selector != "contratos")
+          Fail(APath, "seletor desconhecido " + Field.Selector);
+        Field.ChoicesScript = C.value("choicesScript", std::string());
         if (C.contains("choices"))
           for (const json& O : C.at("choices"))
-            Campo.Options.emplace_back(O.at(0).get<std::string>(), O.at(1).get<std::string>());
-        if ((Def->Editor == "combo" || Def->Editor == "checklist") && Campo.Options.empty() &&
-            Campo.ChoicesScript.empty())
-          Fail(APath, Campo.Nome + " precisa de \"choices\"");
-        Group.Fields.push_back(std::move(Campo));
+            Field.Options.emplace_back(O.at(0).get<std::string>(), O.at(1).get<std::string>());
+        if ((Def->Editor == "combo" || Def->Editor == "checklist") && Field.Options.empty() &&
+            Field.ChoicesScript.empty())
+          Fail(APath, Field.Name + " precisa de \"choices\"");
+        Group.Fields.push_back(std::move(Field));
       }
       A.Groups.push_back(std::move(Group));
     }
@@ -100,30 +147,30 @@ TWebForm::TWebForm(const TReportDefinition& ADefinition, const TPresentation& AP
   for (const TQueryFilter& F : ADefinition.Query.Filters) FFilters[UpperCase(F.Param)] = F.Campo;
   for (const TPresentedGroup& G : FPresentation.Groups)
     for (const TPresentedField& C : G.Fields) {
-      if (C.Selector == "empresas") FCompanies = C.Nome;
-      if (C.Selector == "contratos") FContracts = C.Nome;
+      if (C.Selector == "empresas") FCompanies = C.Name;
+      if (C.Selector == "contratos") FContracts = C.Name;
     }
   FInstance.reset(AClass.Create(&FReport));
 }
 
 TWebForm::~TWebForm() = default;
 
-const TPresentedField* TWebForm::Campo(const std::string& AName) const {
+const TPresentedField* TWebForm::Field(const std::string& AName) const {
   for (const TPresentedGroup& G : FPresentation.Groups)
     for (const TPresentedField& C : G.Fields)
-      if (SameText(C.Nome, AName)) return &C;
+      if (SameText(C.Name, AName)) return &C;
   return nullptr;
 }
 
-json TWebForm::Estado() {
+json TWebForm::State() {
   json Groups = json::array();
   for (const TPresentedGroup& G : FPresentation.Groups) {
     json Fields = json::array();
     for (const TPresentedField& C : G.Fields) {
-      TnpqParamItem& Item = FReport.GetParams().Param(C.Nome);
+      TnpqParamItem& Item = FReport.GetParams().Param(C.Name);
       json Options = json::array();
-      for (const auto& [Valor, Text] : C.Options) Options.push_back({{"valor", Valor}, {"texto", Text}});
-      Fields.push_back({{"nome", C.Nome},
+      for (const auto& [Value, Text] : C.Options) Options.push_back({{"valor", Value}, {"texto", Text}});
+      Fields.push_back({{"nome", C.Name},
                         {"rotulo", C.Label},
                         {"dica", C.Hint},
                         {"editor", Item.Def().Editor},
@@ -139,9 +186,9 @@ json TWebForm::Estado() {
 }
 
 void TWebForm::Event(const std::string& AType, const std::string& AName, const std::string& AValue) {
-  const TPresentedField* C = Campo(AName);
+  const TPresentedField* C = Field(AName);
   if (C == nullptr) throw ENotFound("O formulário não tem o campo " + AName);
-  TnpqParamItem& Item = FReport.GetParams().Param(C->Nome);
+  TnpqParamItem& Item = FReport.GetParams().Param(C->Name);
   TnFraControle& Editor = Item.Editor();
   if (AType == "enter") {
     FInstance->DoParamEnter(&Editor, &Item);
@@ -162,38 +209,10 @@ std::map<std::string, std::string> TWebForm::Validate() {
   std::map<std::string, std::string> Errors;
   for (const TPresentedGroup& G : FPresentation.Groups)
     for (const TPresentedField& C : G.Fields) {
-      const TnpqParamItem& Item = FReport.GetParams().Param(C.Nome);
-      const std::string Valor = Item.GetAsString();
-      const std::string& Tipo = Item.Def().Type;
-      try {
-        auto Filter = FFilters.find(UpperCase(C.Nome));
-        if (Filter != FFilters.end()) {
-          const std::string Fault = CodeListFault(Valor);
-          if (!Fault.empty()) throw EConvertError(Fault);
-          // The same builder the main query uses: a list it refuses cannot reach a print.
-          FilterInterval({"F.Codigo"}, Valor, {1}, true, 0);
-        } else if (Tipo == "boolean") {
-          if (Valor != "0" && Valor != "1") throw EConvertError("valor inválido '" + Valor + "' (aceitos: 0, 1)");
-        } else if (!C.Options.empty()) {
-          auto Accepts = [&C](const std::string& AItem) {
-            for (const auto& O : C.Options)
-              if (O.first == AItem) return true;
-            return false;
-          };
-          if (Tipo == "list") {
-            if (!Valor.empty())
-              for (const std::string& I : Items(Valor))
-                if (!Accepts(I)) throw EConvertError("Não há a opção " + I + ": marque as opções da lista.");
-          } else if (!Accepts(Trim(Valor))) {
-            throw EConvertError("opção inválida '" + Valor + "'");
-          }
-        } else if (Tipo == "integer") {
-          std::int64_t N = 0;
-          if (!TryStrToInt(Trim(Valor), N)) throw EConvertError("não é um número inteiro: '" + Valor + "'");
-        }
-      } catch (const Exception& E) {
-        Errors[C.Nome] = E.Message();
-      }
+      const TnpqParamItem& Item = FReport.GetParams().Param(C.Name);
+      const TValueFault Fault =
+          FieldFault(&C, Item.Def().Type, FFilters.count(UpperCase(C.Name)) > 0, Item.GetAsString());
+      if (!Fault.Text.empty()) Errors[C.Name] = Fault.Text;
     }
   return Errors;
 }
@@ -201,28 +220,28 @@ std::map<std::string, std::string> TWebForm::Validate() {
 std::vector<std::pair<std::string, std::string>> TWebForm::Values() {
   std::vector<std::pair<std::string, std::string>> R;
   for (const TPresentedGroup& G : FPresentation.Groups)
-    for (const TPresentedField& C : G.Fields) R.emplace_back(C.Nome, FReport.GetParams().GetValues(C.Nome));
+    for (const TPresentedField& C : G.Fields) R.emplace_back(C.Name, FReport.GetParams().GetValues(C.Name));
   return R;
 }
 
 std::vector<TSelectionPart> TWebForm::Parts() {
-  const std::string Empresas = FCompanies.empty() ? std::string() : Trim(FReport.GetParams().GetValues(FCompanies));
-  const std::string Contratos = FContracts.empty() ? std::string() : Trim(FReport.GetParams().GetValues(FContracts));
+  const std::string Companies = FCompanies.empty() ? std::string() : Trim(FReport.GetParams().GetValues(FCompanies));
+  const std::string Contracts = FContracts.empty() ? std::string() : Trim(FReport.GetParams().GetValues(FContracts));
   std::vector<TSelectionPart> R;
-  const bool Product = FChosen.empty() || !Empresas.empty() || !Contratos.empty();
-  if (Product) R.push_back({Empresas, Contratos});
+  const bool Product = FChosen.empty() || !Companies.empty() || !Contracts.empty();
+  if (Product) R.push_back({Companies, Contracts});
   std::map<int, std::vector<int>> ByCompany;
   for (const TChosenContract& C : FChosen) {
-    const bool InProduct = Product && (Empresas.empty() || BitLigado(Empresas, C.Empresa)) &&
-                           (Contratos.empty() || BitLigado(Contratos, C.Contrato));
-    if (!InProduct) ByCompany[C.Empresa].push_back(C.Contrato);
+    const bool InProduct = Product && (Companies.empty() || BitLigado(Companies, C.Company)) &&
+                           (Contracts.empty() || BitLigado(Contracts, C.Contract));
+    if (!InProduct) ByCompany[C.Company].push_back(C.Contract);
   }
-  for (auto& [Empresa, Lista] : ByCompany) {
-    std::sort(Lista.begin(), Lista.end());
-    Lista.erase(std::unique(Lista.begin(), Lista.end()), Lista.end());
+  for (auto& [Company, List] : ByCompany) {
+    std::sort(List.begin(), List.end());
+    List.erase(std::unique(List.begin(), List.end()), List.end());
     std::string Codes;
-    for (int K : Lista) Codes += (Codes.empty() ? "" : ";") + std::to_string(K);
-    R.push_back({std::to_string(Empresa), Codes});
+    for (int K : List) Codes += (Codes.empty() ? "" : ";") + std::to_string(K);
+    R.push_back({std::to_string(Company), Codes});
   }
   return R;
 }

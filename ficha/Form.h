@@ -14,7 +14,7 @@
 // How the form shows the report's parameters: groups of fields, the choices of combos and
 // checklists, the pickers filled from the database. Raises Exception naming the file and the fault.
 struct TPresentedField {
-  std::string Nome, Label, Hint, Selector;  // Seletor: "empresas", "contratos" or empty
+  std::string Name, Label, Hint, Selector;  // Selector: "empresas", "contratos" or empty
   std::string ChoicesScript;                // named script whose rows (code, name) are the choices
   std::vector<std::pair<std::string, std::string>> Options;
 };
@@ -30,14 +30,14 @@ TPresentation LoadPresentation(const std::string& APath, const TReportDefinition
 // A contract chosen by name: the company is part of it, so choosing it never brings in the
 // contract of the same number in another company.
 struct TChosenContract {
-  int Empresa = 0, Contrato = 0;
-  std::string Nome;  // shown on the page's chip, never logged
+  int Company = 0, Contract = 0;
+  std::string Name;  // shown on the page's chip, never logged
 };
 
 // One run of the report over a product of companies and contracts (code lists as typed); a
 // choice that mixes contracts of several companies prints as several parts.
 struct TSelectionPart {
-  std::string Empresas, Contratos;
+  std::string Companies, Contracts;
 };
 
 class TWebForm {
@@ -47,7 +47,7 @@ class TWebForm {
   ~TWebForm();
 
   // Fields with value, editor text and enabled state, for the page.
-  nlohmann::json Estado();
+  nlohmann::json State();
   // An editor event: "enter", "change" (the editor now shows AValue) or "exit". ENotFound for a
   // parameter the form does not show; EConvertError for an unknown event.
   void Event(const std::string& AType, const std::string& AName, const std::string& AValue);
@@ -68,7 +68,7 @@ class TWebForm {
 
  private:
   const TPresentation& FPresentation;
-  const TPresentedField* Campo(const std::string& AName) const;
+  const TPresentedField* Field(const std::string& AName) const;
   std::map<std::string, std::string> FFilters;  // upper-case parameter -> column of the main query
   TnrwReport FReport;
   std::unique_ptr<TnrwBaseDll> FInstance;
@@ -79,3 +79,16 @@ class TWebForm {
 // What is wrong with a list of codes and ranges, in words that say what to type; empty when it
 // is a valid list.
 std::string CodeListFault(const std::string& AList);
+
+// Why a value cannot be printed: the form's words for the field, and the item refused and what the
+// field takes, for a one-line refusal on the command line. Text empty: the value may be printed.
+struct TValueFault {
+  std::string Text;
+  std::string Item;
+  std::string Accepted;  // "aceitos: 0, 1"
+};
+// The one check of a parameter's value, the form's and every print's: a code list of the main
+// query's filters (AFilter) as its parser reads it, a boolean 0 or 1, one of the field's choices
+// (each item, for a list), a whole number. AField: none for a parameter the form does not show.
+TValueFault FieldFault(const TPresentedField* AField, const std::string& AType, bool AFilter,
+                       const std::string& AValue);

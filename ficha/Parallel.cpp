@@ -29,6 +29,7 @@
 #include "ChildProtocol.h"
 #include "MergePdf.h"
 #include "Plugin.h"
+#include "PrintSession.h"
 #include "Progress.h"
 #include "Outputs.h"
 #include "host/dados/Connection.h"
@@ -79,12 +80,7 @@ TSelection ReadSelection(const TPrintOptions& AOptions, const TReportDefinition&
   S.Colunas = OrderColumns(ADefinition);
   if (S.Colunas.empty()) return S;
   TnrwReport Report;
-  CreateParameters(ADefinition, Report.GetParams());
-  for (const auto& [Nome, Valor] : AOptions.Parameters) {
-    if (Report.GetParams().ParamUnCheck(Nome) == nullptr)
-      throw Exception("o relatório não tem o parâmetro " + QuoteIdent(Nome));
-    Report.GetParams().SetValues(Nome, Valor);
-  }
+  TPrintSession(AOptions).ApplyParameters(Report.GetParams());
   TActiveConnection Active(AConnection);
   std::unique_ptr<TDataSet> Data = OpenMainQuery(ADefinition, Report.GetParams(), AConnection);
   std::vector<TField*> Fields;
@@ -623,18 +619,12 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     return PrintRecords(AOptions, AProgress);
   };
   if (Wanted <= 1) return PrintRecords(AOptions, AProgress);
-  const bool Server = IsPostgresConnection(AOptions.Database);
-  if (!Server && !fs::exists(PathFromUtf8(AOptions.Database)))
-    throw Exception("banco de dados não encontrado: " + AOptions.Database);
-  const std::string Definitions = DefinitionPath(AOptions);
-  const TReportDefinition Definition = LoadDefinition(Definitions);
+  TPrintSession::CheckDatabase(AOptions);
+  const TPrintSession Session(AOptions);
+  const TReportDefinition& Definition = Session.Definition();
   // The children write into a folder of their own: only the parent can see that an output is an
   // input or the other output, and it must say so before anything is printed.
-  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
-               {{"--db", Server ? std::string() : AOptions.Database},
-                {"--relatorio", Definitions},
-                {"o layout", Definition.LayoutFile},
-                {"--plugin", AOptions.Plugin}});
+  Session.CheckOutputs();
   // A plug-in that totals or carries anything over its selection would print one partial result
   // per slice.
   if (!PrintsRecordByRecord(Definition, AOptions.Plugin))

@@ -9,6 +9,7 @@
 #include "FontCheck.h"
 #include "Parallel.h"
 #include "Plugin.h"
+#include "PrintSession.h"
 #include "Progress.h"
 #include "host/dados/Connection.h"
 #include "host/db/DB.h"
@@ -146,23 +147,18 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
   if (AOptions.Format != "json") throw Exception(NoPdf);
 #endif
   const bool Server = IsPostgresConnection(AOptions.Database);
-  if (!Server && !fs::exists(PathFromUtf8(AOptions.Database)))
-    throw Exception("banco de dados não encontrado: " + AOptions.Database);
+  TPrintSession::CheckDatabase(AOptions);
 
   // The plug-in first: a bad library is reported before anything else is touched.
   TPlugin Plugin(AOptions.Plugin);
 
-  const TReportDefinition Definition = LoadDefinition(DefinitionPath(AOptions));
-  // Before anything is written: an output that is an input, or two outputs that are one file,
-  // would destroy the database or lose one of them.
-  CheckOutputs({{"-o", AOptions.Output}, {"--trace", AOptions.Trace}},
-               {{"--db", Server ? std::string() : AOptions.Database},
-                {"--relatorio", DefinitionPath(AOptions)},
-                {"o layout", Definition.LayoutFile},
-                {"--plugin", AOptions.Plugin}});
+  const TPrintSession Session(AOptions);
+
+  const TReportDefinition& Definition = Session.Definition();
+  Session.CheckOutputs();
 
   std::unique_ptr<TConnection> Own;
-  if (AConnection == nullptr) Own = OpenPrintConnection(AOptions);
+  if (AConnection == nullptr) Own = Session.OpenConnection();
   TConnection* Connection = AConnection ? AConnection : Own.get();
   const TSQLStatistics Before = Connection->Statistics();
   SetDataWarning([AProgress, &AOptions](const std::string& AWarning) {
@@ -177,12 +173,7 @@ TPrintResult PrintRecords(const TPrintOptions& AOptions, std::FILE* AProgress, T
   } NoWarning;
 
   TnrwReport Report;
-  CreateParameters(Definition, Report.GetParams());
-  for (const auto& [Nome, Valor] : AOptions.Parameters) {
-    if (Report.GetParams().ParamUnCheck(Nome) == nullptr)
-      throw Exception("o relatório não tem o parâmetro " + QuoteIdent(Nome));
-    Report.GetParams().SetValues(Nome, Valor);
-  }
+  Session.ApplyParameters(Report.GetParams());
 
   TActiveConnection Active(*Connection);
   const TOrderRange Slice = AOptions.Slice.empty() ? TOrderRange{} : ReadSlice(AOptions.Slice);

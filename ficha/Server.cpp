@@ -47,6 +47,7 @@
 #include "Form.h"
 #include "Page.h"
 #include "Plugin.h"
+#include "PrintSession.h"
 #include "Signature.h"
 #include "host/dados/Connection.h"
 #include "host/dados/SQL.h"
@@ -415,7 +416,7 @@ class TServer {
   void NewSession(const httplib::Request& Q, httplib::Response& R);
   json Progress(TSession& S);
   json Whole(TSession& S);
-  void Imprimir(TSession& S, const json& AChoice, httplib::Response& R);
+  void StartPrint(TSession& S, const json& AChoice, httplib::Response& R);
   void Deliver(TSession& S, const httplib::Request& Q, httplib::Response& R, bool AZip);
   TCount Count(TSession& S);
   void Choose(TSession& S, const json& AChosen);
@@ -426,7 +427,7 @@ class TServer {
   std::string CookieName() const { return "ficha_chave_" + std::to_string(FPort); }
   bool HasKey(const httplib::Request& Q, const json& ABody) const;
 
-  TServerOptions FOp;
+  TServerOptions FOptions;
   std::string FDefinitionFile;
   TReportDefinition FDefinition;
   TPresentation FPresentation;
@@ -448,32 +449,29 @@ class TServer {
   std::condition_variable FWakeCleanup;
 };
 
-TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
+TServer::TServer(const TServerOptions& AOptions) : FOptions(AOptions) {
   // First, so a certificate that cannot sign costs a second. The prints' children never find the
   // password in the environment they inherit, and it is wiped where it was (which is what
   // /proc/PID/environ shows of this long-lived process).
-  if (!FOp.Certificate.empty()) {
-    FCertificate = fs::absolute(FOp.Certificate).string();
-    FPassword = CertificatePassword(FOp.PasswordFile, "FICHA_SENHA_CERTIFICADO");
+  if (!FOptions.Certificate.empty()) {
+    FCertificate = fs::absolute(FOptions.Certificate).string();
+    FPassword = CertificatePassword(FOptions.PasswordFile, "FICHA_SENHA_CERTIFICADO");
     FSigner = std::make_unique<TSigner>(FCertificate, FPassword);
   }
   if (char* Inherited = std::getenv("FICHA_SENHA_CERTIFICADO")) OPENSSL_cleanse(Inherited, std::strlen(Inherited));
   ::unsetenv("FICHA_SENHA_CERTIFICADO");
-  const fs::path Data(FOp.Print.DataDir);
-  FDefinitionFile = DefinitionPath(FOp.Print);
-  FDefinition = LoadDefinition(FDefinitionFile);
-  std::string Presentation = FDefinitionFile;
-  const std::string Suffix = ".report.json";
-  if (Presentation.size() > Suffix.size() &&
-      Presentation.compare(Presentation.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
-    Presentation.resize(Presentation.size() - Suffix.size());
-  FPresentation = LoadPresentation(Presentation + ".form.json", FDefinition);
-  FPlugin = std::make_unique<TPlugin>(FOp.Print.Plugin);
+  const TPrintSession Session(FOptions.Print);
+  FDefinitionFile = Session.DefinitionFile();
+  FDefinition = Session.Definition();
+  // A report without a form definition prints from the command line, but has no form to serve.
+  if (!Session.Presentation())
+    throw Exception("Não foi possível ler a apresentação do formulário \"" + PresentationPath(FDefinitionFile) + "\"");
+  FPresentation = *Session.Presentation();
+  FPlugin = std::make_unique<TPlugin>(FOptions.Print.Plugin);
   if (FPlugin->ClassDll() == nullptr) throw Exception("o plug-in não informou sua classe de relatório");
-  if (!IsPostgresConnection(FOp.Print.Database) && !fs::exists(FOp.Print.Database))
-    throw Exception("banco de dados não encontrado: " + FOp.Print.Database);
-  FConnection = TConnection::OpenFile(FOp.Print.Database, false);
-  FConnection->Scripts().LoadDir((Data / "db" / "scripts").string());
+  TPrintSession::CheckDatabase(FOptions.Print);
+  FConnection = TConnection::OpenFile(FOptions.Print.Database, false);
+  FConnection->Scripts().LoadDir(Session.ScriptsDir());
   // Choices named by the database's own code tables; the presentation's list stays for a
   // database that lacks the table.
   for (TPresentedGroup& G : FPresentation.Groups)
@@ -484,12 +482,12 @@ TServer::TServer(const TServerOptions& AOptions) : FOp(AOptions) {
         for (const json& L : ListAll(C.ChoicesScript, "", "", {}, 2)) Options.emplace_back(L.at(0), L.at(1));
         if (!Options.empty()) C.Options = std::move(Options);
       } catch (const std::exception&) {}
-      if (C.Options.empty()) throw Exception("o campo " + C.Nome + " não tem opções (script " + C.ChoicesScript + ")");
+      if (C.Options.empty()) throw Exception("o campo " + C.Name + " não tem opções (script " + C.ChoicesScript + ")");
     }
-  FLog.Open(FOp.LogFile);
-  if (FOp.RequestDeadline > 0) RequestDeadline = std::chrono::seconds(FOp.RequestDeadline);
-  FQueue = std::make_unique<TPrintQueue>(FOp.PrintsAtOnce > 0 ? FOp.PrintsAtOnce
-                                                              : static_cast<int>(std::thread::hardware_concurrency()));
+  FLog.Open(FOptions.LogFile);
+  if (FOptions.RequestDeadline > 0) RequestDeadline = std::chrono::seconds(FOptions.RequestDeadline);
+  FQueue = std::make_unique<TPrintQueue>(
+      FOptions.PrintsAtOnce > 0 ? FOptions.PrintsAtOnce : static_cast<int>(std::thread::hardware_concurrency()));
   FKey = Random(16);
   std::string Template = (fs::temp_directory_path() / "ficha-servidor-XXXXXX").string();
   if (::mkdtemp(Template.data()) == nullptr)
@@ -603,9 +601,9 @@ json TServer::Progress(TSession& S) {
 }
 
 json TServer::Whole(TSession& S) {
-  json J = S.Form->Estado();
+  json J = S.Form->State();
   json Chosen = json::array();
-  for (const TChosenContract& C : S.Form->Chosen()) Chosen.push_back({C.Empresa, C.Contrato, C.Nome});
+  for (const TChosenContract& C : S.Form->Chosen()) Chosen.push_back({C.Company, C.Contract, C.Name});
   J["escolhidos"] = Chosen;
   J["progresso"] = Progress(S);
   J["titulo"] = FDefinition.Title;
@@ -623,9 +621,9 @@ json TServer::ListAll(const std::string& AScript, const std::string& AFilters, c
   C->Execute();
   json Lines = json::array();
   while (C->Fetch()) {
-    json Linha = json::array();
-    for (int I = 0; I < AColumns; ++I) Linha.push_back(C->ColumnValue(I).AsString());
-    Lines.push_back(Linha);
+    json Row = json::array();
+    for (int I = 0; I < AColumns; ++I) Row.push_back(C->ColumnValue(I).AsString());
+    Lines.push_back(Row);
   }
   return Lines;
 }
@@ -639,20 +637,20 @@ TCount TServer::Count(TSession& S) {
     if (It != Errors.end()) R.Errors[*P] = It->second;
   }
   if (!R.Errors.empty()) return R;
-  std::string Empresas;
-  for (const auto& [Nome, Valor] : F.Values())
-    if (Nome == F.CompaniesParam()) Empresas = Trim(Valor);
-  if (!Empresas.empty()) {
+  std::string Companies;
+  for (const auto& [Name, Value] : F.Values())
+    if (Name == F.CompaniesParam()) Companies = Trim(Value);
+  if (!Companies.empty()) {
     const json Found =
-        ListAll("FormEmpresas", FilterInterval({"E.CodigoEmpresa"}, Empresas, {1}, true, 0), " order by 1", {"%"}, 2);
+        ListAll("FormEmpresas", FilterInterval({"E.CodigoEmpresa"}, Companies, {1}, true, 0), " order by 1", {"%"}, 2);
     std::set<std::string> Codes;
     for (const json& L : Found) Codes.insert(L.at(0).get<std::string>());
     std::string Missing;
     std::size_t Start = 0;
-    while (Start <= Empresas.size()) {
-      std::size_t End = Empresas.find(';', Start);
-      if (End == std::string::npos) End = Empresas.size();
-      const std::string Item = Trim(Empresas.substr(Start, End - Start));
+    while (Start <= Companies.size()) {
+      std::size_t End = Companies.find(';', Start);
+      if (End == std::string::npos) End = Companies.size();
+      const std::string Item = Trim(Companies.substr(Start, End - Start));
       if (!Item.empty() && Item.find('-') == std::string::npos) {
         const std::string Code = std::to_string(std::stoll(Item));
         if (!Codes.count(Code)) Missing += (Missing.empty() ? "" : ", ") + Code;
@@ -668,8 +666,8 @@ TCount TServer::Count(TSession& S) {
       R.Errors[F.CompaniesParam()] = "Nenhuma empresa nestas faixas. Procure a empresa pelo nome.";
   }
   for (const TSelectionPart& P : F.Parts()) {
-    const std::string Filters = FilterInterval({"F.CodigoEmpresa"}, P.Empresas, {1}, true, 0) +
-                                FilterInterval({"F.CodigoFuncContr"}, P.Contratos, {1}, true, 0);
+    const std::string Filters = FilterInterval({"F.CodigoEmpresa"}, P.Companies, {1}, true, 0) +
+                                FilterInterval({"F.CodigoFuncContr"}, P.Contracts, {1}, true, 0);
     R.Records += std::stol(ListAll("FormContagem", Filters, "", {}, 1).at(0).at(0).get<std::string>());
   }
   if (R.Records == 0 && R.Errors.empty())
@@ -684,25 +682,25 @@ void TServer::Choose(TSession& S, const json& AChosen) {
   std::vector<TChosenContract> Chosen;
   for (const json& P : AChosen) {
     TChosenContract C;
-    C.Empresa = P.at(0).get<int>();
-    C.Contrato = P.at(1).get<int>();
-    if (C.Empresa < 0 || C.Contrato < 0) throw EConvertError("código negativo na lista de pessoas escolhidas");
+    C.Company = P.at(0).get<int>();
+    C.Contract = P.at(1).get<int>();
+    if (C.Company < 0 || C.Contract < 0) throw EConvertError("código negativo na lista de pessoas escolhidas");
     bool Repeated = false;
-    for (const TChosenContract& O : Chosen) Repeated = Repeated || (O.Empresa == C.Empresa && O.Contrato == C.Contrato);
+    for (const TChosenContract& O : Chosen) Repeated = Repeated || (O.Company == C.Company && O.Contract == C.Contract);
     if (Repeated) continue;
     // Only what the database holds is kept, with the name it holds.
     const json Found = ListAll("FormContratos",
-                               FilterInterval({"F.CodigoEmpresa"}, std::to_string(C.Empresa), {1}, true, 0) +
-                                   FilterInterval({"F.CodigoFuncContr"}, std::to_string(C.Contrato), {1}, true, 0),
+                               FilterInterval({"F.CodigoEmpresa"}, std::to_string(C.Company), {1}, true, 0) +
+                                   FilterInterval({"F.CodigoFuncContr"}, std::to_string(C.Contract), {1}, true, 0),
                                "", {"%"}, 3);
     if (Found.empty()) continue;
-    C.Nome = Found.at(0).at(2).get<std::string>();
+    C.Name = Found.at(0).at(2).get<std::string>();
     Chosen.push_back(std::move(C));
   }
   S.Form->SetChosen(std::move(Chosen));
 }
 
-void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
+void TServer::StartPrint(TSession& S, const json& AChoice, httplib::Response& R) {
   if (S.Running()) {
     Respond(R, 409, {{"erro", "Já há uma impressão em andamento nesta página."}});
     return;
@@ -748,13 +746,14 @@ void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
   const auto Values = S.Form->Values();
   std::vector<TPrintPart> Runs;
   std::string Options;
-  for (const auto& [Nome, Valor] : Values)
-    if (Nome != S.Form->CompaniesParam() && Nome != S.Form->ContractsParam()) Options += " " + Nome + "=" + Valor;
+  for (const auto& [Name, Value] : Values)
+    if (Name != S.Form->CompaniesParam() && Name != S.Form->ContractsParam()) Options += " " + Name + "=" + Value;
   std::string Selection;
   for (std::size_t I = 0; I < Parts.size(); ++I) {
     TPrintPart Run;
     // One process per part: the server's queue, not the print, decides how many cores work.
-    Run.Args = {FOp.Program, "--processos", "1", "--db", FOp.Print.Database, "--plugin", FOp.Print.Plugin};
+    Run.Args = {FOptions.Program, "--processos",        "1", "--db", FOptions.Print.Database,
+                "--plugin",       FOptions.Print.Plugin};
     Run.Args.insert(Run.Args.end(), {"--relatorio", FDefinitionFile, "--progress-fd", "3"});
     if (Zip) {
       // The parts' records differ, and so do their files' names.
@@ -771,24 +770,24 @@ void TServer::Imprimir(TSession& S, const json& AChoice, httplib::Response& R) {
     if (Parts.size() > 1) Run.Args.push_back("--sem-folha-continua");
     // The tests' pause, announced in the session's own folder so that two tabs never share it; a
     // print of several parts pauses in its first.
-    if (FOp.Print.PauseAt > 0 && I == 0)
-      Run.Args.insert(Run.Args.end(), {"--pausar-em", std::to_string(FOp.Print.PauseAt), "--pausa",
+    if (FOptions.Print.PauseAt > 0 && I == 0)
+      Run.Args.insert(Run.Args.end(), {"--pausar-em", std::to_string(FOptions.Print.PauseAt), "--pausa",
                                        (fs::path(S.Dir) / "pausa").string()});
-    for (const auto& [Nome, Valor] : Values) {
+    for (const auto& [Name, Value] : Values) {
       Run.Args.push_back("--param");
-      if (Nome == S.Form->CompaniesParam())
-        Run.Args.push_back(Nome + "=" + Parts[I].Empresas);
-      else if (Nome == S.Form->ContractsParam())
-        Run.Args.push_back(Nome + "=" + Parts[I].Contratos);
+      if (Name == S.Form->CompaniesParam())
+        Run.Args.push_back(Name + "=" + Parts[I].Companies);
+      else if (Name == S.Form->ContractsParam())
+        Run.Args.push_back(Name + "=" + Parts[I].Contracts);
       else
-        Run.Args.push_back(Nome + "=" + Valor);
+        Run.Args.push_back(Name + "=" + Value);
     }
-    const std::string Filters = FilterInterval({"F.CodigoEmpresa"}, Parts[I].Empresas, {1}, true, 0) +
-                                FilterInterval({"F.CodigoFuncContr"}, Parts[I].Contratos, {1}, true, 0);
+    const std::string Filters = FilterInterval({"F.CodigoEmpresa"}, Parts[I].Companies, {1}, true, 0) +
+                                FilterInterval({"F.CodigoFuncContr"}, Parts[I].Contracts, {1}, true, 0);
     Run.Expected = std::stoi(ListAll("FormContagem", Filters, "", {}, 1).at(0).at(0).get<std::string>());
     Selection += (Selection.empty() ? "" : " ") + std::string("empresas=") +
-                 (Parts[I].Empresas.empty() ? "todas" : Parts[I].Empresas) +
-                 "/contratos=" + (Parts[I].Contratos.empty() ? "todos" : Parts[I].Contratos);
+                 (Parts[I].Companies.empty() ? "todas" : Parts[I].Companies) +
+                 "/contratos=" + (Parts[I].Contracts.empty() ? "todos" : Parts[I].Contracts);
     Runs.push_back(std::move(Run));
   }
   S.Print = std::make_unique<TChildPrint>(*FQueue, std::move(Runs), std::move(Output),
@@ -817,12 +816,12 @@ void TServer::Deliver(TSession& S, const httplib::Request& Q, httplib::Response&
   }
   // A zip is only ever downloaded; a PDF opens in the page unless asked for as a download.
   const bool Lower = AZip || Q.get_param_value("baixar") == "1";
-  const std::string Nome =
+  const std::string Name =
       std::string(S.Print->Situation().State == TPrintState::Completed ? "fichas" : "fichas-parcial") +
       (AZip ? ".zip" : ".pdf");
   FLog.Line(S.Client, std::string(Lower ? "download" : "visualizacao") + " sessao=" + S.Id + " impressao=" +
-                          std::to_string(S.Prints) + " arquivo=" + Nome + " bytes=" + std::to_string(Size));
-  R.set_header("Content-Disposition", std::string(Lower ? "attachment" : "inline") + "; filename=\"" + Nome + "\"");
+                          std::to_string(S.Prints) + " arquivo=" + Name + " bytes=" + std::to_string(Size));
+  R.set_header("Content-Disposition", std::string(Lower ? "attachment" : "inline") + "; filename=\"" + Name + "\"");
   if (!AZip) {
     // The browser's PDF viewer runs inside the page's own frame rules.
     R.headers.erase("Content-Security-Policy");
@@ -935,7 +934,7 @@ void TServer::Routes() {
   FHttp.set_payload_max_length(BodyLimit);
   FHttp.set_keep_alive_timeout(2);
   // A wait for the next bytes; a test's longer deadline is its longer wait too.
-  FHttp.set_read_timeout(std::max<long>(5, FOp.RequestDeadline), 0);
+  FHttp.set_read_timeout(std::max<long>(5, FOptions.RequestDeadline), 0);
   FHttp.set_write_timeout(30, 0);
 
   FHttp.set_logger([this](const httplib::Request& Q, const httplib::Response& R) {
@@ -1000,7 +999,7 @@ void TServer::Routes() {
   FHttp.Post(R"(/api/sessao/([0-9a-f]+)/evento)", In([this](const httplib::Request& Q, httplib::Response& R) {
                WithSession(Q, R, [&](TSession& S) {
                  const json J = json::parse(Q.body);
-                 const std::string Nome = J.at("nome").get<std::string>();
+                 const std::string Name = J.at("nome").get<std::string>();
                  // The running print took the choice as it was; what changes now would show a choice that
                  // is not the one being printed.
                  if (S.Running() && J.at("tipo") == "change") {
@@ -1009,10 +1008,10 @@ void TServer::Routes() {
                        {{"erro", "A impressão em andamento usa a escolha feita. Espere o fim ou clique em Parar."}});
                    return;
                  }
-                 S.Form->Event(J.at("tipo").get<std::string>(), Nome, J.value("valor", std::string()));
-                 json Response = S.Form->Estado();
+                 S.Form->Event(J.at("tipo").get<std::string>(), Name, J.value("valor", std::string()));
+                 json Response = S.Form->State();
                  const auto Errors = S.Form->Validate();
-                 auto It = Errors.find(Nome);
+                 auto It = Errors.find(Name);
                  Response["erros"] = It == Errors.end() ? json::object() : json{{It->first, It->second}};
                  Respond(R, 200, Response);
                });
@@ -1028,7 +1027,7 @@ void TServer::Routes() {
                  }
                  Choose(S, json::parse(Q.body).at("escolhidos"));
                  json Chosen = json::array();
-                 for (const TChosenContract& C : S.Form->Chosen()) Chosen.push_back({C.Empresa, C.Contrato, C.Nome});
+                 for (const TChosenContract& C : S.Form->Chosen()) Chosen.push_back({C.Company, C.Contract, C.Name});
                  Respond(R, 200, {{"escolhidos", Chosen}});
                });
              }));
@@ -1068,7 +1067,7 @@ void TServer::Routes() {
             }));
 
   FHttp.Post(R"(/api/sessao/([0-9a-f]+)/imprimir)", In([this](const httplib::Request& Q, httplib::Response& R) {
-               WithSession(Q, R, [&](TSession& S) { Imprimir(S, json::parse(Q.body.empty() ? "{}" : Q.body), R); });
+               WithSession(Q, R, [&](TSession& S) { StartPrint(S, json::parse(Q.body.empty() ? "{}" : Q.body), R); });
              }));
 
   FHttp.Get(R"(/api/sessao/([0-9a-f]+)/progresso)", In([this](const httplib::Request& Q, httplib::Response& R) {
@@ -1123,16 +1122,17 @@ int TServer::Execute() {
   pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
 
   Routes();
-  FPort = FOp.Port == 0 ? FHttp.bind_to_any_port(FOp.Endereco)
-                        : (FHttp.bind_to_port(FOp.Endereco, FOp.Port) ? FOp.Port : -1);
-  if (FPort <= 0) throw Exception("não foi possível escutar em " + FOp.Endereco + ":" + std::to_string(FOp.Port));
+  FPort = FOptions.Port == 0 ? FHttp.bind_to_any_port(FOptions.Address)
+                             : (FHttp.bind_to_port(FOptions.Address, FOptions.Port) ? FOptions.Port : -1);
+  if (FPort <= 0)
+    throw Exception("não foi possível escutar em " + FOptions.Address + ":" + std::to_string(FOptions.Port));
   // The names a person types for this server: the loopback ones when it listens there, the
   // address it was started on, the machine's own addresses when it listens on every interface,
   // and the names given; no other name, however it looks.
-  const std::string Endereco = LowerCase(FOp.Endereco);
-  if (IsLoopback(Endereco) || IsWildcard(Endereco)) FNames.insert({"localhost", "127.0.0.1", "[::1]"});
-  FNames.insert(Bracketed(Endereco));
-  if (IsWildcard(Endereco)) {
+  const std::string Address = LowerCase(FOptions.Address);
+  if (IsLoopback(Address) || IsWildcard(Address)) FNames.insert({"localhost", "127.0.0.1", "[::1]"});
+  FNames.insert(Bracketed(Address));
+  if (IsWildcard(Address)) {
     ifaddrs* List = nullptr;
     if (::getifaddrs(&List) == 0) {
       for (ifaddrs* I = List; I != nullptr; I = I->ifa_next) {
@@ -1140,7 +1140,7 @@ int TServer::Execute() {
         char Text[INET6_ADDRSTRLEN] = "";
         if (I->ifa_addr->sa_family == AF_INET)
           ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(I->ifa_addr)->sin_addr, Text, sizeof Text);
-        else if (I->ifa_addr->sa_family == AF_INET6 && Endereco == "::")
+        else if (I->ifa_addr->sa_family == AF_INET6 && Address == "::")
           ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(I->ifa_addr)->sin6_addr, Text, sizeof Text);
         const std::string A = Text;
         if (!A.empty() && A.find('%') == std::string::npos) FNames.insert(Bracketed(A));
@@ -1150,12 +1150,12 @@ int TServer::Execute() {
     char Machine[256] = "";
     if (::gethostname(Machine, sizeof Machine - 1) == 0 && Machine[0] != '\0') FNames.insert(LowerCase(Machine));
   }
-  for (const std::string& N : FOp.Names) FNames.insert(Bracketed(LowerCase(Trim(N))));
-  if (!IsLoopback(FOp.Endereco))
-    std::cerr << "Atenção: o servidor aceita conexões de outras máquinas em " << FOp.Endereco
+  for (const std::string& N : FOptions.Names) FNames.insert(Bracketed(LowerCase(Trim(N))));
+  if (!IsLoopback(FOptions.Address))
+    std::cerr << "Atenção: o servidor aceita conexões de outras máquinas em " << FOptions.Address
               << ", em HTTP sem criptografia: quem estiver na mesma rede pode ver os dados da folha que passam. "
                  "Só quem tiver o endereço com a chave abre o formulário.\n";
-  const std::string Visible = IsWildcard(FOp.Endereco) ? "127.0.0.1" : FOp.Endereco;
+  const std::string Visible = IsWildcard(FOptions.Address) ? "127.0.0.1" : FOptions.Address;
   std::cout << "Formulário em http://" << Bracketed(Visible) << ":" << FPort << "/?chave=" << FKey
             << " (Ctrl-C encerra)" << std::endl;
   std::cout << "Arquivos temporários em " << FDir << std::endl;

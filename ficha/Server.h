@@ -6,7 +6,7 @@
 #include "Run.h"
 
 struct TServerOptions {
-  std::string Endereco = "127.0.0.1";
+  std::string Address = "127.0.0.1";
   int Port = 8080;                 // 0: one the system chooses (printed at start)
   TPrintOptions Print;             // database, plug-in, definition and sources of the prints
   std::string Program;             // the ficha program the prints run

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,12 +24,12 @@
 #if defined(FICHA_SIGNATURE)
 #include "PerRecord.h"
 #include "Signature.h"
-#include "host/report/Definition.h"
 #endif
 #include "Outputs.h"
 #include "Parallel.h"
 #include "Progress.h"
 #include "Plugin.h"
+#include "PrintSession.h"
 #include "Server.h"
 #include "demo/DemoDatabase.h"
 #include "host/dados/Backend.h"
@@ -84,17 +83,6 @@ std::string Refusal(const std::string& AValue, const std::vector<std::string>& A
   std::string List;
   for (const std::string& V : AAccepted) List += (List.empty() ? "" : ", ") + V;
   return Refusal(AValue, "aceitos: " + List);
-}
-
-std::string Map(const std::string& AOption, const std::string& AValue,
-                const std::map<std::string, std::string>& ATable) {
-  auto It = ATable.find(LowerCase(Trim(AValue)));
-  if (It == ATable.end()) {
-    std::vector<std::string> Keys;
-    for (const auto& [K, V] : ATable) Keys.push_back(K);
-    throw CLI::ValidationError(AOption, Refusal(AValue, Keys));
-  }
-  return It->second;
 }
 
 // A whole number within bounds, checked before CLI11 converts it, so that a word and a number out
@@ -171,29 +159,6 @@ std::string ParseErrorText(const CLI::App* AApp, const CLI::Error& AError) {
   return Text;
 }
 
-// The history codes the record knows; an unknown one would simply print nothing, unsaid.
-void CheckHistories(const std::string& AList) {
-  static const int KnownOnes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14};
-  std::size_t Start = 0;
-  while (Start <= AList.size()) {
-    std::size_t End = AList.find(';', Start);
-    if (End == std::string::npos) End = AList.size();
-    const std::string Item = Trim(AList.substr(Start, End - Start));
-    Start = End + 1;
-    if (Item.empty()) continue;
-    const auto Dash = Item.find('-');
-    std::int64_t From = 0, To = 0;
-    const bool Numbers = Dash == std::string::npos
-                             ? TryStrToInt(Item, From) && (To = From, true)
-                             : TryStrToInt(Item.substr(0, Dash), From) && TryStrToInt(Item.substr(Dash + 1), To);
-    bool Known = false;
-    for (int C : KnownOnes) Known = Known || (Numbers && From <= C && C <= To);
-    if (!Known)
-      throw CLI::ValidationError("--historicos", "código de histórico desconhecido " + QuoteIdent(Item) +
-                                                     " (aceitos: 1 a 11, 14 ou \"nenhum\")");
-  }
-}
-
 // The process's own peak memory since it started this program (Linux; empty elsewhere), for the
 // statistics line: a split run's children report theirs this way.
 std::string OwnPeak() {
@@ -203,13 +168,136 @@ std::string OwnPeak() {
   return "";
 }
 
-}  // namespace
+// A friendly option of the command line: its words, each standing for a code of the report
+// parameter it sets. Whether a code may be printed is the form definition's to say, not this table's.
+struct TWord {
+  const char* Word;
+  const char* Code;
+};
+struct TFriendlyOption {
+  const char* Option;
+  const char* Parameter;
+  std::vector<TWord> Words;
+  bool CodesToo;  // the parameter's own codes are taken as typed besides the words (--modelo 2)
+};
 
-int main(int argc, char** argv) {
-  UseUtf8Console();
+const TFriendlyOption CompaniesOption{"--empresas", "pCodigoEmpresa", {}, true};
+const TFriendlyOption ContractsOption{"--contratos", "pCodigoFuncContr", {}, true};
+const TFriendlyOption HistoriesOption{"--historicos", "pTipoCons", {{"nenhum", " "}}, true};
+const TFriendlyOption ModelOption{
+    "--modelo",
+    "pImprimirRodape",
+    {{"nenhum", "0"}, {"normal", "1"}, {"mte", "2"}, {"normal-hist", "3"}, {"mte-hist", "4"}},
+    true};
+const TFriendlyOption RelativesOption{"--parentes", "pParente", {}, true};
+const TFriendlyOption LastTwoOption{"--ultimos-dois", "pListarHistorico", {}, true};
+const TFriendlyOption UnionOption{
+    "--sindical", "pListarHistoricoSindical", {{"todas", "2"}, {"ultima", "0"}, {"ultimas-duas", "1"}}, false};
+const TFriendlyOption ContribTypesOption{"--tipos-contrib", "pTipoGRCSCHeck", {}, true};
+const TFriendlyOption NotesOption{"--observacoes", "pImprimeObserv", {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}, false};
+
+// The option's words whose codes the report takes (every word when its definition cannot be read:
+// the print then says why).
+std::string AcceptedWords(const TFriendlyOption& AOption, const TPrintOptions& APrint) {
+  std::unique_ptr<TPrintSession> Session;
+  try {
+    Session = std::make_unique<TPrintSession>(APrint);
+  } catch (const Exception&) {}
+  std::string List;
+  for (const TWord& W : AOption.Words)
+    if (!Session || Session->Fault(AOption.Parameter, W.Code).Text.empty())
+      List += (List.empty() ? "" : ", ") + std::string(W.Word);
+  return List;
+}
+
+// Everything the command line says, and the commands it runs. The options are bound to the members,
+// so the object stays where it was made.
+class TCommandLine {
+ public:
+  TCommandLine();
+  TCommandLine(const TCommandLine&) = delete;
+  TCommandLine& operator=(const TCommandLine&) = delete;
+  int Run(int argc, char** argv);
+
+ private:
+  void DeclareProgram();
+  void DeclarePrintOptions();
+  void DeclareSignatureOptions();
+  void DeclareRunOptions();
+  void DeclareDemo();
+  void DeclareServer();
+  void DeclareCopy();
+  void DeclareCheck();
+  void Parse(int argc, char** argv);
+  void AddFriendlyParameters();
+  void AddFriendly(const TFriendlyOption& AOption, const std::string& AValue);
+  void CheckHooks();
+  void AddNamedParameters();
+  int Execute();
+  int ShowVersion();
+  int MakeDemo();
+  void UseDemoDatabase();
+  int ServeForm();
+  int PrintCommand();
+  std::string RefusalText(const EParameterRefused& ARefused) const;
+  void PrintStatistics(const TPrintResult& AResult) const;
+  int FinalMessage(const TPrintResult& AResult) const;
+#if defined(FICHA_SIGNATURE)
+  int PreparePerRecordFiles();
+  int PrepareSignature();
+  int WriteRecordFilesOf(TPrintResult& AResult);
+  void SignDocument();
+#endif
+
   // The arguments reach the parser as UTF-8 text without the program path, so the name is given here.
   CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha.",
                "ficha"};
+  TPrintOptions Options;
+  std::vector<const TFriendlyOption*> Origins;  // by Options.Parameters' place: the friendly option, none for --param
+  bool AskedVersion = false;
+  std::string Companies, Contracts, Histories, Model, Relatives, UnionChoice, ContribTypes, Notes;
+  bool LastTwo = false;
+  std::vector<std::string> Params;
+  std::string SignWith, PasswordFile, PerRecordFolder, FileNamePattern;
+  bool VisibleSignature = false;
+  int Processes = 0;
+  bool SlicesInTurn = false;
+  bool Statistics = false;
+  CLI::App* Demo = nullptr;
+  std::string DemoOutput = "demo.db";
+  int DemoEmployees = 200;
+  unsigned DemoSeed = 1;
+  std::string DemoUpTo, DemoDatabase;
+  bool DemoReplace = false;
+  CLI::App* Server = nullptr;
+  TServerOptions ServerOptions;
+  CLI::App* Copy = nullptr;
+  std::string CopyFrom, CopyTo;
+  bool CopyReplace = false;
+  CLI::App* Check = nullptr;
+  std::string CheckDb;
+#if defined(FICHA_SIGNATURE)
+  std::unique_ptr<TOutputFile> WholeDocument;  // one file per record: the print's document, cut into them
+  std::unique_ptr<TSigner> Signer;
+  std::unique_ptr<TOutputFile> Signed;
+  std::string Output;  // the signed document's own name
+#endif
+};
+
+TCommandLine::TCommandLine() {
+  Options.DataDir = Utf8FromPath((ProgramDir() / FICHA_REL_DATADIR).lexically_normal());
+  Options.Plugin = Utf8FromPath(DefaultPlugin());
+  DeclareProgram();
+  DeclarePrintOptions();
+  DeclareSignatureOptions();
+  DeclareRunOptions();
+  DeclareDemo();
+  DeclareServer();
+  DeclareCopy();
+  DeclareCheck();
+}
+
+void TCommandLine::DeclareProgram() {
   App.footer(
       "Exemplos:\n"
       "  ficha                                   todas as fichas do banco de demonstração em fichas.pdf\n"
@@ -230,53 +318,50 @@ int main(int argc, char** argv) {
   App.get_formatter()->label("OPTIONS", "OPÇÕES");
   App.get_formatter()->label("SUBCOMMANDS", "SUBCOMANDOS");
   App.get_formatter()->label("REQUIRED", "OBRIGATÓRIO");
+}
 
-  TPrintOptions Op;
-  Op.DataDir = Utf8FromPath((ProgramDir() / FICHA_REL_DATADIR).lexically_normal());
-  Op.Plugin = Utf8FromPath(DefaultPlugin());
-  bool Versao = false;
-  std::string Empresas, Contratos, Historicos, Modelo, Relatives, UnionChoice, ContribTypes, Notes;
-  bool LastTwo = false;
-  std::vector<std::string> Params;
-
+void TCommandLine::DeclarePrintOptions() {
   App.add_option(
-         "--db", Op.Database,
+         "--db", Options.Database,
          "Banco de dados da folha: um arquivo SQLite, ou uma conexão PostgreSQL (postgresql://usuario@servidor/banco "
          "ou \"host=... dbname=...\"; a senha vem de PGPASSWORD, ~/.pgpass ou de um arquivo de serviço) "
          "(padrão: o banco de demonstração, criado no primeiro uso)")
       ->check(NonEmptyName());
   App.add_option("--param", Params, "Parâmetro do relatório NOME=VALOR (pode repetir)");
-  App.add_option("-o,--output", Op.Output,
+  App.add_option("-o,--output", Options.Output,
                  "Arquivo de saída (padrão: fichas.pdf, ou fichas.jsonl com --format json; - para a saída padrão)")
       ->check(NonEmptyName());
-  App.add_option("--trace", Op.Trace,
+  App.add_option("--trace", Options.Trace,
                  "Grava o rastro das chamadas do plug-in (uma linha JSON por evento; - para a saída padrão)")
       ->check(NonEmptyName());
-  App.add_option("--format", Op.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
+  App.add_option("--format", Options.Format, "Formato da saída: pdf, ou json (JSON Lines: uma linha por página)")
       ->type_name("pdf|json")
       ->check(OneOf({"pdf", "json"}));
-  App.add_option("--plugin", Op.Plugin,
+  App.add_option("--plugin", Options.Plugin,
                  "Biblioteca do plug-in: um caminho, ou um nome procurado também na pasta de plug-ins do programa "
                  "(padrão: o plug-in da ficha)")
       ->check(NonEmptyName());
-  App.add_option("--relatorio", Op.Definition, "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
+  App.add_option("--relatorio", Options.Definition,
+                 "Definição do relatório (padrão: reports/FichaRegPaisagem.report.json)")
       ->check(NonEmptyName());
-  App.add_option("--empresas", Empresas, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
-  App.add_option("--contratos", Contratos, "Contratos: códigos e faixas separados por ';'");
-  App.add_option("--historicos", Historicos,
+  App.add_option("--empresas", Companies, "Empresas: códigos e faixas separados por ';' (ex.: \"1;3-5\")");
+  App.add_option("--contratos", Contracts, "Contratos: códigos e faixas separados por ';'");
+  App.add_option("--historicos", Histories,
                  "Históricos a listar, códigos separados por ';': 1 salário, 2 afastamentos, 3 férias, "
                  "4 contribuições sindicais, 5 cargos, 6 escalas, 7 locais, 8 estabilidades, 9 anotações, "
                  "10 carga horária, 11 adicionais, 14 rescisão; \"nenhum\" para nenhum");
-  App.add_option("--modelo", Modelo, "Modelo da ficha: nenhum, normal, mte, normal-hist, mte-hist (ou 0 a 4)");
+  App.add_option("--modelo", Model, "Modelo da ficha: nenhum, normal, mte, normal-hist, mte-hist (ou 0 a 4)");
   App.add_option("--parentes", Relatives, "Códigos de parentesco listados como dependentes (ex.: \"01;02;03\")");
   App.add_flag("--ultimos-dois", LastTwo, "Lista só os dois últimos registros de cada histórico");
   App.add_option("--sindical", UnionChoice, "Contribuições sindicais: todas, ultima, ultimas-duas");
   App.add_option("--tipos-contrib", ContribTypes, "Tipos de contribuição sindical (1 a 5) separados por ';'");
   App.add_option("--observacoes", Notes, "Imprime a observação das anotações: sim ou nao");
-  App.add_option("--autor", Op.Author,
+  App.add_option("--autor", Options.Author,
                  "Autor gravado no PDF (padrão: o nome da empresa impressa, ou das empresas, separados por \";\")")
       ->type_name("TEXTO");
-  std::string SignWith, PasswordFile;
+}
+
+void TCommandLine::DeclareSignatureOptions() {
 #if defined(FICHA_SIGNATURE)
   App.add_option("--assinar", SignWith,
                  "Assina o PDF com o certificado digital da empresa (arquivo PKCS#12, .p12 ou .pfx); a senha vem "
@@ -284,7 +369,6 @@ int main(int argc, char** argv) {
       ->check(NonEmptyName());
   App.add_option("--senha-arquivo", PasswordFile, "Arquivo cuja primeira linha é a senha do certificado de --assinar")
       ->check(NonEmptyName());
-  std::string PerRecordFolder, FileNamePattern;
   App.add_option("--uma-por-ficha", PerRecordFolder,
                  "Grava cada ficha num arquivo seu nesta pasta (criada se não existir), em vez de um só arquivo")
       ->type_name("PASTA")
@@ -294,12 +378,13 @@ int main(int argc, char** argv) {
                  "(padrão: {empresa}-{contrato}-{nome}.pdf, ou .jsonl com --format json); nomes repetidos "
                  "ganham -2, -3...")
       ->type_name("MODELO");
-  bool VisibleSignature = false;
   App.add_flag("--assinatura-visivel", VisibleSignature,
                "Com --assinar, mostra na margem de baixo da última folha de cada ficha quem assinou e quando");
 #endif
-  App.add_flag("--version", Versao, "Mostra a versão do programa e a do plug-in e sai");
-  int Processes = 0;
+}
+
+void TCommandLine::DeclareRunOptions() {
+  App.add_flag("--version", AskedVersion, "Mostra a versão do programa e a do plug-in e sai");
   App.add_option("--processos", Processes,
                  "Processos que imprimem ao mesmo tempo (padrão: o número de núcleos; 1: um só). As fichas são "
                  "cortadas em faixas contíguas, mais faixas que processos e cada vez menores; cada processo livre "
@@ -310,40 +395,36 @@ int main(int argc, char** argv) {
       ->type_name("N")
       ->check(Interval(1, 256, "1 a 256"));
   // For the child processes of a split run.
-  App.add_option("--fatia", Op.Slice)->group("");
-  bool SlicesInTurn = false;
+  App.add_option("--fatia", Options.Slice)->group("");
   App.add_flag("--fatias", SlicesInTurn)->group("");
-  App.add_flag("--sem-folha-continua", Op.NoContinuousSheet)->group("");
+  App.add_flag("--sem-folha-continua", Options.NoContinuousSheet)->group("");
   // A split run's processes tell the parent each record's sheets and names (files per record).
-  App.add_flag("--listar-fichas", Op.ListRecords)->group("");
-  App.add_option("--instantaneo", Op.Snapshot)->group("");
+  App.add_flag("--listar-fichas", Options.ListRecords)->group("");
+  App.add_option("--instantaneo", Options.Snapshot)->group("");
   // The bound after which a split run ends a silent child; the tests shorten it.
-  App.add_option("--silencio-maximo", Op.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
+  App.add_option("--silencio-maximo", Options.SilenceSeconds)->group("")->check(CLI::PositiveNumber);
   // Hooks for the tests and benchmarks, kept out of the help: stop after that many records as
   // Ctrl-C would; print the SQL statement counts at the end.
-  App.add_option("--parar-apos", Op.StopAt)->group("");
+  App.add_option("--parar-apos", Options.StopAt)->group("");
   // Waits at the start of that record of the whole run until the test removes the file --pausa
   // (Progress.h); for the form server, in each print it starts.
-  App.add_option("--pausar-em", Op.PauseAt)->group("")->check(CLI::PositiveNumber);
-  App.add_option("--pausa", Op.PauseFile)->group("");
+  App.add_option("--pausar-em", Options.PauseAt)->group("")->check(CLI::PositiveNumber);
+  App.add_option("--pausa", Options.PauseFile)->group("");
   // For a parent that shows the progress itself (ficha servidor runs each print as a child).
-  App.add_option("--progress-fd", Op.ProgressDescriptor)->group("")->check(CLI::NonNegativeNumber);
-  bool Statistics = false;
+  App.add_option("--progress-fd", Options.ProgressDescriptor)->group("")->check(CLI::NonNegativeNumber);
   App.add_flag("--estatisticas", Statistics)->group("");
+}
 
-  CLI::App* Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
+void TCommandLine::DeclareDemo() {
+  Demo = App.add_subcommand("demo", "Cria um banco de demonstração");
   Demo->group("Subcomandos");
   // A subcommand makes its help flag before the group default reaches it.
   Demo->get_help_ptr()->group("Opções");
-  std::string DemoOutput = "demo.db";
-  int DemoEmployees = 200;
-  unsigned DemoSeed = 1;
   Demo->add_option("-o,--output", DemoOutput, "Arquivo do banco a criar (não pode existir)")->check(NonEmptyName());
   Demo->add_option("--funcionarios,--employees", DemoEmployees, "Número de contratos")
       ->type_name("N")
       ->check(Interval(1, 1000000, "1 a 1000000"));
   Demo->add_option("--semente,--seed", DemoSeed, "Semente dos dados");
-  std::string DemoUpTo;
   Demo->add_option("--ate", DemoUpTo, "Mês até o qual vão os dados, AAAA-MM (padrão: o mês corrente)")
       ->type_name("AAAA-MM")
       ->check(CLI::Validator(
@@ -353,39 +434,38 @@ int main(int argc, char** argv) {
                                        std::to_string(KDemoLastMonth.Year) + "-12");
           },
           ""));
-  std::string DemoDatabase;
-  bool DemoReplace = false;
   Demo->add_option("--db", DemoDatabase, "Grava num banco PostgreSQL (conexão como em --db) em vez de um arquivo")
       ->check(NonEmptyName());
   Demo->add_flag("--substituir", DemoReplace, "Recria as tabelas da folha quando o banco PostgreSQL já as tem");
+}
 
-  CLI::App* Server = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
+void TCommandLine::DeclareServer() {
+  Server = App.add_subcommand("servidor", "Abre o formulário do relatório no navegador (servidor local)");
   Server->group("Subcomandos");
   Server->get_help_ptr()->group("Opções");
   Server->fallthrough();
-  TServerOptions ServerOp;
-  Server->add_option("--endereco", ServerOp.Endereco, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)")
+  Server->add_option("--endereco", ServerOptions.Address, "Endereço de escuta (padrão: 127.0.0.1, só esta máquina)")
       ->check(NonEmptyName());
-  Server->add_option("--porta", ServerOp.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
+  Server->add_option("--porta", ServerOptions.Port, "Porta (padrão: 8080; 0 escolhe uma livre)")
       ->type_name("PORTA")
       ->check(Interval(0, 65535, ""));
-  Server->add_option("--nome", ServerOp.Names,
+  Server->add_option("--nome", ServerOptions.Names,
                      "Outro nome pelo qual as outras máquinas chegam a este servidor (pode repetir)");
-  Server->add_option("--registro", ServerOp.LogFile,
+  Server->add_option("--registro", ServerOptions.LogFile,
                      "Arquivo onde o registro de acessos também é gravado (sessões, impressões, downloads)");
   Server
-      ->add_option("--impressoes", ServerOp.PrintsAtOnce,
+      ->add_option("--impressoes", ServerOptions.PrintsAtOnce,
                    "Impressões ao mesmo tempo (padrão: uma por núcleo; as outras esperam na fila)")
       ->check(CLI::NonNegativeNumber);
   // For tests that tell a server that makes room from one that only waits for the deadline.
-  Server->add_option("--prazo-pedido", ServerOp.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
+  Server->add_option("--prazo-pedido", ServerOptions.RequestDeadline)->group("")->check(CLI::NonNegativeNumber);
+}
 
-  CLI::App* Copy = App.add_subcommand(
+void TCommandLine::DeclareCopy() {
+  Copy = App.add_subcommand(
       "copiar", "Copia as tabelas da folha de um banco para outro (SQLite ou PostgreSQL, nos dois sentidos)");
   Copy->group("Subcomandos");
   Copy->get_help_ptr()->group("Opções");
-  std::string CopyFrom, CopyTo;
-  bool CopyReplace = false;
   Copy->add_option("--de", CopyFrom, "Banco de origem (arquivo SQLite ou conexão PostgreSQL, como em --db)")
       ->required()
       ->check(NonEmptyName());
@@ -395,242 +475,328 @@ int main(int argc, char** argv) {
   Copy->add_flag("--substituir", CopyReplace,
                  "Troca os dados da folha que o destino já tem pelos da origem (sem isto, um destino com dados é "
                  "recusado)");
+}
 
-  CLI::App* Check = App.add_subcommand("verificar", "Diz que tabelas e colunas da folha faltam num banco");
+void TCommandLine::DeclareCheck() {
+  Check = App.add_subcommand("verificar", "Diz que tabelas e colunas da folha faltam num banco");
   Check->group("Subcomandos");
   Check->get_help_ptr()->group("Opções");
-  std::string CheckDb;
   Check->add_option("--db", CheckDb, "Banco a verificar (arquivo SQLite ou conexão PostgreSQL)")
       ->required()
       ->check(NonEmptyName());
+}
 
-  try {
-    // CLI11 takes the arguments last to first.
-    std::vector<std::string> Arguments = Utf8Arguments(argc, argv);
-    if (!Arguments.empty()) Arguments.erase(Arguments.begin());
-    std::reverse(Arguments.begin(), Arguments.end());
-    App.parse(Arguments);
-    if (!Empresas.empty()) Op.Parameters.emplace_back("pCodigoEmpresa", Empresas);
-    if (!Contratos.empty()) Op.Parameters.emplace_back("pCodigoFuncContr", Contratos);
-    if (!Historicos.empty() && !SameText(Trim(Historicos), "nenhum")) CheckHistories(Historicos);
-    if (!Historicos.empty())
-      Op.Parameters.emplace_back("pTipoCons", SameText(Trim(Historicos), "nenhum") ? std::string(" ") : Historicos);
-    if (!Modelo.empty())
-      Op.Parameters.emplace_back("pImprimirRodape", Map("--modelo", Modelo,
-                                                        {{"nenhum", "0"},
-                                                         {"normal", "1"},
-                                                         {"mte", "2"},
-                                                         {"normal-hist", "3"},
-                                                         {"mte-hist", "4"},
-                                                         {"0", "0"},
-                                                         {"1", "1"},
-                                                         {"2", "2"},
-                                                         {"3", "3"},
-                                                         {"4", "4"}}));
-    if (!Relatives.empty()) Op.Parameters.emplace_back("pParente", Relatives);
-    if (LastTwo) Op.Parameters.emplace_back("pListarHistorico", "1");
-    if (!UnionChoice.empty())
-      Op.Parameters.emplace_back(
-          "pListarHistoricoSindical",
-          Map("--sindical", UnionChoice, {{"todas", "2"}, {"ultima", "0"}, {"ultimas-duas", "1"}}));
-    if (!ContribTypes.empty()) Op.Parameters.emplace_back("pTipoGRCSCHeck", ContribTypes);
-    if (!Notes.empty())
-      Op.Parameters.emplace_back("pImprimeObserv",
-                                 Map("--observacoes", Notes, {{"sim", "1"}, {"nao", "0"}, {"não", "0"}}));
-      // A descriptor that is not open would be taken by the next file the print opens (the database).
-#if defined(_WIN32)
-    if (Op.ProgressDescriptor >= 0 && _get_osfhandle(Op.ProgressDescriptor) == -1)
-#else
-    if (Op.ProgressDescriptor >= 0 && ::fcntl(Op.ProgressDescriptor, F_GETFD) == -1)
-#endif
-      throw CLI::ValidationError("--progress-fd",
-                                 "o descritor " + std::to_string(Op.ProgressDescriptor) + " não está aberto");
-    if (Op.PauseAt > 0 && Op.PauseFile.empty() && !*Server)
-      throw CLI::ValidationError("--pausar-em", "precisa de --pausa ARQUIVO");
-    // --param comes last so it wins over the friendly options.
-    for (const std::string& P : Params) {
-      const auto Equal = P.find('=');
-      if (Equal == std::string::npos || Equal == 0)
-        throw CLI::ValidationError("--param", "esperado NOME=VALOR, recebido " + QuoteIdent(P));
-      Op.Parameters.emplace_back(P.substr(0, Equal), P.substr(Equal + 1));
+void TCommandLine::Parse(int argc, char** argv) {
+  // CLI11 takes the arguments last to first.
+  std::vector<std::string> Arguments = Utf8Arguments(argc, argv);
+  if (!Arguments.empty()) Arguments.erase(Arguments.begin());
+  std::reverse(Arguments.begin(), Arguments.end());
+  App.parse(Arguments);
+  AddFriendlyParameters();
+  CheckHooks();
+  AddNamedParameters();
+}
+
+// A word of the option's stands for its code; a value that is none of them is the parameter's own
+// code when the option takes codes, and refused here when it takes only words.
+void TCommandLine::AddFriendly(const TFriendlyOption& AOption, const std::string& AValue) {
+  std::string Code = AValue;
+  bool Word = false;
+  for (const TWord& W : AOption.Words)
+    if (LowerCase(Trim(AValue)) == W.Word) {
+      Code = W.Code;
+      Word = true;
     }
+  if (!Word && !AOption.Words.empty()) {
+    if (!AOption.CodesToo)
+      throw CLI::ValidationError(AOption.Option, Refusal(AValue, "aceitos: " + AcceptedWords(AOption, Options)));
+    Code = Trim(AValue);
+  }
+  Options.Parameters.emplace_back(AOption.Parameter, Code);
+  Origins.push_back(&AOption);
+}
+
+void TCommandLine::AddFriendlyParameters() {
+  if (!Companies.empty()) AddFriendly(CompaniesOption, Companies);
+  if (!Contracts.empty()) AddFriendly(ContractsOption, Contracts);
+  if (!Histories.empty()) AddFriendly(HistoriesOption, Histories);
+  if (!Model.empty()) AddFriendly(ModelOption, Model);
+  if (!Relatives.empty()) AddFriendly(RelativesOption, Relatives);
+  if (LastTwo) AddFriendly(LastTwoOption, "1");
+  if (!UnionChoice.empty()) AddFriendly(UnionOption, UnionChoice);
+  if (!ContribTypes.empty()) AddFriendly(ContribTypesOption, ContribTypes);
+  if (!Notes.empty()) AddFriendly(NotesOption, Notes);
+}
+
+void TCommandLine::CheckHooks() {
+  // A descriptor that is not open would be taken by the next file the print opens (the database).
+#if defined(_WIN32)
+  if (Options.ProgressDescriptor >= 0 && _get_osfhandle(Options.ProgressDescriptor) == -1)
+#else
+  if (Options.ProgressDescriptor >= 0 && ::fcntl(Options.ProgressDescriptor, F_GETFD) == -1)
+#endif
+    throw CLI::ValidationError("--progress-fd",
+                               "o descritor " + std::to_string(Options.ProgressDescriptor) + " não está aberto");
+  if (Options.PauseAt > 0 && Options.PauseFile.empty() && !*Server)
+    throw CLI::ValidationError("--pausar-em", "precisa de --pausa ARQUIVO");
+}
+
+// --param comes last so it wins over the friendly options.
+void TCommandLine::AddNamedParameters() {
+  for (const std::string& P : Params) {
+    const auto Equal = P.find('=');
+    if (Equal == std::string::npos || Equal == 0)
+      throw CLI::ValidationError("--param", "esperado NOME=VALOR, recebido " + QuoteIdent(P));
+    Options.Parameters.emplace_back(P.substr(0, Equal), P.substr(Equal + 1));
+    Origins.push_back(nullptr);
+  }
+}
+
+int TCommandLine::ShowVersion() {
+  std::cout << "ficha " << FICHA_VERSION << '\n';
+  TPlugin Plugin(Options.Plugin);
+  std::cout << "plug-in " << fs::path(Options.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
+  return 0;
+}
+
+int TCommandLine::MakeDemo() {
+  if (IsPostgresConnection(DemoDatabase)) {
+    CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Options.DataDir) / "db" / "schema.sql"),
+                               DemoEmployees, DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo),
+                               DemoReplace);
+    std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
+    return 0;
+  }
+  if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
+  CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Options.DataDir) / "db" / "schema.sql"), DemoEmployees,
+                     DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
+  std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
+  return 0;
+}
+
+void TCommandLine::UseDemoDatabase() {
+  Options.Database = Utf8FromPath(DefaultDemoDatabase());
+  if (!fs::exists(PathFromUtf8(Options.Database))) {
+    std::cerr << "Criando o banco de demonstração em " << Options.Database << "...\n";
+    CreateDemoDatabase(Options.Database, Utf8FromPath(PathFromUtf8(Options.DataDir) / "db" / "schema.sql"), 200, 1,
+                       CurrentMonth());
+  }
+}
+
+int TCommandLine::ServeForm() {
+  ServerOptions.Print = Options;
+  ServerOptions.Program = (ProgramDir() / "ficha").string();
+  ServerOptions.Certificate = SignWith;
+  ServerOptions.PasswordFile = PasswordFile;
+  return RunServer(ServerOptions);
+}
+
+#if defined(FICHA_SIGNATURE)
+// One file per record: the print writes its document beside the files, which are cut from it.
+// Gives 2 for a usage error, 0 to go on.
+int TCommandLine::PreparePerRecordFiles() {
+  if (PerRecordFolder.empty()) return 0;
+  if (App.count("--output") > 0) {
+    std::cerr << "ficha: --uma-por-ficha: grava numa pasta; não use -o com ela\nUse --help para ver as opções.\n";
+    return 2;
+  }
+  const TPrintSession Session(Options);
+  const TReportDefinition& Definition = Session.Definition();
+  std::vector<std::string> Names;
+  for (const auto& [N, Field] : Definition.FileNames) Names.push_back(N);
+  if (Names.empty())
+    throw Exception("o relatório " + Definition.File + " não diz como nomear um arquivo por ficha (\"fileNames\")");
+  if (FileNamePattern.empty())
+    FileNamePattern =
+        Options.Format == "json" ? "{empresa}-{contrato}-{nome}.jsonl" : "{empresa}-{contrato}-{nome}.pdf";
+  try {
+    CheckFileNamePattern(FileNamePattern, Names);
+  } catch (const Exception& E) {
+    std::cerr << "ficha: --nome-arquivo: " << E.Message() << "\nUse --help para ver as opções.\n";
+    return 2;
+  }
+  std::error_code Error;
+  fs::create_directories(PathFromUtf8(PerRecordFolder), Error);
+  if (!fs::is_directory(PathFromUtf8(PerRecordFolder)))
+    throw Exception("--uma-por-ficha: não foi possível criar a pasta " + PerRecordFolder +
+                    (Error ? ": " + SystemReason(Error.value()) : std::string()));
+  WholeDocument = std::make_unique<TOutputFile>(
+      Utf8FromPath(PathFromUtf8(PerRecordFolder) / (Options.Format == "json" ? "fichas.jsonl" : "fichas.pdf")),
+      TOutputFile::TMode::NameOnly);
+  Options.Output = WholeDocument->Path();
+  Options.ListRecords = true;
+  return 0;
+}
+
+// The certificate is checked before anything is printed: a wrong password or an expired
+// certificate costs a second, not a whole run. Gives 2 for a usage error, 0 to go on.
+int TCommandLine::PrepareSignature() {
+  Output = Options.Output;
+  if (!SignWith.empty()) {
+    if (Options.Format == "json") {
+      std::cerr << "ficha: --assinar: só um PDF pode ser assinado (não com --format json)\nUse --help para ver as "
+                   "opções.\n";
+      return 2;
+    }
+    CheckOutputs({{"-o", Options.Output}, {"--trace", Options.Trace}},
+                 {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
+    Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
+    Signer->SetVisible(VisibleSignature);
+  }
+  if (Signer && !WholeDocument) {
+    // The signature goes at the end of the finished file, which a stream cannot give back.
+    const fs::file_status Kind = fs::status(PathFromUtf8(Options.Output));
+    if (Options.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
+      throw Exception("--assinar precisa de um arquivo de saída (não a saída padrão, um FIFO ou um dispositivo)");
+    // The print writes the document beside its target under a name of its own; it takes the
+    // target's name only once signed.
+    Signed = std::make_unique<TOutputFile>(Options.Output, TOutputFile::TMode::NameOnly);
+    Options.Output = Signed->Path();
+  }
+  return 0;
+}
+
+int TCommandLine::WriteRecordFilesOf(TPrintResult& AResult) {
+  std::vector<TRecordEntry> Records = std::move(AResult.Records);
+  if (Records.size() > static_cast<std::size_t>(AResult.Printed))
+    Records.resize(static_cast<std::size_t>(AResult.Printed));
+  const TRecordFilesResult Files = WriteRecordFiles(WholeDocument->Path(), Options.Format, Records, PerRecordFolder,
+                                                    FileNamePattern, Options.Author, Signer.get());
+  WholeDocument->Discard();
+  PrintStatistics(AResult);
+  if (AResult.WasInterrupted) {
+    std::cerr << "Impressão interrompida: " << Files.Written << " de " << AResult.Total << " fichas gravadas em "
+              << PerRecordFolder << ", uma por arquivo; a partir da ficha " << Files.Written + 1
+              << " nenhuma foi gravada.\n";
+    return 130;
+  }
+  std::cerr << "Fichas gravadas em " << Utf8FromPath(fs::absolute(PathFromUtf8(PerRecordFolder))) << " ("
+            << Files.Written << " arquivos, " << AResult.Pages << " páginas)\n";
+  return 0;
+}
+
+// A stopped print keeps its complete records, and they are as much the employer's as a full run's.
+void TCommandLine::SignDocument() {
+  if (!Signer) return;
+  Signer->SignFile(Signed->Path());
+  Signed->Complete();
+  Options.Output = Output;
+}
+#endif
+
+void TCommandLine::PrintStatistics(const TPrintResult& AResult) const {
+  if (Statistics)
+    std::cerr << "estatisticas: fichas=" << AResult.Printed << " paginas=" << AResult.Pages
+              << " preparados=" << AResult.Prepared << " executados=" << AResult.Executed
+              << (AResult.DetailText.empty() ? "" : " ") << AResult.DetailText << OwnPeak() << '\n';
+}
+
+int TCommandLine::FinalMessage(const TPrintResult& AResult) const {
+  PrintStatistics(AResult);
+  if (AResult.WasInterrupted && !AResult.Message.empty()) {
+    std::cerr << AResult.Message << '\n';
+    return 130;
+  }
+  if (AResult.WasInterrupted) {
+    std::cerr << "Impressão interrompida: " << AResult.Printed << " de " << AResult.Total
+              << " fichas impressas; o arquivo "
+              << (Options.Output == "-" ? std::string("na saída padrão") : Options.Output)
+              << " está incompleto (parcial).\n";
+    return 130;
+  }
+  std::cerr << "Fichas gravadas "
+            << (Options.Output == "-" ? std::string("na saída padrão")
+                                      : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Options.Output))))
+            << " (" << AResult.Printed << " fichas, " << AResult.Pages << " páginas)\n";
+  return 0;
+}
+
+// A value refused, named as the user gave it: the friendly option with its words, or --param.
+std::string TCommandLine::RefusalText(const EParameterRefused& ARefused) const {
+  const TFriendlyOption* Origin = ARefused.Index < Origins.size() ? Origins[ARefused.Index] : nullptr;
+  if (Origin == nullptr) return ARefused.Message();
+  if (ARefused.Fault.Accepted.empty()) return std::string(Origin->Option) + ": " + ARefused.Fault.Text;
+  const std::string Words = AcceptedWords(*Origin, Options);
+  std::string Accepted = Origin->CodesToo ? ARefused.Fault.Accepted : std::string();
+  if (!Words.empty()) Accepted += (Accepted.empty() ? "aceitos: " : "; ou ") + Words;
+  return std::string(Origin->Option) + ": " + Refusal(ARefused.Fault.Item, Accepted);
+}
+
+int TCommandLine::PrintCommand() {
+  if (Options.Output.empty()) Options.Output = Options.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
+#if defined(FICHA_SIGNATURE)
+  if (const int Code = PreparePerRecordFiles(); Code != 0) return Code;
+  if (const int Code = PrepareSignature(); Code != 0) return Code;
+#endif
+#if !defined(NHOST_HAS_PDF)
+  if (Options.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
+#endif
+#if defined(SIGPIPE)
+  if (Options.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
+#endif
+  if (SlicesInTurn) {
+    if (Options.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
+    return PrintSlicesInTurn(Options) ? 130 : 0;
+  }
+  TPrintResult R;
+  try {
+    R = Processes == 1 || !Options.Slice.empty() ? PrintRecords(Options, stderr)
+                                                 : PrintInParallel(Options, Processes, stderr);
+  } catch (const EParameterRefused& E) {
+    // A value the report cannot take is a usage error, as any option's.
+    std::cerr << "ficha: " << SingleLine(RefusalText(E)) << "\nUse --help para ver as opções.\n";
+    return 2;
+  }
+#if defined(FICHA_SIGNATURE)
+  if (WholeDocument) return WriteRecordFilesOf(R);
+  SignDocument();
+#endif
+  return FinalMessage(R);
+}
+
+int TCommandLine::Execute() {
+  // SIGINT too until the print installs its own stop: a demo database is never kept half made.
+  InstallSignalCleanup(true);
+  if (AskedVersion) return ShowVersion();
+  if (*Demo) return MakeDemo();
+  if (*Check) return CheckDatabase(CheckDb, Options.DataDir, std::cout);
+  if (*Copy) {
+    CopyDatabase(CopyFrom, CopyTo, CopyReplace, Options.DataDir, std::cerr);
+    return 0;
+  }
+  if (Options.Database.empty()) UseDemoDatabase();
+  if (*Server) return ServeForm();
+  return PrintCommand();
+}
+
+int TCommandLine::Run(int argc, char** argv) {
+  try {
+    Parse(argc, argv);
   } catch (const CLI::ParseError& E) {
     const int Code = App.exit(E);
     return Code == 0 ? 0 : 2;
   }
-
   try {
-    // SIGINT too until the print installs its own stop: a demo database is never kept half made.
-    InstallSignalCleanup(true);
-    if (Versao) {
-      std::cout << "ficha " << FICHA_VERSION << '\n';
-      TPlugin Plugin(Op.Plugin);
-      std::cout << "plug-in " << fs::path(Op.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
-      return 0;
-    }
-    if (*Demo && IsPostgresConnection(DemoDatabase)) {
-      CreatePostgresDemoDatabase(DemoDatabase, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"),
-                                 DemoEmployees, DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo),
-                                 DemoReplace);
-      std::cerr << "Banco de demonstração gravado no PostgreSQL (" << DemoEmployees << " contratos)\n";
-      return 0;
-    }
-    if (*Demo) {
-      if (!DemoDatabase.empty()) DemoOutput = DemoDatabase;
-      CreateDemoDatabase(DemoOutput, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"), DemoEmployees,
-                         DemoSeed, DemoUpTo.empty() ? CurrentMonth() : *DemoMonth(DemoUpTo));
-      std::cerr << "Banco de demonstração criado em " << DemoOutput << " (" << DemoEmployees << " contratos)\n";
-      return 0;
-    }
-    if (*Check) return CheckDatabase(CheckDb, Op.DataDir, std::cout);
-    if (*Copy) {
-      CopyDatabase(CopyFrom, CopyTo, CopyReplace, Op.DataDir, std::cerr);
-      return 0;
-    }
-    if (Op.Database.empty()) {
-      Op.Database = Utf8FromPath(DefaultDemoDatabase());
-      if (!fs::exists(PathFromUtf8(Op.Database))) {
-        std::cerr << "Criando o banco de demonstração em " << Op.Database << "...\n";
-        CreateDemoDatabase(Op.Database, Utf8FromPath(PathFromUtf8(Op.DataDir) / "db" / "schema.sql"), 200, 1,
-                           CurrentMonth());
-      }
-    }
-    if (*Server) {
-      ServerOp.Print = Op;
-      ServerOp.Program = (ProgramDir() / "ficha").string();
-      ServerOp.Certificate = SignWith;
-      ServerOp.PasswordFile = PasswordFile;
-      return RunServer(ServerOp);
-    }
-    if (Op.Output.empty()) Op.Output = Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
-#if defined(FICHA_SIGNATURE)
-    // One file per record: the print writes its document beside the files, which are cut from it.
-    std::unique_ptr<TOutputFile> WholeDocument;
-    if (!PerRecordFolder.empty()) {
-      if (App.count("--output") > 0) {
-        std::cerr << "ficha: --uma-por-ficha: grava numa pasta; não use -o com ela\nUse --help para ver as opções.\n";
-        return 2;
-      }
-      const TReportDefinition Definition = LoadDefinition(DefinitionPath(Op));
-      std::vector<std::string> Names;
-      for (const auto& [N, Field] : Definition.FileNames) Names.push_back(N);
-      if (Names.empty())
-        throw Exception("o relatório " + Definition.File + " não diz como nomear um arquivo por ficha (\"fileNames\")");
-      if (FileNamePattern.empty())
-        FileNamePattern = Op.Format == "json" ? "{empresa}-{contrato}-{nome}.jsonl" : "{empresa}-{contrato}-{nome}.pdf";
-      try {
-        CheckFileNamePattern(FileNamePattern, Names);
-      } catch (const Exception& E) {
-        std::cerr << "ficha: --nome-arquivo: " << E.Message() << "\nUse --help para ver as opções.\n";
-        return 2;
-      }
-      std::error_code Error;
-      fs::create_directories(PathFromUtf8(PerRecordFolder), Error);
-      if (!fs::is_directory(PathFromUtf8(PerRecordFolder)))
-        throw Exception("--uma-por-ficha: não foi possível criar a pasta " + PerRecordFolder +
-                        (Error ? ": " + SystemReason(Error.value()) : std::string()));
-      WholeDocument = std::make_unique<TOutputFile>(
-          Utf8FromPath(PathFromUtf8(PerRecordFolder) / (Op.Format == "json" ? "fichas.jsonl" : "fichas.pdf")),
-          TOutputFile::TMode::NameOnly);
-      Op.Output = WholeDocument->Path();
-      Op.ListRecords = true;
-    }
-    // The certificate is checked before anything is printed: a wrong password or an expired
-    // certificate costs a second, not a whole run.
-    std::unique_ptr<TSigner> Signer;
-    std::unique_ptr<TOutputFile> Signed;
-    const std::string Output = Op.Output;
-    if (!SignWith.empty()) {
-      if (Op.Format == "json") {
-        std::cerr << "ficha: --assinar: só um PDF pode ser assinado (não com --format json)\nUse --help para ver as "
-                     "opções.\n";
-        return 2;
-      }
-      CheckOutputs({{"-o", Op.Output}, {"--trace", Op.Trace}},
-                   {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
-      Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
-      Signer->SetVisible(VisibleSignature);
-    }
-    if (Signer && !WholeDocument) {
-      // The signature goes at the end of the finished file, which a stream cannot give back.
-      const fs::file_status Kind = fs::status(PathFromUtf8(Op.Output));
-      if (Op.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
-        throw Exception("--assinar precisa de um arquivo de saída (não a saída padrão, um FIFO ou um dispositivo)");
-      // The print writes the document beside its target under a name of its own; it takes the
-      // target's name only once signed.
-      Signed = std::make_unique<TOutputFile>(Op.Output, TOutputFile::TMode::NameOnly);
-      Op.Output = Signed->Path();
-    }
-#endif
-#if !defined(NHOST_HAS_PDF)
-    if (Op.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
-#endif
-#if defined(SIGPIPE)
-    if (Op.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
-#endif
-    auto PrintStatistics = [Statistics](const TPrintResult& R) {
-      if (Statistics)
-        std::cerr << "estatisticas: fichas=" << R.Printed << " paginas=" << R.Pages << " preparados=" << R.Prepared
-                  << " executados=" << R.Executed << (R.DetailText.empty() ? "" : " ") << R.DetailText << OwnPeak()
-                  << '\n';
-    };
-    if (SlicesInTurn) {
-      if (Op.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
-      return PrintSlicesInTurn(Op) ? 130 : 0;
-    }
-    TPrintResult R =
-        Processes == 1 || !Op.Slice.empty() ? PrintRecords(Op, stderr) : PrintInParallel(Op, Processes, stderr);
-#if defined(FICHA_SIGNATURE)
-    if (WholeDocument) {
-      std::vector<TRecordEntry> Records = std::move(R.Records);
-      if (Records.size() > static_cast<std::size_t>(R.Printed)) Records.resize(static_cast<std::size_t>(R.Printed));
-      const TRecordFilesResult Files = WriteRecordFiles(WholeDocument->Path(), Op.Format, Records, PerRecordFolder,
-                                                        FileNamePattern, Op.Author, Signer.get());
-      WholeDocument->Discard();
-      PrintStatistics(R);
-      if (R.WasInterrupted) {
-        std::cerr << "Impressão interrompida: " << Files.Written << " de " << R.Total << " fichas gravadas em "
-                  << PerRecordFolder << ", uma por arquivo; a partir da ficha " << Files.Written + 1
-                  << " nenhuma foi gravada.\n";
-        return 130;
-      }
-      std::cerr << "Fichas gravadas em " << Utf8FromPath(fs::absolute(PathFromUtf8(PerRecordFolder))) << " ("
-                << Files.Written << " arquivos, " << R.Pages << " páginas)\n";
-      return 0;
-    }
-    // A stopped print keeps its complete records, and they are as much the employer's as a full run's.
-    if (Signer) {
-      Signer->SignFile(Signed->Path());
-      Signed->Complete();
-      Op.Output = Output;
-    }
-#endif
-    PrintStatistics(R);
-    if (R.WasInterrupted && !R.Message.empty()) {
-      std::cerr << R.Message << '\n';
-      return 130;
-    }
-    if (R.WasInterrupted) {
-      std::cerr << "Impressão interrompida: " << R.Printed << " de " << R.Total << " fichas impressas; o arquivo "
-                << (Op.Output == "-" ? std::string("na saída padrão") : Op.Output) << " está incompleto (parcial).\n";
-      return 130;
-    }
-    std::cerr << "Fichas gravadas "
-              << (Op.Output == "-" ? std::string("na saída padrão")
-                                   : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Op.Output))))
-              << " (" << R.Printed << " fichas, " << R.Pages << " páginas)\n";
-    return 0;
+    return Execute();
   } catch (const std::exception& E) {
     // A database without the payroll tables fails on whichever statement comes first; what it
     // lacks is the cause worth saying.
     std::string Diagnosis;
     if (dynamic_cast<const EDatabaseError*>(&E) != nullptr && !*Copy && !*Check && !*Demo)
-      Diagnosis = SchemaDiagnosis(Op.Database, Op.DataDir);
+      Diagnosis = SchemaDiagnosis(Options.Database, Options.DataDir);
     // Whatever the message carries (a path, a value from the database), it stays one line.
     const std::string Text = SingleLine(Diagnosis.empty() ? E.what() : Diagnosis);
     std::cerr << "ficha: erro: " << Text << '\n';
     // A split run's parent reads its child's error as a message, never off the text above.
-    if (SlicesInTurn && Op.ProgressDescriptor >= 0) SendLine(Op.ProgressDescriptor, ErrorMessage(Text));
+    if (SlicesInTurn && Options.ProgressDescriptor >= 0) SendLine(Options.ProgressDescriptor, ErrorMessage(Text));
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  UseUtf8Console();
+  TCommandLine CommandLine;
+  return CommandLine.Run(argc, argv);
 }

@@ -423,7 +423,7 @@ TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
     std::string Args, Message;
     int Code;
   } Cases[] = {
-      {"--db " + Q(Database) + " --empresas \"$(cat " + Q(Dir / "lista.txt") + ")\"", "…", 1},
+      {"--db " + Q(Database) + " --empresas \"$(cat " + Q(Dir / "lista.txt") + ")\"", "…", 2},
       {"--db " + Q(Database) + " -o " + Q(Dir / "nao" / "existe.pdf"), "pasta não encontrada", 1},
       {"--db " + Q(Database) + " --empresas 999 -o " + Q(Dir / "nada.pdf"), "nenhum funcionário selecionado", 1},
       {"--db " + Q(Database) + " --historicos \"1;5;99\"", "\"99\"", 2},
@@ -437,10 +437,9 @@ TEST_F(TFailures, ErrorsAreOneShortLineWithTheirCause) {
     const TOutput S = RunProgram(C.Args);
     EXPECT_EQ(S.Code, C.Code) << S.Err.substr(0, 300);
     EXPECT_NE(S.Err.find(C.Message), std::string::npos) << S.Err.substr(0, 300);
-    if (C.Code == 1) {
-      EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), 1) << S.Err.substr(0, 300);
-      EXPECT_LT(S.Err.size(), 400u);
-    }
+    // A usage error says its one line and where the help is.
+    EXPECT_EQ(std::count(S.Err.begin(), S.Err.end(), '\n'), C.Code == 1 ? 1 : 2) << S.Err.substr(0, 300);
+    EXPECT_LT(S.Err.size(), 450u);
   }
   EXPECT_FALSE(fs::exists(Dir / "nada.pdf")) << "no employee selected: nothing written";
   EXPECT_FALSE(fs::exists(Dir / "feito.pdf")) << "a run whose trace failed keeps no document";

@@ -171,6 +171,37 @@ TEST_F(TRecordProgram, StopKeepsTheRecordsBeforeItAndSaysPartial) {
   EXPECT_EQ(Sections(Events(Trace), 8), 2);
 }
 
+// A report of one's own without a form definition still prints: its values are checked by name
+// only, and what the plug-in makes of them is its own affair.
+TEST_F(TRecordProgram, AReportWithoutFormDefinitionChecksOnlyTheNames) {
+  const fs::path Reports = Dir / "proprio";
+  fs::create_directories(Reports);
+  const fs::path Origin = fs::path(FICHA_SOURCE_DIR) / "reports";
+  for (const char* F : {"FichaRegPaisagem.layout.json", "FichaRegPaisagem.report.json"})
+    fs::copy_file(Origin / F, Reports / F, fs::copy_options::overwrite_existing);
+  ASSERT_FALSE(fs::exists(Reports / "FichaRegPaisagem.form.json"));
+  const fs::path Pdf = Dir / "proprio.pdf";
+  const std::string Base = "--db " + ShellQuote(DatabaseArg) + " --contratos 1 --processos 1 --relatorio " +
+                           ShellQuote((Reports / "FichaRegPaisagem.report.json").string()) + " -o " +
+                           ShellQuote(Pdf.string());
+  const struct {
+    std::string Args;
+    int Code;
+    std::string Message;
+  } Cases[] = {
+      {" --param pImprimirRodape=9", 0, "Fichas gravadas"},
+      {" --historicos 1-5", 0, "Fichas gravadas"},
+      {" --param pNaoExiste=1", 2, "--param: o relatório não tem o parâmetro \"pNaoExiste\""},
+  };
+  for (const auto& C : Cases) {
+    const TOutput S = RunProgram(Base + C.Args);
+    EXPECT_EQ(S.Code, C.Code) << C.Args << "\n" << S.Err;
+    EXPECT_NE(S.Err.find(C.Message), std::string::npos) << C.Args << "\n" << S.Err;
+    EXPECT_EQ(fs::exists(Pdf), C.Code == 0) << C.Args;
+    fs::remove(Pdf);
+  }
+}
+
 TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
   // A query that fails in the middle of the run: a table the records need is gone.
   const fs::path Broken = Dir / "quebrado.db";
@@ -190,9 +221,33 @@ TEST_F(TRecordProgram, FailuresLeaveNoOutputAndSayWhy) {
       {"--db " + ShellQuote(Broken.string()), 1, "FUNCADICIONAL"},
       {"--db " + ShellQuote(Broken.string()) + " --format json", 1, "FUNCADICIONAL"},
       {"--db " + ShellQuote((Dir / "inexistente.db").string()), 1, "inexistente.db"},
-      {"--db " + ShellQuote(DatabaseArg) + " --param " + ShellQuote("pCodigoEmpresa=1) or 1=1 --"), 1, "1) or 1=1 --"},
-      {"--db " + ShellQuote(DatabaseArg) + " --param pNaoExiste=1", 1, "pNaoExiste"},
-      {"--db " + ShellQuote(DatabaseArg) + " --modelo xyz", 2, "xyz"},
+      // A value the report cannot take is a usage error, named as it was given, with what is accepted.
+      {"--db " + ShellQuote(DatabaseArg) + " --param " + ShellQuote("pCodigoEmpresa=1) or 1=1 --"), 2,
+       "--param pCodigoEmpresa: valor inválido \"1) or 1=1 --\" (aceitos: códigos e faixas"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pNaoExiste=1", 2,
+       "--param: o relatório não tem o parâmetro \"pNaoExiste\""},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pImprimirRodape=9", 2,
+       "--param pImprimirRodape: valor inválido \"9\" (aceitos: 0, 1, 2, 3, 4)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pListarHistorico=sim", 2,
+       "--param pListarHistorico: valor inválido \"sim\" (aceitos: 0, 1)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param " + ShellQuote("pTipoCons=1;12"), 2,
+       "--param pTipoCons: valor inválido \"12\" (aceitos: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, separados por ';')"},
+      {"--db " + ShellQuote(DatabaseArg) + " --param " + ShellQuote("pParente=01;3"), 2,
+       "--param pParente: valor inválido \"3\""},
+      {"--db " + ShellQuote(DatabaseArg) + " --param pRelatorioProfessor=2", 2,
+       "--param pRelatorioProfessor: valor inválido \"2\" (aceitos: 0, 1)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --processos 4 --param pImprimirRodape=9", 2,
+       "--param pImprimirRodape: valor inválido \"9\""},
+      // A friendly option's refusal names the option and its words; the codes come from the form definition.
+      {"--db " + ShellQuote(DatabaseArg) + " --modelo xyz", 2,
+       "--modelo: valor inválido \"xyz\" (aceitos: 0, 1, 2, 3, 4; ou nenhum, normal, mte, normal-hist, mte-hist)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --modelo 7", 2, "--modelo: valor inválido \"7\""},
+      {"--db " + ShellQuote(DatabaseArg) + " --historicos " + ShellQuote("1;5;99"), 2,
+       "--historicos: valor inválido \"99\" (aceitos: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, separados por ';'; ou "
+       "nenhum)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --sindical 2", 2,
+       "--sindical: valor inválido \"2\" (aceitos: todas, ultima, ultimas-duas)"},
+      {"--db " + ShellQuote(DatabaseArg) + " --empresas " + ShellQuote("1;x"), 2, "--empresas: valor inválido \"1;x\""},
       {"--db " + ShellQuote(DatabaseArg) + " --format txt", 2, "--format: valor inválido \"txt\" (aceitos: pdf, json)"},
       // The parser's own refusals, in the user's language too.
       {"--processos 0", 2, "--processos: valor inválido \"0\" (aceito: de 1 a 256)"},
