@@ -187,6 +187,8 @@ struct TWorker {
 // program as it would have. The handler only makes system calls, on what was set up before.
 constexpr int KMaxProcesses = 256;
 std::atomic<pid_t> GRunning[KMaxProcesses];
+// The thread that reaps the children, the only one the handler does its work on.
+std::atomic<pid_t> GReaper{0};
 char GPartsDir[4096];
 struct sigaction GPreviousTerm, GPreviousHup;
 
@@ -199,6 +201,16 @@ struct TDirEntry64 {
 };
 
 void RemovePartsOnSignal(int ASignal) {
+  // The reaping thread clears a child's slot while the child is a zombie and reaps it after, so
+  // the handler, run between two of that thread's instructions, finds either the child's own pid
+  // or none. Run on any other thread (the join's copier, or one a library started) it would run
+  // beside the reaping and could read a pid just as it is reaped, then signal whichever process
+  // gets that pid next; it hands the signal to the reaping thread instead. The handler is not
+  // reset on delivery (SA_RESETHAND), or the signal handed on would end the program untidied.
+  if (const pid_t Reaper = GReaper.load(); Reaper > 0 && static_cast<pid_t>(syscall(SYS_gettid)) != Reaper) {
+    syscall(SYS_tgkill, getpid(), Reaper, ASignal);
+    return;
+  }
   // SIGKILL: a stopped child would answer SIGTERM only once continued, and nothing it holds is
   // kept (its files are in the parts' folder, a server drops its transaction).
   for (auto& P : GRunning)
@@ -238,7 +250,7 @@ struct TChildren {
     struct sigaction Action {};
     Action.sa_handler = RemovePartsOnSignal;
     sigfillset(&Action.sa_mask);
-    Action.sa_flags = SA_RESETHAND;
+    GReaper.store(static_cast<pid_t>(syscall(SYS_gettid)));
     sigaction(SIGTERM, &Action, &GPreviousTerm);
     sigaction(SIGHUP, &Action, &GPreviousHup);
     Handling = true;
@@ -252,6 +264,7 @@ struct TChildren {
       sigaction(SIGHUP, &GPreviousHup, nullptr);
       for (auto& P : GRunning) P.store(0);
       GPartsDir[0] = '\0';
+      GReaper.store(0);
     }
     for (TWorker& W : Workers) {
       for (int Fd : {W.CommandFd, W.ProgressPipeFd, W.ErrorFd})
@@ -901,7 +914,8 @@ void TSplitRun::ReapEnded() {
     if (W.Pid <= 0 || W.Terminated || W.ProgressPipeFd >= 0 || W.ErrorFd >= 0) continue;
     const int P = static_cast<int>(&W - Children.Workers.data());
     Release(W);
-    // Marked ended while it is still a zombie, so the signal handler never kills a reused pid.
+    // Unmarked only once it is a zombie, and reaped only after: the termination handler, which
+    // runs on this thread (RemovePartsOnSignal), then never finds a pid that is no longer its child's.
     AwaitEnd(W.Pid);
     TChildren::Running(P, 0);
     W.Status = Reap(W.Pid);
