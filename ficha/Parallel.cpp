@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <vector>
 #include "ChildProtocol.h"
@@ -31,6 +32,7 @@
 #include "Plugin.h"
 #include "PrintSession.h"
 #include "Progress.h"
+#include "Slicing.h"
 #include "Outputs.h"
 #include "host/dados/Connection.h"
 #include "host/report/Report.h"
@@ -52,53 +54,39 @@ json ToJson(const Variant& AValue) {
 #ifndef _WIN32
 namespace {
 
-using TKey = std::vector<Variant>;
-
-std::string KeyText(const TKey& AKey) {
-  std::string S = "(";
-  for (std::size_t I = 0; I < AKey.size(); ++I) S += (I ? ", " : "") + AKey[I].AsString();
-  return S + ")";
-}
-
-bool SameKey(const TKey& A, const TKey& B) {
-  for (std::size_t I = 0; I < A.size(); ++I)
-    if (A[I].Kind() != B[I].Kind() || A[I].AsString() != B[I].AsString()) return false;
-  return true;
-}
-
 // The employees in the order of the main query, each by the values of the order's columns. Empty
 // when a key is not an integer or a text (it could not travel to a child exactly).
 struct TSelection {
-  std::vector<std::string> Colunas;
+  std::vector<std::string> Columns;
   std::vector<TKey> Keys;
   bool Divisible = false;
 };
 
-TSelection ReadSelection(const TPrintOptions& AOptions, const TReportDefinition& ADefinition,
-                         TConnection& AConnection) {
+TSelection ReadSelection(const TPrintSession& ASession, TConnection& AConnection) {
+  const TReportDefinition& Definition = ASession.Definition();
   TSelection S;
-  S.Colunas = OrderColumns(ADefinition);
-  if (S.Colunas.empty()) return S;
+  S.Columns = OrderColumns(Definition);
+  if (S.Columns.empty()) return S;
   TnrwReport Report;
-  TPrintSession(AOptions).ApplyParameters(Report.GetParams());
+  ASession.ApplyParameters(Report.GetParams());
   TActiveConnection Active(AConnection);
-  std::unique_ptr<TDataSet> Data = OpenMainQuery(ADefinition, Report.GetParams(), AConnection);
+  std::unique_ptr<TDataSet> Data = OpenMainQuery(Definition, Report.GetParams(), AConnection);
   std::vector<TField*> Fields;
-  for (const std::string& Column : S.Colunas) {
+  for (const std::string& Column : S.Columns) {
     const auto Point = Column.rfind('.');
-    TField* Campo = Data->FindField(Point == std::string::npos ? Column : Column.substr(Point + 1));
-    if (Campo == nullptr) return S;
-    Fields.push_back(Campo);
+    TField* Field = Data->FindField(Point == std::string::npos ? Column : Column.substr(Point + 1));
+    if (Field == nullptr) return S;
+    Fields.push_back(Field);
   }
   S.Keys.reserve(static_cast<std::size_t>(Data->RecordCount()));
   for (; !Data->Eof(); Data->Next()) {
-    TKey Chave;
-    for (TField* Campo : Fields) {
-      Variant V = Campo->Value();
+    TKey Key;
+    for (TField* Field : Fields) {
+      Variant V = Field->Value();
       if (V.Kind() != Variant::TKind::Integer && V.Kind() != Variant::TKind::Text) return S;
-      Chave.push_back(std::move(V));
+      Key.push_back(std::move(V));
     }
-    S.Keys.push_back(std::move(Chave));
+    S.Keys.push_back(std::move(Key));
   }
   S.Divisible = true;
   return S;
@@ -150,36 +138,9 @@ struct TReadState {
   }
 };
 
-// More slices than processes, each next one a 2K-th of the records left (K processes) but never
-// less than a sixteenth of an equal share, and a free process takes the next one. The first slices
-// are short enough that a process on a slow core still ends its first one in time, the last ones
-// short enough that the processes end close together and the last part the join copies is small,
-// and there are few enough (about 6 K) that what each one pays on its own (its statements, and
-// reading past the set-up rows of the records before it) costs little. Equal pages per slice would
-// not do it: the demo's slices of equal records came within 6% of equal pages, while their times,
-// on cores of one machine, differed by up to 1.8x. A cut never falls between two rows of the same
-// key, which the range of a slice could not tell apart.
-// ALeast: the fewest records a slice may have, when the caller asks for more than that rule gives.
-std::vector<int> Cuts(const std::vector<TKey>& AKeys, int AProcesses, int ALeast) {
-  const int N = static_cast<int>(AKeys.size());
-  const int Share = 2 * AProcesses;
-  const int Least = std::max((N + 8 * Share - 1) / (8 * Share), ALeast);
-  std::vector<int> C{0};
-  while (C.back() < N) {
-    const int Left = N - C.back();
-    int CutAt = C.back() + std::max((Left + Share - 1) / Share, Least);
-    while (CutAt < N && SameKey(AKeys[static_cast<std::size_t>(CutAt)], AKeys[static_cast<std::size_t>(CutAt - 1)]))
-      ++CutAt;
-    // A tail shorter than the least slice goes with the slice before it.
-    if (ALeast > 1 && N - CutAt < ALeast) CutAt = N;
-    C.push_back(std::min(CutAt, N));
-  }
-  return C;
-}
-
 // One slice of the run and what became of it.
 struct TChild {
-  int Start = 0, End = 0;  // ordinals of the main query, [Inicio, Fim)
+  int Start = 0, End = 0;  // ordinals of the main query, [Start, End)
   int DoneCount = 0;
   std::string ErrorOutput;  // what its process wrote on its error output while printing it
   std::string Output, Trace;
@@ -221,11 +182,9 @@ struct TWorker {
 // folder emptied and removed, then the output's own temporary file goes and the signal ends the
 // program as it would have. The handler only makes system calls, on what was set up before.
 constexpr int KMaxProcesses = 256;
-// The records below which a default run prints in one process (README, "Benchmarks").
-constexpr int KBreakEven = 64;
-// The fewest records of a slice of a default run (see Cuts' caller).
-constexpr int KLeastSlice = 200;
 std::atomic<pid_t> GRunning[KMaxProcesses];
+// The thread that reaps the children, the only one the handler does its work on.
+std::atomic<pid_t> GReaper{0};
 char GPartsDir[4096];
 struct sigaction GPreviousTerm, GPreviousHup;
 
@@ -238,6 +197,16 @@ struct TDirEntry64 {
 };
 
 void RemovePartsOnSignal(int ASignal) {
+  // The reaping thread clears a child's slot while the child is a zombie and reaps it after, so
+  // the handler, run between two of that thread's instructions, finds either the child's own pid
+  // or none. Run on any other thread (the join's copier, or one a library started) it would run
+  // beside the reaping and could read a pid just as it is reaped, then signal whichever process
+  // gets that pid next; it hands the signal to the reaping thread instead. The handler is not
+  // reset on delivery (SA_RESETHAND), or the signal handed on would end the program untidied.
+  if (const pid_t Reaper = GReaper.load(); Reaper > 0 && static_cast<pid_t>(syscall(SYS_gettid)) != Reaper) {
+    syscall(SYS_tgkill, getpid(), Reaper, ASignal);
+    return;
+  }
   // SIGKILL: a stopped child would answer SIGTERM only once continued, and nothing it holds is
   // kept (its files are in the parts' folder, a server drops its transaction).
   for (auto& P : GRunning)
@@ -277,7 +246,7 @@ struct TChildren {
     struct sigaction Action {};
     Action.sa_handler = RemovePartsOnSignal;
     sigfillset(&Action.sa_mask);
-    Action.sa_flags = SA_RESETHAND;
+    GReaper.store(static_cast<pid_t>(syscall(SYS_gettid)));
     sigaction(SIGTERM, &Action, &GPreviousTerm);
     sigaction(SIGHUP, &Action, &GPreviousHup);
     Handling = true;
@@ -291,6 +260,7 @@ struct TChildren {
       sigaction(SIGHUP, &GPreviousHup, nullptr);
       for (auto& P : GRunning) P.store(0);
       GPartsDir[0] = '\0';
+      GReaper.store(0);
     }
     for (TWorker& W : Workers) {
       for (int Fd : {W.CommandFd, W.ProgressPipeFd, W.ErrorFd})
@@ -374,12 +344,12 @@ bool Send(int AFd, const std::string& ALine) {
 
 // Reads what is there; false at the end of the pipe.
 bool ReadAvailable(int AFd, std::string& ABuffer) {
-  char Bloco[4096];
+  char Block[4096];
   for (;;) {
-    const ssize_t N = read(AFd, Bloco, sizeof Bloco);
+    const ssize_t N = read(AFd, Block, sizeof Block);
     if (N > 0) {
-      ABuffer.append(Bloco, static_cast<std::size_t>(N));
-      if (N < static_cast<ssize_t>(sizeof Bloco)) return true;
+      ABuffer.append(Block, static_cast<std::size_t>(N));
+      if (N < static_cast<ssize_t>(sizeof Block)) return true;
       continue;
     }
     if (N < 0 && errno == EINTR) continue;
@@ -512,6 +482,55 @@ long OwnPeakKb() {
   std::fclose(Status);
   return Kb;
 }
+
+// The next line of the parent's input into ALine; false at its end.
+bool NextLine(std::string& AInput, std::string& ALine) {
+  std::size_t End;
+  while ((End = AInput.find('\n')) == std::string::npos) {
+    char Block[4096];
+    const auto N = read(0, Block, sizeof Block);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) throw Exception("não foi possível ler a próxima parte: " + SystemReason(errno));
+    if (N == 0) {
+      if (!AInput.empty()) throw Exception("parte incompleta na entrada: " + AInput);
+      return false;
+    }
+    AInput.append(Block, static_cast<std::size_t>(N));
+  }
+  ALine = AInput.substr(0, End);
+  AInput.erase(0, End + 1);
+  return true;
+}
+
+// The plug-in's own standard output, kept per slice so the parent can pass it on in order: this
+// process's standard output goes to APath (none: it stays) until the end of the slice.
+class TStandardOutputTo {
+ public:
+  explicit TStandardOutputTo(const std::string& APath) {
+#ifndef _WIN32
+    if (APath.empty()) return;
+    const int Fd = open(APath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (Fd < 0) throw Exception("não foi possível criar \"" + APath + "\": " + SystemReason(errno));
+    std::fflush(stdout);
+    FSaved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(Fd, STDOUT_FILENO);
+    close(Fd);
+#endif
+  }
+  ~TStandardOutputTo() {
+    if (FSaved < 0) return;
+    std::fflush(stdout);
+#ifndef _WIN32
+    dup2(FSaved, STDOUT_FILENO);
+    close(FSaved);
+#endif
+  }
+  TStandardOutputTo(const TStandardOutputTo&) = delete;
+  TStandardOutputTo& operator=(const TStandardOutputTo&) = delete;
+
+ private:
+  int FSaved = -1;
+};
 }  // namespace
 
 bool PrintSlicesInTurn(TPrintOptions AOptions) {
@@ -531,52 +550,16 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
       }
     }
   } Finish{Connection};
-  std::string Input;
-  for (;;) {
-    std::size_t End;
-    while ((End = Input.find('\n')) == std::string::npos) {
-      char Block[4096];
-      const auto N = read(0, Block, sizeof Block);
-      if (N < 0 && errno == EINTR) continue;
-      if (N < 0) throw Exception("não foi possível ler a próxima parte: " + SystemReason(errno));
-      if (N == 0) {
-        if (!Input.empty()) throw Exception("parte incompleta na entrada: " + Input);
-        return false;
-      }
-      Input.append(Block, static_cast<std::size_t>(N));
-    }
-    const json Command = json::parse(Input.substr(0, End), nullptr, false);
-    Input.erase(0, End + 1);
+  std::string Input, Line;
+  while (NextLine(Input, Line)) {
+    const json Command = json::parse(Line, nullptr, false);
     if (!Command.is_object() || !Command.contains("fatia") || !Command.value("saida", json()).is_string() ||
         !Command.value("rastro", json()).is_string())
       throw EConvertError("parte inválida na entrada");
     AOptions.Slice = Command["fatia"].dump();
     AOptions.Output = Command["saida"].get<std::string>();
     AOptions.Trace = Command["rastro"].get<std::string>();
-    // The plug-in's own standard output, kept per slice so the parent can pass it on in order.
-    const std::string StandardOutput = Command.value("saida_padrao", std::string());
-    int Saved = -1;
-#ifndef _WIN32
-    if (!StandardOutput.empty()) {
-      const int Fd = open(StandardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (Fd < 0) throw Exception("não foi possível criar \"" + StandardOutput + "\": " + SystemReason(errno));
-      std::fflush(stdout);
-      Saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-      dup2(Fd, STDOUT_FILENO);
-      close(Fd);
-    }
-#endif
-    struct TRestore {
-      int Saved;
-      ~TRestore() {
-        if (Saved < 0) return;
-        std::fflush(stdout);
-#ifndef _WIN32
-        dup2(Saved, STDOUT_FILENO);
-        close(Saved);
-#endif
-      }
-    } Restore{Saved};
+    const TStandardOutputTo StandardOutput(Command.value("saida_padrao", std::string()));
     if (!Connection) {
       Connection = OpenPrintConnection(AOptions);
       if (!IsPostgresConnection(AOptions.Database)) Connection->Backend().Begin();
@@ -590,6 +573,7 @@ bool PrintSlicesInTurn(TPrintOptions AOptions) {
     // The parent gone, no one waits for the next part.
     if (!SendLine(AOptions.ProgressDescriptor, SliceEndMessage(R.Printed)) || R.WasInterrupted) return R.WasInterrupted;
   }
+  return false;
 }
 
 void WithdrawContinuousSheet(TLayout& ALayout) {
@@ -606,19 +590,18 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int, std::FILE* APro
   return PrintRecords(AOptions, AProgress);
 }
 #else
-TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress) {
-  const auto Start = std::chrono::steady_clock::now();
-  // A library that is no plug-in is said once, before any process starts.
-  { TPlugin Plugin(AOptions.Plugin); }
-  const int Wanted = AProcesses > 0 ? AProcesses : DefaultProcesses();
-  // Said only to whom asked for more processes: the default is whatever pays.
-  auto OneProcess = [&](const std::string& AReason) {
-    if (AProcesses > 1 && !AReason.empty())
-      std::fprintf(AProgress, "Aviso: %s; a impressão usa um só processo (--processos %d ignorado).\n", AReason.c_str(),
-                   AProcesses);
-    return PrintRecords(AOptions, AProgress);
-  };
-  if (Wanted <= 1) return PrintRecords(AOptions, AProgress);
+namespace {
+
+// Whether a run is split, and into what.
+struct TPlan {
+  std::string WhyNot;                 // in one process: why, for whom asked for more (empty: unsaid)
+  std::unique_ptr<TReadState> State;  // the one read of the database every slice shares
+  TSelection Selection;
+  std::vector<int> Bounds;  // the slices' bounds; none: one process
+};
+
+TPlan PlanRun(const TPrintOptions& AOptions, int AProcesses, int AWanted) {
+  TPlan Plan;
   TPrintSession::CheckDatabase(AOptions);
   const TPrintSession Session(AOptions);
   const TReportDefinition& Definition = Session.Definition();
@@ -627,102 +610,157 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   Session.CheckOutputs();
   // A plug-in that totals or carries anything over its selection would print one partial result
   // per slice.
-  if (!PrintsRecordByRecord(Definition, AOptions.Plugin))
-    return OneProcess("a definição do relatório não diz que o plug-in " +
-                      Utf8FromPath(PathFromUtf8(AOptions.Plugin).filename()) + " imprime ficha a ficha");
-  auto State = std::make_unique<TReadState>(AOptions);
-  if (State->Wal) {
-    State.reset();
-    return OneProcess("num banco SQLite em modo WAL os processos não teriam uma só leitura do banco");
+  if (!PrintsRecordByRecord(Definition, AOptions.Plugin)) {
+    Plan.WhyNot = "a definição do relatório não diz que o plug-in " +
+                  Utf8FromPath(PathFromUtf8(AOptions.Plugin).filename()) + " imprime ficha a ficha";
+    return Plan;
   }
-  TSelection Selection = ReadSelection(AOptions, Definition, *State->Connection);
-  const int Total = static_cast<int>(Selection.Keys.size());
-  // Below this many records the processes' start costs more than they save (README, "Benchmarks").
-  if (!Selection.Divisible || Total <= 1 || (AProcesses == 0 && Total < KBreakEven)) {
-    State.reset();
-    return PrintRecords(AOptions, AProgress);
+  Plan.State = std::make_unique<TReadState>(AOptions);
+  if (Plan.State->Wal) {
+    Plan.State.reset();
+    Plan.WhyNot = "num banco SQLite em modo WAL os processos não teriam uma só leitura do banco";
+    return Plan;
   }
-  // Each slice's part carries font subsets and drawings of its own, about 120 kB, the size of some 14
-  // records: a default run cuts no slice shorter than KLeastSlice, so its file stays within a tenth
-  // of one process's (the demo's 200 records print in one process, 1,000 in 5 slices, not 90).
-  const std::vector<int> C = Cuts(Selection.Keys, std::min(Wanted, Total), AProcesses == 0 ? KLeastSlice : 1);
-  if (C.size() <= 2) {
-    State.reset();
-    return PrintRecords(AOptions, AProgress);
-  }
+  Plan.Selection = ReadSelection(Session, *Plan.State->Connection);
+  Plan.Bounds = SliceBounds(Plan.Selection.Keys, Plan.Selection.Divisible, AProcesses, AWanted);
+  if (Plan.Bounds.empty()) Plan.State.reset();
+  return Plan;
+}
 
-  // The outputs' temporary files first: a folder that cannot be written fails now, as one
-  // process fails, not after every record is printed. The trace is on disk before the document
-  // takes its name, and a join that fails leaves neither.
+// A split run from its plan to its result. Its members go in the order the run needs them and
+// go back in reverse: the children and their folder before the outputs' temporary files, the
+// join (which writes to the output) before the children.
+class TSplitRun {
+ public:
+  TSplitRun(const TPrintOptions& AOptions, std::FILE* AProgress, TPlan APlan, int AWanted,
+            std::chrono::steady_clock::time_point AStart)
+      : Options(AOptions),
+        ProgressOutput(AProgress),
+        Wanted(AWanted),
+        Start(AStart),
+        LastEnd(AStart),
+        Plan(std::move(APlan)),
+        Total(static_cast<int>(Plan.Selection.Keys.size())),
+        // The outputs' temporary files first: a folder that cannot be written fails now, as one
+        // process fails, not after every record is printed. The trace is on disk before the
+        // document takes its name, and a join that fails leaves neither.
+        TraceFile(AOptions.Trace.empty() ? nullptr : std::make_unique<TOutputFile>(AOptions.Trace)),
+        File(AOptions.Output) {}
+
+  TPrintResult Run();
+
+ private:
+  void MakeSlices();
+  std::vector<std::string> ChildArgs(const std::string& AProgram) const;
+  void LaunchWorkers(const std::string& AProgram);
+  void SendNext(TWorker& AWorker, int AProcess);
+  static void Release(TWorker& AWorker);
+  void Schedule();
+  std::vector<int> ReadReady(const std::vector<pollfd>& AFds, const std::vector<std::pair<TWorker*, bool>>& AOwners);
+  void ReadErrors(TWorker& AWorker);
+  void SliceEnded(int AIndex);
+  void PassOnEnded();
+  void EndSilent();
+  void ReapEnded();
+  void ChargeProcess(TWorker& AWorker);
+  void ChargeSlice(TWorker& AWorker);
+  void Announce();
+  void HandOut(const std::vector<int>& AFree);
+  void StopAll();
+  void ThrowFailure() const;
+  TPrintResult Join();
+  void WriteOutputs(TPrintResult& AResult, const std::vector<std::string>& AParts,
+                    const std::vector<std::string>& ATraces, const std::vector<int>& ABefore);
+  std::string Statistics(std::chrono::steady_clock::time_point AEnd) const;
+  std::string StoppedMessage(const TPrintResult& AResult, const std::string& AMissing, bool AWritten) const;
+
+  const TPrintOptions& Options;
+  std::FILE* const ProgressOutput;
+  const int Wanted;
+  const std::chrono::steady_clock::time_point Start;
+  std::chrono::steady_clock::time_point LastEnd;  // when the last slice or process ended
+  TPlan Plan;
+  const int Total;
   std::unique_ptr<TOutputFile> TraceFile;
-  if (!AOptions.Trace.empty()) TraceFile = std::make_unique<TOutputFile>(AOptions.Trace);
-  TOutputFile File(AOptions.Output);
+  TOutputFile File;
   TChildren Children;
-  {
-    const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
-    std::string Path = Tmp.string();
-    if (mkdtemp(Path.data()) == nullptr)
-      throw Exception("não foi possível criar a pasta temporária: " + SystemReason(errno));
-    Children.Dir = Path;
+  // The PDF parts are joined as the children end, written to the output as they come in order, so
+  // most of the join runs beside the print and the parent holds none of their pages.
+  std::unique_ptr<TPdfMerger> Merger;
+  std::optional<TProgress> Progress;
+  int Processes = 0;
+  std::size_t Next = 0;          // the first slice not yet started
+  std::size_t NextPassedOn = 0;  // the first slice whose standard output is not yet passed on
+  bool Stop = false;
+  int Announced = 0;
+  const TChild* FirstFailure = nullptr;
+};
+
+TPrintResult TSplitRun::Run() {
+  MakeSlices();
+  LaunchWorkers(Program());
+  if (Options.Format != "json") {
+    Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()), File.Stream());
+    Merger->SetAuthor(Options.Author);
   }
+  Progress.emplace(ProgressOutput);
+  Progress->StopAt = Options.StopAt;
+  Progress->InstallInterrupt();
+  Schedule();
+  ThrowFailure();
+  Plan.State.reset();
+  return Join();
+}
+
+void TSplitRun::MakeSlices() {
+  const fs::path Tmp = fs::temp_directory_path() / "ficha-partes-XXXXXX";
+  std::string Path = Tmp.string();
+  if (mkdtemp(Path.data()) == nullptr)
+    throw Exception("não foi possível criar a pasta temporária: " + SystemReason(errno));
+  Children.Dir = Path;
   Children.HandleSignals();
-  const std::string Exe = Program();
-  const std::string FileExtension = AOptions.Format == "json" ? ".jsonl" : ".pdf";
+  const std::string FileExtension = Options.Format == "json" ? ".jsonl" : ".pdf";
+  const std::vector<int>& C = Plan.Bounds;
   for (std::size_t I = 0; I + 1 < C.size(); ++I) {
     TChild F;
     F.Start = C[I];
     F.End = C[I + 1];
     F.Output = (Children.Dir / ("parte" + std::to_string(I) + FileExtension)).string();
     F.StandardOutput = (Children.Dir / ("parte" + std::to_string(I) + ".stdout")).string();
-    if (!AOptions.Trace.empty()) F.Trace = (Children.Dir / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
+    if (!Options.Trace.empty()) F.Trace = (Children.Dir / ("parte" + std::to_string(I) + ".trace.jsonl")).string();
     Children.List.push_back(std::move(F));
   }
-  const int Processes = std::min<int>(Wanted, static_cast<int>(Children.List.size()));
-  std::vector<std::string> Args{Exe,
+}
+
+std::vector<std::string> TSplitRun::ChildArgs(const std::string& AProgram) const {
+  std::vector<std::string> Args{AProgram,
                                 "--processos",
                                 "1",
                                 "--db",
-                                AOptions.Database,
+                                Options.Database,
                                 "--plugin",
-                                AOptions.Plugin,
+                                Options.Plugin,
                                 "--format",
-                                AOptions.Format,
+                                Options.Format,
                                 "--progress-fd",
                                 "3",
                                 "--fatias",
                                 "--sem-folha-continua",
                                 "--estatisticas",
                                 "--silencio-maximo",
-                                std::to_string(AOptions.SilenceSeconds)};
-  if (!State->Snapshot.empty()) Args.insert(Args.end(), {"--instantaneo", State->Snapshot});
-  if (AOptions.ListRecords) Args.push_back("--listar-fichas");
-  if (!AOptions.Definition.empty()) Args.insert(Args.end(), {"--relatorio", AOptions.Definition});
-  for (const auto& [Nome, Valor] : AOptions.Parameters) Args.insert(Args.end(), {"--param", Nome + "=" + Valor});
-  if (AOptions.PauseAt > 0)
-    Args.insert(Args.end(), {"--pausar-em", std::to_string(AOptions.PauseAt), "--pausa", AOptions.PauseFile});
-  std::size_t Next = 0;  // the first slice not yet started
-  // The next slice to a process that is free; a process that cannot take it has ended, which the
-  // loop sees on its pipes.
-  auto SendNext = [&](TWorker& AWorker, int AProcess) {
-    TChild& F = Children.List[Next];
-    const json Command{{"fatia", SliceObject(TOrderRange{Selection.Keys[static_cast<std::size_t>(F.Start)],
-                                                         Selection.Keys[static_cast<std::size_t>(F.End - 1)]})},
-                       {"saida", F.Output},
-                       {"rastro", F.Trace},
-                       {"saida_padrao", F.StandardOutput},
-                       {"inicio", F.Start}};
-    F.Process = AProcess;
-    F.StartedAt = AWorker.LastHeard = std::chrono::steady_clock::now();
-    AWorker.Current = AWorker.Last = static_cast<int>(Next++);
-    Send(AWorker.CommandFd, Command.dump() + "\n");
-  };
-  // No more slices for this process: the end of its input ends it.
-  auto Release = [](TWorker& AWorker) {
-    if (AWorker.CommandFd < 0) return;
-    close(AWorker.CommandFd);
-    AWorker.CommandFd = -1;
-    AWorker.LastHeard = std::chrono::steady_clock::now();
-  };
+                                std::to_string(Options.SilenceSeconds)};
+  if (!Plan.State->Snapshot.empty()) Args.insert(Args.end(), {"--instantaneo", Plan.State->Snapshot});
+  if (Options.ListRecords) Args.push_back("--listar-fichas");
+  if (!Options.Definition.empty()) Args.insert(Args.end(), {"--relatorio", Options.Definition});
+  for (const auto& [Name, Value] : Options.Parameters) Args.insert(Args.end(), {"--param", Name + "=" + Value});
+  if (Options.PauseAt > 0)
+    Args.insert(Args.end(), {"--pausar-em", std::to_string(Options.PauseAt), "--pausa", Options.PauseFile});
+  return Args;
+}
+
+void TSplitRun::LaunchWorkers(const std::string& AProgram) {
+  Processes = ProcessCount(Wanted, Children.List.size());
+  const std::vector<std::string> Args = ChildArgs(AProgram);
   Children.Workers.resize(static_cast<std::size_t>(Processes));
   for (int P = 0; P < Processes; ++P) {
     TWorker& W = Children.Workers[static_cast<std::size_t>(P)];
@@ -730,37 +768,34 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     TChildren::Running(P, W.Pid);
     SendNext(W, P);
   }
+}
 
-  // The PDF parts are joined as the children end, written to the output as they come in order, so
-  // most of the join runs beside the print and the parent holds none of their pages. The output is
-  // dropped unless the join completes (declared before the merger, which writes to it and ends first).
-  std::unique_ptr<TPdfMerger> Merger;
-  if (AOptions.Format != "json") {
-    Merger = std::make_unique<TPdfMerger>(static_cast<int>(Children.List.size()), File.Stream());
-    Merger->SetAuthor(AOptions.Author);
-  }
-  std::chrono::steady_clock::time_point LastEnd = Start;
+// The next slice to a process that is free; a process that cannot take it has ended, which the
+// loop sees on its pipes.
+void TSplitRun::SendNext(TWorker& AWorker, int AProcess) {
+  TChild& F = Children.List[Next];
+  const std::vector<TKey>& Keys = Plan.Selection.Keys;
+  const json Command{{"fatia", SliceObject(TOrderRange{Keys[static_cast<std::size_t>(F.Start)],
+                                                       Keys[static_cast<std::size_t>(F.End - 1)]})},
+                     {"saida", F.Output},
+                     {"rastro", F.Trace},
+                     {"saida_padrao", F.StandardOutput},
+                     {"inicio", F.Start}};
+  F.Process = AProcess;
+  F.StartedAt = AWorker.LastHeard = std::chrono::steady_clock::now();
+  AWorker.Current = AWorker.Last = static_cast<int>(Next++);
+  Send(AWorker.CommandFd, Command.dump() + "\n");
+}
 
-  TProgress Progress(AProgress);
-  Progress.StopAt = AOptions.StopAt;
-  Progress.InstallInterrupt();
-  bool Stop = false;
-  int Announced = 0;
-  const TChild* FirstFailure = nullptr;
-  // A slice is done when its process says so: its part is complete then, whatever becomes of the
-  // process afterwards.
-  auto SliceEnded = [&](int AIndex) {
-    TChild& F = Children.List[static_cast<std::size_t>(AIndex)];
-    LastEnd = std::chrono::steady_clock::now();
-    F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
-    if (FirstFailure == nullptr && Merger) Merger->Add(AIndex, F.DoneCount > 0 ? F.Output : "");
-  };
-  // The slices' standard outputs go out in the slices' order, each as soon as those before it are out.
-  std::size_t NextPassedOn = 0;
-  auto PassOnEnded = [&] {
-    for (; NextPassedOn < Children.List.size() && Children.List[NextPassedOn].Ended; ++NextPassedOn)
-      PassOn(Children.List[NextPassedOn].StandardOutput);
-  };
+// No more slices for this process: the end of its input ends it.
+void TSplitRun::Release(TWorker& AWorker) {
+  if (AWorker.CommandFd < 0) return;
+  close(AWorker.CommandFd);
+  AWorker.CommandFd = -1;
+  AWorker.LastHeard = std::chrono::steady_clock::now();
+}
+
+void TSplitRun::Schedule() {
   for (;;) {
     PassOnEnded();
     std::vector<pollfd> Fds;
@@ -778,165 +813,207 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     if (Fds.empty()) break;
     const int Ready = poll(Fds.data(), Fds.size(), 100);
     if (Ready < 0 && errno != EINTR) throw Exception("poll: " + SystemReason(errno));
-    // What a process writes on its error output belongs to the slice it is printing: it is read
-    // before that slice's end is taken, as it was written before.
-    auto ReadErrors = [&](TWorker& AWorker) {
-      if (AWorker.ErrorFd < 0) return;
-      const std::size_t Had = AWorker.ErrorOutput.size();
-      const bool Open = ReadAvailable(AWorker.ErrorFd, AWorker.ErrorOutput);
-      if (AWorker.ErrorOutput.size() != Had || !Open) AWorker.LastHeard = std::chrono::steady_clock::now();
-      if (AWorker.Current >= 0) {
-        Children.List[static_cast<std::size_t>(AWorker.Current)].ErrorOutput += AWorker.ErrorOutput;
-        AWorker.ErrorOutput.clear();
-      }
-      if (!Open) {
-        close(AWorker.ErrorFd);
-        AWorker.ErrorFd = -1;
-      }
-    };
-    std::vector<int> Free;
-    for (std::size_t I = 0; Ready > 0 && I < Fds.size(); ++I) {
-      if (Fds[I].revents == 0) continue;
-      auto [W, IsProgress] = Owners[I];
-      if (!IsProgress) {
-        ReadErrors(*W);
-        continue;
-      }
-      if (W->ProgressPipeFd < 0) continue;
-      ReadErrors(*W);
-      const bool Open = ReadAvailable(W->ProgressPipeFd, W->ProgressBuf);
-      W->LastHeard = std::chrono::steady_clock::now();
-      for (int Ended : ReadProgress(*W, Children.List)) {
-        SliceEnded(Ended);
-        Free.push_back(static_cast<int>(W - Children.Workers.data()));
-      }
-      if (!Open) {
-        close(W->ProgressPipeFd);
-        W->ProgressPipeFd = -1;
-      }
-    }
-    // A process that owes an answer (a slice's progress, or its end once it has no more to do) and
-    // has said nothing for the bound is stopped, hung or lost: it is ended, and so is its slice.
-    const auto Now = std::chrono::steady_clock::now();
-    for (TWorker& W : Children.Workers) {
-      if (W.Pid <= 0 || W.Terminated || W.Silenced) continue;
-      if (W.Current < 0 && W.CommandFd >= 0 && !W.Warned) continue;
-      if (Now - W.LastHeard < std::chrono::seconds(AOptions.SilenceSeconds)) continue;
-      kill(W.Pid, SIGKILL);
-      W.Silenced = true;
-      if (W.Current >= 0)
-        Children.List[static_cast<std::size_t>(W.Current)].Failure =
-            "o processo que imprimia esta parte não deu sinal por " + std::to_string(AOptions.SilenceSeconds) +
-            " s (parado ou travado) e foi encerrado";
-    }
-    // A process whose pipes are both closed has ended (or closed them on its way out).
-    for (TWorker& W : Children.Workers) {
-      if (W.Pid <= 0 || W.Terminated || W.ProgressPipeFd >= 0 || W.ErrorFd >= 0) continue;
-      const int P = static_cast<int>(&W - Children.Workers.data());
-      Release(W);
-      // Marked ended while it is still a zombie, so the signal handler never kills a reused pid.
-      AwaitEnd(W.Pid);
-      TChildren::Running(P, 0);
-      W.Status = Reap(W.Pid);
-      W.Terminated = true;
-      LastEnd = std::chrono::steady_clock::now();
-      if (W.Current < 0) {
-        // Between slices: only a failure of the process itself is the run's (it failed to read its
-        // next slice, or was killed), charged to the last slice it was sent.
-        // One that hung after its last slice was ended with its slices complete.
-        const bool Clean = (WIFEXITED(W.Status) && (WEXITSTATUS(W.Status) == 0 || WEXITSTATUS(W.Status) == 130)) ||
-                           (W.Warned && WIFSIGNALED(W.Status) && WTERMSIG(W.Status) == SIGINT) || Stop || W.Silenced;
-        if (!Clean && FirstFailure == nullptr && W.Last >= 0) {
-          TChild& F = Children.List[static_cast<std::size_t>(W.Last)];
-          F.Status = W.Status;
-          F.ErrorOutput += W.ErrorOutput;
-          F.ChildFailure = W.ChildFailure;
-          FirstFailure = &F;
-        }
-        continue;
-      }
-      TChild& F = Children.List[static_cast<std::size_t>(W.Current)];
-      F.Status = W.Status;
-      F.Warned = W.Warned;
-      F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
-      if (WIFEXITED(W.Status) && WEXITSTATUS(W.Status) == 0) {
-        F.ErrorOutput += "ficha: erro: o processo terminou sem concluir a sua parte\n";
-        F.Status = 1 << 8;
-      }
-      // Killed by the stop request before its print could stop itself: nothing of it is kept.
-      if (!(WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 130)) F.DoneCount = 0;
-      if (FirstFailure == nullptr && Failed(F)) FirstFailure = &F;
-      // A print stopped at its next record leaves what it printed; it ends with its process.
-      if (FirstFailure == nullptr && !F.Ended && Merger) Merger->Add(W.Current, F.DoneCount > 0 ? F.Output : "");
-      F.Ended = true;
-      W.Current = -1;
-    }
-    int DoneCount = 0;
-    for (const TChild& F : Children.List) DoneCount += F.DoneCount;
-    if (AOptions.ProgressDescriptor >= 0 && DoneCount != Announced)
-      SendProgress(AOptions.ProgressDescriptor, Announced = DoneCount, Total);
-    if (Progress.Update(DoneCount, Total)) Stop = true;
-    // A process whose slice ended takes the next one, unless the run is stopping.
-    for (int P : Free) {
-      TWorker& W = Children.Workers[static_cast<std::size_t>(P)];
-      if (W.Terminated) continue;
-      if (!Stop && FirstFailure == nullptr && Next < Children.List.size()) {
-        SendNext(W, P);
-      } else {
-        Release(W);
-      }
-    }
-    if (Stop || FirstFailure != nullptr) {
-      for (TWorker& W : Children.Workers) {
-        Release(W);
-        if (W.Pid <= 0 || W.Terminated || W.Warned) continue;
-        W.Warned = true;
-        W.LastHeard = std::chrono::steady_clock::now();
-        kill(W.Pid, SIGINT);
-      }
-    }
+    const std::vector<int> Free = Ready > 0 ? ReadReady(Fds, Owners) : std::vector<int>();
+    EndSilent();
+    ReapEnded();
+    Announce();
+    HandOut(Free);
+    if (Stop || FirstFailure != nullptr) StopAll();
   }
-  if (FirstFailure != nullptr) {
-    const TChild& F = *FirstFailure;
-    throw Exception(ChildError(F) + " (na parte das fichas " + std::to_string(F.Start + 1) + " a " +
-                    std::to_string(F.End) + ")");
-  }
+}
 
-  State.reset();
+// The processes whose pipes had something, read; those whose slice ended are free.
+std::vector<int> TSplitRun::ReadReady(const std::vector<pollfd>& AFds,
+                                      const std::vector<std::pair<TWorker*, bool>>& AOwners) {
+  std::vector<int> Free;
+  for (std::size_t I = 0; I < AFds.size(); ++I) {
+    if (AFds[I].revents == 0) continue;
+    auto [W, IsProgress] = AOwners[I];
+    if (!IsProgress) {
+      ReadErrors(*W);
+      continue;
+    }
+    if (W->ProgressPipeFd < 0) continue;
+    ReadErrors(*W);
+    const bool Open = ReadAvailable(W->ProgressPipeFd, W->ProgressBuf);
+    W->LastHeard = std::chrono::steady_clock::now();
+    for (int Ended : ReadProgress(*W, Children.List)) {
+      SliceEnded(Ended);
+      Free.push_back(static_cast<int>(W - Children.Workers.data()));
+    }
+    if (!Open) {
+      close(W->ProgressPipeFd);
+      W->ProgressPipeFd = -1;
+    }
+  }
+  return Free;
+}
+
+// What a process writes on its error output belongs to the slice it is printing: it is read
+// before that slice's end is taken, as it was written before.
+void TSplitRun::ReadErrors(TWorker& AWorker) {
+  if (AWorker.ErrorFd < 0) return;
+  const std::size_t Had = AWorker.ErrorOutput.size();
+  const bool Open = ReadAvailable(AWorker.ErrorFd, AWorker.ErrorOutput);
+  if (AWorker.ErrorOutput.size() != Had || !Open) AWorker.LastHeard = std::chrono::steady_clock::now();
+  if (AWorker.Current >= 0) {
+    Children.List[static_cast<std::size_t>(AWorker.Current)].ErrorOutput += AWorker.ErrorOutput;
+    AWorker.ErrorOutput.clear();
+  }
+  if (!Open) {
+    close(AWorker.ErrorFd);
+    AWorker.ErrorFd = -1;
+  }
+}
+
+// A slice is done when its process says so: its part is complete then, whatever becomes of the
+// process afterwards.
+void TSplitRun::SliceEnded(int AIndex) {
+  TChild& F = Children.List[static_cast<std::size_t>(AIndex)];
+  LastEnd = std::chrono::steady_clock::now();
+  F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
+  if (FirstFailure == nullptr && Merger) Merger->Add(AIndex, F.DoneCount > 0 ? F.Output : "");
+}
+
+// The slices' standard outputs go out in the slices' order, each as soon as those before it are out.
+void TSplitRun::PassOnEnded() {
+  for (; NextPassedOn < Children.List.size() && Children.List[NextPassedOn].Ended; ++NextPassedOn)
+    PassOn(Children.List[NextPassedOn].StandardOutput);
+}
+
+// A process that owes an answer (a slice's progress, or its end once it has no more to do) and
+// has said nothing for the bound is stopped, hung or lost: it is ended, and so is its slice.
+void TSplitRun::EndSilent() {
+  const auto Now = std::chrono::steady_clock::now();
+  for (TWorker& W : Children.Workers) {
+    if (W.Pid <= 0 || W.Terminated || W.Silenced) continue;
+    if (W.Current < 0 && W.CommandFd >= 0 && !W.Warned) continue;
+    if (Now - W.LastHeard < std::chrono::seconds(Options.SilenceSeconds)) continue;
+    kill(W.Pid, SIGKILL);
+    W.Silenced = true;
+    if (W.Current >= 0)
+      Children.List[static_cast<std::size_t>(W.Current)].Failure =
+          "o processo que imprimia esta parte não deu sinal por " + std::to_string(Options.SilenceSeconds) +
+          " s (parado ou travado) e foi encerrado";
+  }
+}
+
+// A process whose pipes are both closed has ended (or closed them on its way out).
+void TSplitRun::ReapEnded() {
+  for (TWorker& W : Children.Workers) {
+    if (W.Pid <= 0 || W.Terminated || W.ProgressPipeFd >= 0 || W.ErrorFd >= 0) continue;
+    const int P = static_cast<int>(&W - Children.Workers.data());
+    Release(W);
+    // Unmarked only once it is a zombie, and reaped only after: the termination handler, which
+    // runs on this thread (RemovePartsOnSignal), then never finds a pid that is no longer its child's.
+    AwaitEnd(W.Pid);
+    TChildren::Running(P, 0);
+    W.Status = Reap(W.Pid);
+    W.Terminated = true;
+    LastEnd = std::chrono::steady_clock::now();
+    if (W.Current < 0) {
+      ChargeProcess(W);
+    } else {
+      ChargeSlice(W);
+    }
+  }
+}
+
+// A process that ended between slices: only a failure of the process itself is the run's (it
+// failed to read its next slice, or was killed), charged to the last slice it was sent. One that
+// hung after its last slice was ended with its slices complete.
+void TSplitRun::ChargeProcess(TWorker& AWorker) {
+  const int S = AWorker.Status;
+  const bool Clean = (WIFEXITED(S) && (WEXITSTATUS(S) == 0 || WEXITSTATUS(S) == 130)) ||
+                     (AWorker.Warned && WIFSIGNALED(S) && WTERMSIG(S) == SIGINT) || Stop || AWorker.Silenced;
+  if (Clean || FirstFailure != nullptr || AWorker.Last < 0) return;
+  TChild& F = Children.List[static_cast<std::size_t>(AWorker.Last)];
+  F.Status = S;
+  F.ErrorOutput += AWorker.ErrorOutput;
+  F.ChildFailure = AWorker.ChildFailure;
+  FirstFailure = &F;
+}
+
+// A process that ended during a slice: the slice ends with it.
+void TSplitRun::ChargeSlice(TWorker& AWorker) {
+  TChild& F = Children.List[static_cast<std::size_t>(AWorker.Current)];
+  F.Status = AWorker.Status;
+  F.Warned = AWorker.Warned;
+  F.Seconds = std::chrono::duration<double>(LastEnd - F.StartedAt).count();
+  if (WIFEXITED(AWorker.Status) && WEXITSTATUS(AWorker.Status) == 0) {
+    F.ErrorOutput += "ficha: erro: o processo terminou sem concluir a sua parte\n";
+    F.Status = 1 << 8;
+  }
+  // Killed by the stop request before its print could stop itself: nothing of it is kept.
+  if (!(WIFEXITED(F.Status) && WEXITSTATUS(F.Status) == 130)) F.DoneCount = 0;
+  if (FirstFailure == nullptr && Failed(F)) FirstFailure = &F;
+  // A print stopped at its next record leaves what it printed; it ends with its process.
+  if (FirstFailure == nullptr && !F.Ended && Merger) Merger->Add(AWorker.Current, F.DoneCount > 0 ? F.Output : "");
+  F.Ended = true;
+  AWorker.Current = -1;
+}
+
+void TSplitRun::Announce() {
+  int DoneCount = 0;
+  for (const TChild& F : Children.List) DoneCount += F.DoneCount;
+  if (Options.ProgressDescriptor >= 0 && DoneCount != Announced)
+    SendProgress(Options.ProgressDescriptor, Announced = DoneCount, Total);
+  if (Progress->Update(DoneCount, Total)) Stop = true;
+}
+
+// A process whose slice ended takes the next one, unless the run is stopping.
+void TSplitRun::HandOut(const std::vector<int>& AFree) {
+  for (int P : AFree) {
+    TWorker& W = Children.Workers[static_cast<std::size_t>(P)];
+    if (W.Terminated) continue;
+    if (!Stop && FirstFailure == nullptr && Next < Children.List.size()) {
+      SendNext(W, P);
+    } else {
+      Release(W);
+    }
+  }
+}
+
+void TSplitRun::StopAll() {
+  for (TWorker& W : Children.Workers) {
+    Release(W);
+    if (W.Pid <= 0 || W.Terminated || W.Warned) continue;
+    W.Warned = true;
+    W.LastHeard = std::chrono::steady_clock::now();
+    kill(W.Pid, SIGINT);
+  }
+}
+
+// The run's one error: the first slice that failed, named by its records.
+void TSplitRun::ThrowFailure() const {
+  if (FirstFailure == nullptr) return;
+  const TChild& F = *FirstFailure;
+  throw Exception(ChildError(F) + " (na parte das fichas " + std::to_string(F.Start + 1) + " a " +
+                  std::to_string(F.End) + ")");
+}
+
+TPrintResult TSplitRun::Join() {
   // After a stop, the slices printed beyond those left unstarted.
   for (; NextPassedOn < Children.List.size(); ++NextPassedOn)
     if (Children.List[NextPassedOn].Ended) PassOn(Children.List[NextPassedOn].StandardOutput);
-
   // The slices a stop left unstarted have no pages.
   if (Merger)
     for (std::size_t I = 0; I < Children.List.size(); ++I)
       if (Children.List[I].Process < 0) Merger->Add(static_cast<int>(I), "");
-
   // The children's warnings about the data (a name repaired, a date read as empty), in the
   // order of the slices; a warning's row is counted within its slice's datasets, so the slice is
   // named as the error names it.
   for (const TChild& F : Children.List)
     for (const std::string& Warning : F.Warnings)
-      std::fprintf(AProgress, "ficha: aviso: %s (na parte das fichas %d a %d)\n", Warning.c_str(), F.Start + 1, F.End);
-
-  // Children done: what each printed is its first Feitos records.
+      std::fprintf(ProgressOutput, "ficha: aviso: %s (na parte das fichas %d a %d)\n", Warning.c_str(), F.Start + 1,
+                   F.End);
+  // What each slice printed is its first DoneCount records; the records of the whole document
+  // have their sheets counted after the parts before theirs.
   TPrintResult R;
   R.Total = Total;
   std::vector<std::string> Parts, Traces;
   std::vector<int> Before;
-  std::string Missing;
-  int MissingStart = -1;
-  auto CloseGap = [&](int AEnd) {
-    if (MissingStart < 0) return;
-    const std::string From = KeyText(Selection.Keys[static_cast<std::size_t>(MissingStart)]);
-    Missing +=
-        std::string(Missing.empty() ? "" : "; ") +
-        (MissingStart + 1 == AEnd ? std::to_string(AEnd) + " " + From
-                                  : std::to_string(MissingStart + 1) + " a " + std::to_string(AEnd) + " " + From +
-                                        " a " + KeyText(Selection.Keys[static_cast<std::size_t>(AEnd - 1)]));
-    MissingStart = -1;
-  };
-  // The records of the whole document, their sheets counted after the parts before theirs.
+  std::vector<TSliceDone> Done;
   int PagesBefore = 0;
   for (TChild& F : Children.List) {
     if (F.DoneCount > 0) {
@@ -945,32 +1022,37 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
         R.Records.back().FirstPage += PagesBefore;
       }
       PagesBefore += F.Pages;
-      CloseGap(F.Start);
       Parts.push_back(F.Output);
       if (!F.Trace.empty()) Traces.push_back(F.Trace);
       Before.push_back(F.Start);
     }
+    Done.push_back({F.Start, F.End, F.DoneCount});
     R.Printed += F.DoneCount;
-    if (F.DoneCount < F.End - F.Start && MissingStart < 0) MissingStart = F.Start + F.DoneCount;
     R.Prepared += F.Prepared;
     R.Executed += F.Executed;
   }
-  CloseGap(Total);
   R.WasInterrupted = R.Printed < Total;
-
-  if (!Parts.empty()) {
-    R.Pages = Merger ? Merger->WriteAll() : MergeJsonModel(Parts, Before, File.Stream());
-    File.ThrowIfFailed();
-    if (TraceFile) {
-      MergeTrace(Traces, Before, Total, TraceFile->Stream());
-      TraceFile->CloseIt();
-    }
-    File.Complete();
-    if (TraceFile) TraceFile->Complete();
-  }
+  if (!Parts.empty()) WriteOutputs(R, Parts, Traces, Before);
   const auto End = std::chrono::steady_clock::now();
-  Progress.Finish();
+  Progress->Finish();
+  R.DetailText = Statistics(End);
+  if (R.WasInterrupted) R.Message = StoppedMessage(R, MissingRecords(Plan.Selection.Keys, Done), !Parts.empty());
+  return R;
+}
 
+void TSplitRun::WriteOutputs(TPrintResult& AResult, const std::vector<std::string>& AParts,
+                             const std::vector<std::string>& ATraces, const std::vector<int>& ABefore) {
+  AResult.Pages = Merger ? Merger->WriteAll() : MergeJsonModel(AParts, ABefore, File.Stream());
+  File.ThrowIfFailed();
+  if (TraceFile) {
+    MergeTrace(ATraces, ABefore, Total, TraceFile->Stream());
+    TraceFile->CloseIt();
+  }
+  File.Complete();
+  if (TraceFile) TraceFile->Complete();
+}
+
+std::string TSplitRun::Statistics(std::chrono::steady_clock::time_point AEnd) const {
   rusage Own{};
   getrusage(RUSAGE_SELF, &Own);
   std::ostringstream D;
@@ -986,8 +1068,8 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
     Seconds[P] += F.Seconds;
   }
   D << "processos=" << Processes << " fatias=" << Children.List.size()
-    << " total=" << std::chrono::duration<double>(End - Start).count()
-    << "s juntar=" << std::chrono::duration<double>(End - LastEnd).count()
+    << " total=" << std::chrono::duration<double>(AEnd - Start).count()
+    << "s juntar=" << std::chrono::duration<double>(AEnd - LastEnd).count()
     << "s copia=" << (Merger ? Merger->SecondsCopying() : 0.0)
     << "s espera_copia=" << (Merger ? Merger->SecondsWaiting() : 0.0)
     << "s escrita=" << (Merger ? Merger->SecondsWriting() : 0.0) << "s memoria_pai=" << Own.ru_maxrss / 1024
@@ -997,18 +1079,33 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
   D.precision(1);
   for (std::size_t I = 0; I < Seconds.size(); ++I) D << (I ? "," : "") << Seconds[I];
   D << "s";
-  R.DetailText = D.str();
-  if (R.WasInterrupted) {
-    const std::string Colunas = [&] {
-      std::string S;
-      for (const std::string& Col : Selection.Colunas) S += (S.empty() ? "" : ", ") + Col;
-      return S;
-    }();
-    R.Message = "Impressão interrompida: " + std::to_string(R.Printed) + " de " + std::to_string(Total) +
-                " fichas impressas; faltam as fichas " + Missing + ", pela ordem (" + Colunas + "); " +
-                (Parts.empty() ? "nenhum arquivo foi gravado."
-                               : "o arquivo " + AOptions.Output + " está incompleto (parcial).");
+  return D.str();
+}
+
+std::string TSplitRun::StoppedMessage(const TPrintResult& AResult, const std::string& AMissing, bool AWritten) const {
+  std::string Columns;
+  for (const std::string& Column : Plan.Selection.Columns) Columns += (Columns.empty() ? "" : ", ") + Column;
+  return "Impressão interrompida: " + std::to_string(AResult.Printed) + " de " + std::to_string(Total) +
+         " fichas impressas; faltam as fichas " + AMissing + ", pela ordem (" + Columns + "); " +
+         (AWritten ? "o arquivo " + Options.Output + " está incompleto (parcial)." : "nenhum arquivo foi gravado.");
+}
+
+}  // namespace
+
+TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std::FILE* AProgress) {
+  const auto Start = std::chrono::steady_clock::now();
+  // A library that is no plug-in is said once, before any process starts.
+  { TPlugin Plugin(AOptions.Plugin); }
+  const int Wanted = AProcesses > 0 ? AProcesses : DefaultProcesses();
+  if (Wanted <= 1) return PrintRecords(AOptions, AProgress);
+  TPlan Plan = PlanRun(AOptions, AProcesses, Wanted);
+  if (Plan.Bounds.empty()) {
+    // Said only to whom asked for more processes: the default is whatever pays.
+    if (AProcesses > 1 && !Plan.WhyNot.empty())
+      std::fprintf(AProgress, "Aviso: %s; a impressão usa um só processo (--processos %d ignorado).\n",
+                   Plan.WhyNot.c_str(), AProcesses);
+    return PrintRecords(AOptions, AProgress);
   }
-  return R;
+  return TSplitRun(AOptions, AProgress, std::move(Plan), Wanted, Start).Run();
 }
 #endif

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -167,15 +168,28 @@ TEST_F(TSplitControl, AStoppedChildIsEndedAfterTheBoundAndItsSliceNamed) {
 }
 
 TEST_F(TSplitControl, TerminationEndsASplitRunWhateverItsChildrenDo) {
-  for (const int Signal : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(Signal));
+  struct TCase {
+    int Signal;
+    bool OtherThread;  // sent to a thread of the run that does not reap its children (the join's)
+  };
+  for (const TCase& C : {TCase{SIGTERM, false}, TCase{SIGHUP, false}, TCase{SIGTERM, true}}) {
+    const int Signal = C.Signal;
+    SCOPED_TRACE(std::string(strsignal(Signal)) + (C.OtherThread ? ", another thread" : ""));
     const fs::path Pdf = Dir / "terminado.pdf";
     TStarted Run = Start({"--db", Database.string(), "--processos", "3", "-o", Pdf.string()});
     ASSERT_TRUE(Run.WaitFor(1));
     const std::vector<pid_t> Children = Run.Children();
     ASSERT_FALSE(Children.empty());
     kill(Children.front(), SIGSTOP);
-    kill(Run.Pid, Signal);
+    if (C.OtherThread) {
+      pid_t Thread = -1;
+      for (const auto& Task : fs::directory_iterator("/proc/" + std::to_string(Run.Pid) + "/task"))
+        if (const pid_t Id = std::stoi(Task.path().filename().string()); Id != Run.Pid) Thread = Id;
+      EXPECT_GT(Thread, 0);
+      EXPECT_EQ(syscall(SYS_tgkill, Run.Pid, Thread > 0 ? Thread : Run.Pid, Signal), 0);
+    } else {
+      kill(Run.Pid, Signal);
+    }
     const int Status = Run.Finish();
     ASSERT_TRUE(WIFSIGNALED(Status)) << Errors();
     EXPECT_EQ(WTERMSIG(Status), Signal);
