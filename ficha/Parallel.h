@@ -29,10 +29,3 @@ TPrintResult PrintInParallel(const TPrintOptions& AOptions, int AProcesses, std:
 // parent reads them (ChildProtocol.h). Returns false at the end of the input, true after a slice
 // that was stopped (the process then ends).
 bool PrintSlicesInTurn(TPrintOptions AOptions);
-
-// The slice a child prints, as it travels to the child (a JSON object {"de":[...],"ate":[...]}).
-TOrderRange ReadSlice(const std::string& AText);  // EConvertError when it is not a slice
-
-// A slice does not know how many sheets come before it, so the run's continuous sheet count is
-// left off its pages (the per-record numbering stays).
-void WithdrawContinuousSheet(TLayout& ALayout);

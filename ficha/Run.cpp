@@ -7,7 +7,7 @@
 #include <sstream>
 #include "ChildProtocol.h"
 #include "FontCheck.h"
-#include "Parallel.h"
+#include "Slice.h"
 #include "Plugin.h"
 #include "Progress.h"
 #include "host/dados/Connection.h"

@@ -31,7 +31,7 @@ struct TPrintOptions {
   int PauseAt = 0;                 // tests: waits at the start of that record of the whole run (Progress.h)
   std::string PauseFile;           // where the pause is announced; a form server gives each print its own
   int First = 0;                   // records of the whole run before this slice
-  std::string Slice;               // one process's slice of a split run (Parallel.h); empty: every record
+  std::string Slice;               // one process's slice of a split run (Slice.h); empty: every record
   bool NoContinuousSheet = false;  // a part of a split run: the continuous sheet count is the join's
   std::string Author;              // the PDF's author; empty: the companies printed
   std::string Snapshot;            // a server snapshot exported by the parent of a split run, read instead of a new one
