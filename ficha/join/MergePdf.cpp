@@ -5,7 +5,7 @@
 // them (streams byte for byte). What stays in memory until the end is what the last cross-reference
 // section, the page tree and the bookmarks need: an offset an object, a number a page, a title a
 // record. The parts are our own writer's (cairo's): one cross-reference table each, no object streams.
-#include "MergePdf.h"
+#include "ficha/join/MergePdf.h"
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

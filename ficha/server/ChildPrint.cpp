@@ -1,4 +1,4 @@
-#include "ChildPrint.h"
+#include "ficha/server/ChildPrint.h"
 #include <fcntl.h>
 #include <zip.h>
 #include <signal.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "ChildProcess.h"
-#include "MergePdf.h"
-#include "Signature.h"
+#include "ficha/process/ChildProcess.h"
+#include "ficha/join/MergePdf.h"
+#include "ficha/print/Signature.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/SysUtils.h"
 

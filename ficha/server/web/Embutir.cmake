@@ -1,6 +1,6 @@
 # Writes OUT, a C++ source holding the files FILES (paths separated by |) as byte arrays, with the
-# lookup declared in ficha/Page.h. Run at build time, so an edit of a page file rebuilds it.
-set(Body "// Generated from ficha/web at build time; edit the files there.\n#include \"Page.h\"\n#include <array>\nnamespace {\n")
+# lookup declared in ficha/server/Page.h. Run at build time, so an edit of a page file rebuilds it.
+set(Body "// Generated from ficha/server/web at build time; edit the files there.\n#include \"ficha/server/Page.h\"\n#include <array>\nnamespace {\n")
 set(Table "")
 set(I 0)
 string(REPLACE "|" ";" FILES "${FILES}")

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "Run.h"
+#include "ficha/print/Run.h"
 
 struct TServerOptions {
   std::string Endereco = "127.0.0.1";

@@ -6,7 +6,7 @@
 #include <functional>
 #include <cstdio>
 #include <string>
-#include "Run.h"
+#include "ficha/print/Run.h"
 #include "host/assembly/MainQuery.h"
 #include "host/report/Definition.h"
 #include "host/report/Layout.h"

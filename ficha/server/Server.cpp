@@ -14,7 +14,7 @@
 // The certificate a print is signed with is the one the server was started with, its password
 // read once at start: nothing of it comes from the page or goes to it but the signer's name, and
 // a child print reads the password from a pipe of its own.
-#include "Server.h"
+#include "ficha/server/Server.h"
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <ifaddrs.h>
@@ -43,11 +43,11 @@
 #include <random>
 #include <set>
 #include <thread>
-#include "ChildPrint.h"
-#include "Form.h"
-#include "Page.h"
-#include "Plugin.h"
-#include "Signature.h"
+#include "ficha/server/ChildPrint.h"
+#include "ficha/server/Form.h"
+#include "ficha/server/Page.h"
+#include "ficha/print/Plugin.h"
+#include "ficha/print/Signature.h"
 #include "host/dados/Connection.h"
 #include "host/dados/SQL.h"
 #include "host/rtl/OutputFile.h"

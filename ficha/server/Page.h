@@ -1,4 +1,4 @@
-// The page's files (ficha/web), embedded in the program when it is built.
+// The page's files (ficha/server/web), embedded in the program when it is built.
 #pragma once
 #include <string_view>
 

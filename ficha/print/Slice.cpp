@@ -1,4 +1,4 @@
-#include "Slice.h"
+#include "ficha/print/Slice.h"
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <vector>

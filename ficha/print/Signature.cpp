@@ -1,7 +1,7 @@
 // The signature: OpenSSL makes the CMS, qpdf reads the document's structure, and the update that
 // carries the signature is written here. An incremental update leaves every printed byte where it
 // was: the cost is one read of the file for its digest and a few kB appended, not a rewrite.
-#include "Signature.h"
+#include "ficha/print/Signature.h"
 
 #include <openssl/cms.h>
 #include <openssl/err.h>

@@ -1,5 +1,5 @@
 // The plug-in's two exports, looked up by name in the library loaded at run time.
-#include "Plugin.h"
+#include "ficha/print/Plugin.h"
 #include <filesystem>
 #include <memory>
 #include "host/rtl/SysUtils.h"

@@ -1,6 +1,6 @@
 // Pango takes the closest face fontconfig has; a stand-in of another width makes the fitter cut
 // texts that fit in the layout's face, so printing without the face itself is refused.
-#include "FontCheck.h"
+#include "ficha/print/FontCheck.h"
 #include <set>
 #include <string>
 #include "host/rtl/SysUtils.h"

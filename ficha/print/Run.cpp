@@ -1,15 +1,15 @@
 // The print: everything the run owns is scoped here, so a failure anywhere drops the output file.
-#include "Run.h"
+#include "ficha/print/Run.h"
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include "ChildProtocol.h"
-#include "FontCheck.h"
-#include "Slice.h"
-#include "Plugin.h"
-#include "Progress.h"
+#include "ficha/print/ChildProtocol.h"
+#include "ficha/print/FontCheck.h"
+#include "ficha/print/Slice.h"
+#include "ficha/print/Plugin.h"
+#include "ficha/print/Progress.h"
 #include "host/dados/Connection.h"
 #include "host/db/DB.h"
 #include "host/report/Definition.h"
@@ -22,7 +22,7 @@
 #endif
 #include "host/report/Report.h"
 #include "host/trace/Trace.h"
-#include "Outputs.h"
+#include "ficha/print/Outputs.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"
 #include "host/rtl/SysUtils.h"

@@ -2,7 +2,7 @@
 // starts the children, sends them the slices, watches their pipes and joins what they wrote.
 // Children are this program run again with a hidden option; each slice is one ordinary call of the
 // plug-in in one of them.
-#include "Parallel.h"
+#include "ficha/split/Parallel.h"
 #include <unistd.h>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include "ChildProcess.h"
+#include "ficha/process/ChildProcess.h"
 #endif
 #include <atomic>
 #include <algorithm>
@@ -26,11 +26,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
-#include "ChildProtocol.h"
-#include "MergePdf.h"
-#include "Plugin.h"
-#include "Progress.h"
-#include "Outputs.h"
+#include "ficha/print/ChildProtocol.h"
+#include "ficha/join/MergePdf.h"
+#include "ficha/print/Plugin.h"
+#include "ficha/print/Progress.h"
+#include "ficha/print/Outputs.h"
 #include "host/dados/Connection.h"
 #include "host/report/Report.h"
 #include "host/rtl/OutputFile.h"

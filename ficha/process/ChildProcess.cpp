@@ -2,7 +2,7 @@
 // whose page tables a fork would copy for every child and charge to the child's peak memory.
 // Between vfork and exec the child runs on the parent's memory, so it makes only system calls on
 // what was prepared before, and no signal handler of the parent may run in it.
-#include "ChildProcess.h"
+#include "ficha/process/ChildProcess.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>

@@ -1,5 +1,5 @@
 // Identity of files for the output checks: std::filesystem::equivalent compares device and inode.
-#include "Outputs.h"
+#include "ficha/print/Outputs.h"
 #include <filesystem>
 #include <system_error>
 #include "host/rtl/Platform.h"

@@ -1,6 +1,6 @@
 // The database tools. The schema text in the data folder is the one reference: what to check for,
 // what to create in a new target, which rows the schema seeds by itself.
-#include "DbTools.h"
+#include "ficha/tools/DbTools.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The split run's child messages as JSON lines: keys short and stable, values exactly as sent.
-#include "ChildProtocol.h"
+#include "ficha/print/ChildProtocol.h"
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;

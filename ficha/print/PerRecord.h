@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Run.h"
+#include "ficha/print/Run.h"
 
 class TSigner;
 

@@ -1,7 +1,7 @@
 // The form of one tab. The report class sees the same calls it gets from any host's form: the
 // editor's text changes first, then the notification; what it enables or disables is read back
 // from the editors, never guessed here.
-#include "Form.h"
+#include "ficha/server/Form.h"
 #include <algorithm>
 #include <fstream>
 #include "host/dados/SQL.h"

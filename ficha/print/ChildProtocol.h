@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Run.h"
+#include "ficha/print/Run.h"
 
 struct TChildMessage {
   enum class TKind { Progress, SliceEnd, Warning, Error, Statistics, Records, Unknown };

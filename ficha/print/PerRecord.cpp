@@ -1,7 +1,7 @@
 // The files per record. A record's sheets are known from where it opened (a record always starts a
 // sheet of its own), so cutting the finished document gives each file exactly the sheets the record
 // printed, in one process or in several, with the fonts and forms qpdf copies along with them.
-#include "PerRecord.h"
+#include "ficha/print/PerRecord.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "Signature.h"
+#include "ficha/print/Signature.h"
 #include "host/pdf/Metadata.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"

@@ -1,5 +1,5 @@
 // Ctrl-C only sets a flag: the run stops itself at the next employee, so what was printed is kept.
-#include "Progress.h"
+#include "ficha/print/Progress.h"
 #include <csignal>
 #include <cerrno>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Builds without the form server (Windows): the subcommand says so instead of serving.
-#include "Server.h"
+#include "ficha/server/Server.h"
 #include "host/rtl/SysUtils.h"
 
 int RunServer(const TServerOptions&) {
