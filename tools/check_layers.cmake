@@ -4,9 +4,10 @@
 # another layer; the host never includes the plug-in or the programs built on it.
 # The same rules hold for the ficha program's rooms: BASE names the folder whose subfolders are the
 # layers (host by default), OUTSIDE the folders of the tree none of them may include, WHAT how the
-# message calls them:
+# message calls them, and FROM_ROOT=ON asks every quoted include of a file of the tree to be written
+# as its path from the root ("ficha/print/Run.h"), the one form that reads the same in every folder:
 #   cmake -DROOT=<source dir> -DBASE=ficha "-DRULES=print=|split=print|..." \
-#         "-DOUTSIDE=demo|tests|..." "-DWHAT=ficha's rooms" -P check_layers.cmake
+#         "-DOUTSIDE=demo|tests|..." "-DWHAT=ficha's rooms" -DFROM_ROOT=ON -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 string(REPLACE "|" ";" RULES "${RULES}")
@@ -85,7 +86,7 @@ foreach(L IN LISTS LAYERS)
         get_filename_component(REACHED "${HERE}/${PATH}" ABSOLUTE)
         file(RELATIVE_PATH WHERE "${ROOT}" "${REACHED}")
         string(REGEX MATCH "^[^/]+" FIRST "${PATH}")
-        if(WHERE MATCHES "^\\.\\./" OR FIRST STREQUAL BASE OR FIRST IN_LIST OUTSIDE)
+        if(WHERE MATCHES "^\\.\\./" OR FIRST STREQUAL BASE OR FIRST STREQUAL "host" OR FIRST IN_LIST OUTSIDE)
           get_filename_component(REACHED "${ROOT}/${PATH}" ABSOLUTE)
         endif()
       endif()
@@ -103,10 +104,14 @@ foreach(L IN LISTS LAYERS)
           set(DEST "<${CMAKE_MATCH_1}>")
         endif()
       endif()
+      file(RELATIVE_PATH REL "${ROOT}" "${FILE}")
+      if(FROM_ROOT AND I MATCHES "include[ \t]*\"" AND EXISTS "${REACHED}" AND NOT WHERE MATCHES "^\\.\\./"
+         AND NOT PATH STREQUAL WHERE)
+        string(APPEND FAULTS "\n  ${REL}: includes \"${PATH}\", which is written from the root as \"${WHERE}\"")
+      endif()
       if(DEST STREQUAL "" OR DEST STREQUAL L OR DEST IN_LIST BELOW_${L})
         continue()
       endif()
-      file(RELATIVE_PATH REL "${ROOT}" "${FILE}")
       set(MAY "${BELOW_${L}}")
       if(MAY STREQUAL "")
         set(MAY "none of the others")
