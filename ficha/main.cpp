@@ -18,19 +18,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
-#include "Run.h"
-#include "ChildProtocol.h"
-#include "DbTools.h"
+#include "ficha/print/Run.h"
+#include "ficha/print/ChildProtocol.h"
+#include "ficha/tools/DbTools.h"
 #if defined(FICHA_SIGNATURE)
-#include "PerRecord.h"
-#include "Signature.h"
+#include "ficha/print/PerRecord.h"
+#include "ficha/print/Signature.h"
+#include "host/report/Definition.h"
 #endif
-#include "Outputs.h"
-#include "Parallel.h"
-#include "Progress.h"
-#include "Plugin.h"
-#include "PrintSession.h"
-#include "Server.h"
+#include "ficha/print/Outputs.h"
+#include "ficha/split/Parallel.h"
+#include "ficha/print/Progress.h"
+#include "ficha/print/Plugin.h"
+#include "ficha/print/PrintSession.h"
+#include "ficha/server/Server.h"
 #include "demo/DemoDatabase.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/OutputFile.h"

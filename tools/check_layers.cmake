@@ -1,10 +1,27 @@
-# Fails when a source of the host includes a header of a layer it may not depend on.
+# Fails when a source of a layered folder includes a header of a layer it may not depend on.
 #   cmake -DROOT=<source dir> "-DRULES=rtl=|db=rtl|dados=db+trace|..." -P check_layers.cmake
 # A layer may include its own headers and those of the layers it depends on, directly or through
 # another layer; the host never includes the plug-in or the programs built on it.
+# The same rules hold for the ficha program's rooms: BASE names the folder whose subfolders are the
+# layers (host by default), OUTSIDE the folders of the tree none of them may include, WHAT how the
+# message calls them, and FROM_ROOT=ON asks every quoted include of a file of the tree to be written
+# as its path from the root ("ficha/print/Run.h"), the one form that reads the same in every folder:
+#   cmake -DROOT=<source dir> -DBASE=ficha "-DRULES=print=|split=print|..." \
+#         "-DOUTSIDE=demo|tests|..." "-DWHAT=ficha's rooms" -DFROM_ROOT=ON -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 string(REPLACE "|" ";" RULES "${RULES}")
+if(NOT DEFINED BASE)
+  set(BASE host)
+endif()
+if(DEFINED OUTSIDE)
+  string(REPLACE "|" ";" OUTSIDE "${OUTSIDE}")
+else()
+  set(OUTSIDE nfpaORFichaRegPaisagem nrwBaseDllReg ficha demo tests bench fuzz)
+endif()
+if(NOT DEFINED WHAT)
+  set(WHAT "The host's layers")
+endif()
 set(LAYERS)
 foreach(R IN LISTS RULES)
   if(R STREQUAL "")
@@ -35,20 +52,24 @@ foreach(L IN LISTS LAYERS)
 endforeach()
 
 set(FAULTS "")
-file(GLOB FOLDERS LIST_DIRECTORIES true RELATIVE "${ROOT}/host" "${ROOT}/host/*")
+# A folder without sources (the program's manual page, say) is no layer and needs no place.
+file(GLOB FOLDERS LIST_DIRECTORIES true RELATIVE "${ROOT}/${BASE}" "${ROOT}/${BASE}/*")
 foreach(F IN LISTS FOLDERS)
-  if(IS_DIRECTORY "${ROOT}/host/${F}" AND NOT F IN_LIST LAYERS)
-    string(APPEND FAULTS "\n  host/${F}: a folder of the host with no place among the layers")
+  if(IS_DIRECTORY "${ROOT}/${BASE}/${F}" AND NOT F IN_LIST LAYERS)
+    file(GLOB_RECURSE SOURCES "${ROOT}/${BASE}/${F}/*.h" "${ROOT}/${BASE}/${F}/*.cpp" "${ROOT}/${BASE}/${F}/*.inc")
+    if(SOURCES)
+      string(APPEND FAULTS "\n  ${BASE}/${F}: a folder of ${BASE}/ with no place among the layers")
+    endif()
   endif()
 endforeach()
 
 # Every file of a layer, in any folder below it, and every include of either form: a quoted path
 # is read from the file's own folder, then from the root (the include path the build gives); an
 # angled one counts when it names a folder of this tree. A path that reaches a layer is judged
-# by the arrows; one that reaches the plug-in, the programs or the tests is always refused.
-set(OUTSIDE nfpaORFichaRegPaisagem nrwBaseDllReg ficha demo tests bench fuzz)
+# by the arrows; one that reaches a folder of OUTSIDE (for the host: the plug-in, the programs or
+# the tests), or a file at the top of BASE (the program's main), is always refused.
 foreach(L IN LISTS LAYERS)
-  file(GLOB_RECURSE FILES "${ROOT}/host/${L}/*.h" "${ROOT}/host/${L}/*.cpp" "${ROOT}/host/${L}/*.inc")
+  file(GLOB_RECURSE FILES "${ROOT}/${BASE}/${L}/*.h" "${ROOT}/${BASE}/${L}/*.cpp" "${ROOT}/${BASE}/${L}/*.inc")
   foreach(FILE IN LISTS FILES)
     get_filename_component(HERE "${FILE}" DIRECTORY)
     file(STRINGS "${FILE}" INCLUDES REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -64,7 +85,8 @@ foreach(L IN LISTS LAYERS)
         # Not found: judged by its own words, as it would be once the file exists.
         get_filename_component(REACHED "${HERE}/${PATH}" ABSOLUTE)
         file(RELATIVE_PATH WHERE "${ROOT}" "${REACHED}")
-        if(WHERE MATCHES "^\\.\\./" OR PATH MATCHES "^host/")
+        string(REGEX MATCH "^[^/]+" FIRST "${PATH}")
+        if(WHERE MATCHES "^\\.\\./" OR FIRST STREQUAL BASE OR FIRST STREQUAL "host" OR FIRST IN_LIST OUTSIDE)
           get_filename_component(REACHED "${ROOT}/${PATH}" ABSOLUTE)
         endif()
       endif()
@@ -73,22 +95,32 @@ foreach(L IN LISTS LAYERS)
       if(NOT REACHED STREQUAL "")
         file(RELATIVE_PATH WHERE "${ROOT}" "${REACHED}")
       endif()
-      if(WHERE MATCHES "^host/([^/]+)/")
+      if(WHERE MATCHES "^${BASE}/([^/]+)/")
         set(DEST "${CMAKE_MATCH_1}")
+      elseif(WHERE MATCHES "^${BASE}/[^/]+$")
+        set(DEST "<${WHERE}>")
       elseif(WHERE MATCHES "^([^/]+)/")
         if(CMAKE_MATCH_1 IN_LIST OUTSIDE)
           set(DEST "<${CMAKE_MATCH_1}>")
         endif()
       endif()
+      file(RELATIVE_PATH REL "${ROOT}" "${FILE}")
+      if(FROM_ROOT AND I MATCHES "include[ \t]*\"" AND EXISTS "${REACHED}" AND NOT WHERE MATCHES "^\\.\\./"
+         AND NOT PATH STREQUAL WHERE)
+        string(APPEND FAULTS "\n  ${REL}: includes \"${PATH}\", which is written from the root as \"${WHERE}\"")
+      endif()
       if(DEST STREQUAL "" OR DEST STREQUAL L OR DEST IN_LIST BELOW_${L})
         continue()
       endif()
-      file(RELATIVE_PATH REL "${ROOT}" "${FILE}")
-      string(APPEND FAULTS "\n  ${REL}: includes \"${PATH}\", but ${L} may use only: ${BELOW_${L}}")
+      set(MAY "${BELOW_${L}}")
+      if(MAY STREQUAL "")
+        set(MAY "none of the others")
+      endif()
+      string(APPEND FAULTS "\n  ${REL}: includes \"${PATH}\", but ${L} may use only: ${MAY}")
     endforeach()
   endforeach()
 endforeach()
 
 if(NOT FAULTS STREQUAL "")
-  message(FATAL_ERROR "The host's layers point one way only:${FAULTS}")
+  message(FATAL_ERROR "${WHAT} point one way only:${FAULTS}")
 endif()

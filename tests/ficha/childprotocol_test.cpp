@@ -2,7 +2,7 @@
 // and a line that is no message read as none.
 #include <gtest/gtest.h>
 #include <string>
-#include "ficha/ChildProtocol.h"
+#include "ficha/print/ChildProtocol.h"
 
 namespace {
 

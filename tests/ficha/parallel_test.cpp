@@ -18,7 +18,7 @@
 #include "host/dados/Connection.h"
 #include "host/report/PageModelJson.h"
 #include "host/rtl/OutputFile.h"
-#include "ficha/MergePdf.h"
+#include "ficha/join/MergePdf.h"
 #include "tests/support/Files.h"
 #include "tests/support/Pause.h"
 #include "tests/support/TempDir.h"

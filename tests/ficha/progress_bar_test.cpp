@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
-#include "ficha/Progress.h"
+#include "ficha/print/Progress.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "ficha/Slicing.h"
+#include "ficha/split/Slicing.h"
 
 namespace {
 
