@@ -28,7 +28,6 @@ class TGuard {
   // it listens there, the address it was started on, the machine's own addresses when it listens
   // on every interface, and ANames; no other name, however it looks.
   void Listen(int APort, const std::string& AAddress, const std::vector<std::string>& ANames);
-  int Port() const { return FPort; }
   // The headers every answer carries, whatever it is.
   static void Protect(httplib::Response& R);
   // Why the request is refused before any route sees it (Host or Origin); nullptr when it is not.
