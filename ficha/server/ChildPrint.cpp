@@ -37,6 +37,20 @@ bool HasPages(const std::string& APath) {
   std::error_code E;
   return fs::is_regular_file(APath, E) && fs::file_size(APath, E) > 0;
 }
+
+// The read end of a pipe that already holds AText and its newline, so the secret waits whole in
+// the pipe before the child starts; -1 when it cannot be made.
+int SecretPipe(const std::string& AText) {
+  int Ends[2];
+  if (::pipe2(Ends, O_CLOEXEC) != 0) return -1;
+  const std::string Line = AText + "\n";
+  const bool Written =
+      Line.size() <= PIPE_BUF && ::write(Ends[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
+  ::close(Ends[1]);
+  if (Written) return Ends[0];
+  ::close(Ends[0]);
+  return -1;
+}
 }  // namespace
 
 TChildPrint::TChildPrint(TPrintQueue& AQueue, std::vector<TPrintPart> AParts, TPrintOutput AOutput, std::string AErrors)
@@ -80,34 +94,21 @@ bool TChildPrint::AwaitTurn() {
   }
 }
 
+bool TChildPrint::Fail(const std::string& AMessage) {
+  std::lock_guard<std::mutex> L(FLock);
+  FSituation.State = TPrintState::Failed;
+  FSituation.Message = AMessage;
+  return false;
+}
+
 bool TChildPrint::RunPart(std::size_t AIndex) {
-  auto Fail = [this](const std::string& AMessage) {
-    std::lock_guard<std::mutex> L(FLock);
-    FSituation.State = TPrintState::Failed;
-    FSituation.Message = AMessage;
-    return false;
-  };
   int Pipe[2];
   if (::pipe2(Pipe, O_CLOEXEC) != 0) return Fail("não foi possível criar o canal de progresso: " + SystemReason(errno));
   // Every part appends to the same file: a failing part's last line is the one shown.
   const int Errors = ::open(FErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   const int Null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  // The secret waits whole in the pipe before the child starts.
-  int Secret = -1;
   const std::string& Text = FParts[AIndex].Secret;
-  if (!Text.empty()) {
-    int SecretPipe[2];
-    if (::pipe2(SecretPipe, O_CLOEXEC) == 0) {
-      const std::string Line = Text + "\n";
-      const bool Written = Line.size() <= PIPE_BUF &&
-                           ::write(SecretPipe[1], Line.data(), Line.size()) == static_cast<ssize_t>(Line.size());
-      ::close(SecretPipe[1]);
-      if (Written)
-        Secret = SecretPipe[0];
-      else
-        ::close(SecretPipe[0]);
-    }
-  }
+  const int Secret = Text.empty() ? -1 : SecretPipe(Text);
   if (Errors < 0 || Null < 0 || (!Text.empty() && Secret < 0)) {
     ::close(Pipe[0]);
     ::close(Pipe[1]);
@@ -147,10 +148,16 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
     ::close(Pipe[0]);
     return Fail("não foi possível iniciar a impressão: " + SystemReason(StartError));
   }
+  ReadProgress(Pipe[0], AIndex);
+  ::close(Pipe[0]);
+  return Ended(Pid, AIndex);
+}
+
+void TChildPrint::ReadProgress(int AFd, std::size_t AIndex) {
   std::string Partial;
   char Buf[512];
   for (;;) {
-    const ssize_t N = ::read(Pipe[0], Buf, sizeof Buf);
+    const ssize_t N = ::read(AFd, Buf, sizeof Buf);
     if (N < 0 && errno == EINTR) continue;
     if (N <= 0) break;
     Partial.append(Buf, static_cast<std::size_t>(N));
@@ -173,12 +180,14 @@ bool TChildPrint::RunPart(std::size_t AIndex) {
       }
     }
   }
-  ::close(Pipe[0]);
+}
+
+bool TChildPrint::Ended(pid_t APid, std::size_t AIndex) {
   // Marked finished while it is still a zombie: Stop and Shutdown signal only a pid that is its.
-  AwaitEnd(Pid);
+  AwaitEnd(APid);
   std::lock_guard<std::mutex> L(FLock);
   FPid = -1;
-  const int Status = Reap(Pid);
+  const int Status = Reap(APid);
   const int Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   if (Code == 0) return true;
   if (Code == 130 || (FSituation.StopRequest && WIFSIGNALED(Status))) {

@@ -88,6 +88,11 @@ class TChildPrint {
   bool AwaitTurn();
   // One child: false when it was stopped or failed (the situation says which).
   bool RunPart(std::size_t AIndex);
+  bool Fail(const std::string& AMessage);
+  // The child's progress lines on AFd until it closes.
+  void ReadProgress(int AFd, std::size_t AIndex);
+  // Waits for the child and says how it ended: true when it printed all of its part.
+  bool Ended(pid_t APid, std::size_t AIndex);
   void Join(std::size_t AParts);
   void Zip();
   void Sign();
