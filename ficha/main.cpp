@@ -2,15 +2,13 @@
 // through the record plug-in, with progress, a clean stop on Ctrl-C and one-line errors.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #if defined(_WIN32)
 #include <io.h>
@@ -18,21 +16,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
-#include "ficha/print/Run.h"
+#include "demo/DemoDatabase.h"
+#include "ficha/command/PrintCommand.h"
 #include "ficha/print/ChildProtocol.h"
-#include "ficha/tools/DbTools.h"
-#if defined(FICHA_SIGNATURE)
-#include "ficha/print/PerRecord.h"
-#include "ficha/print/Signature.h"
-#include "host/report/Definition.h"
-#endif
-#include "ficha/print/Outputs.h"
-#include "ficha/split/Parallel.h"
-#include "ficha/print/Progress.h"
 #include "ficha/print/Plugin.h"
 #include "ficha/print/PrintSession.h"
+#include "ficha/print/Progress.h"
+#include "ficha/print/Run.h"
 #include "ficha/server/Server.h"
-#include "demo/DemoDatabase.h"
+#include "ficha/tools/DbTools.h"
 #include "host/dados/Backend.h"
 #include "host/rtl/OutputFile.h"
 #include "host/rtl/Platform.h"
@@ -160,15 +152,6 @@ std::string ParseErrorText(const CLI::App* AApp, const CLI::Error& AError) {
   return Text;
 }
 
-// The process's own peak memory since it started this program (Linux; empty elsewhere), for the
-// statistics line: a split run's children report theirs this way.
-std::string OwnPeak() {
-  std::ifstream Status("/proc/self/status");
-  for (std::string Line; std::getline(Status, Line);)
-    if (Line.rfind("VmHWM:", 0) == 0) return " pico_kb=" + std::to_string(std::atol(Line.c_str() + 6));
-  return "";
-}
-
 // A friendly option of the command line: its words, each standing for a code of the report
 // parameter it sets. Whether a code may be printed is the form definition's to say, not this table's.
 struct TWord {
@@ -239,16 +222,8 @@ class TCommandLine {
   int MakeDemo();
   void UseDemoDatabase();
   int ServeForm();
-  int PrintCommand();
+  int Print();
   std::string RefusalText(const EParameterRefused& ARefused) const;
-  void PrintStatistics(const TPrintResult& AResult) const;
-  int FinalMessage(const TPrintResult& AResult) const;
-#if defined(FICHA_SIGNATURE)
-  int PreparePerRecordFiles();
-  int PrepareSignature();
-  int WriteRecordFilesOf(TPrintResult& AResult);
-  void SignDocument();
-#endif
 
   // The arguments reach the parser as UTF-8 text without the program path, so the name is given here.
   CLI::App App{"ficha - imprime a Ficha de Registro de Empregado (paisagem) em PDF a partir do banco da folha.",
@@ -277,12 +252,6 @@ class TCommandLine {
   bool CopyReplace = false;
   CLI::App* Check = nullptr;
   std::string CheckDb;
-#if defined(FICHA_SIGNATURE)
-  std::unique_ptr<TOutputFile> WholeDocument;  // one file per record: the print's document, cut into them
-  std::unique_ptr<TSigner> Signer;
-  std::unique_ptr<TOutputFile> Signed;
-  std::string Output;  // the signed document's own name
-#endif
 };
 
 TCommandLine::TCommandLine() {
@@ -592,126 +561,6 @@ int TCommandLine::ServeForm() {
   return RunServer(ServerOptions);
 }
 
-#if defined(FICHA_SIGNATURE)
-// One file per record: the print writes its document beside the files, which are cut from it.
-// Gives 2 for a usage error, 0 to go on.
-int TCommandLine::PreparePerRecordFiles() {
-  if (PerRecordFolder.empty()) return 0;
-  if (App.count("--output") > 0) {
-    std::cerr << "ficha: --uma-por-ficha: grava numa pasta; não use -o com ela\nUse --help para ver as opções.\n";
-    return 2;
-  }
-  const TPrintSession Session(Options);
-  const TReportDefinition& Definition = Session.Definition();
-  std::vector<std::string> Names;
-  for (const auto& [N, Field] : Definition.FileNames) Names.push_back(N);
-  if (Names.empty())
-    throw Exception("o relatório " + Definition.File + " não diz como nomear um arquivo por ficha (\"fileNames\")");
-  if (FileNamePattern.empty())
-    FileNamePattern =
-        Options.Format == "json" ? "{empresa}-{contrato}-{nome}.jsonl" : "{empresa}-{contrato}-{nome}.pdf";
-  try {
-    CheckFileNamePattern(FileNamePattern, Names);
-  } catch (const Exception& E) {
-    std::cerr << "ficha: --nome-arquivo: " << E.Message() << "\nUse --help para ver as opções.\n";
-    return 2;
-  }
-  std::error_code Error;
-  fs::create_directories(PathFromUtf8(PerRecordFolder), Error);
-  if (!fs::is_directory(PathFromUtf8(PerRecordFolder)))
-    throw Exception("--uma-por-ficha: não foi possível criar a pasta " + PerRecordFolder +
-                    (Error ? ": " + SystemReason(Error.value()) : std::string()));
-  WholeDocument = std::make_unique<TOutputFile>(
-      Utf8FromPath(PathFromUtf8(PerRecordFolder) / (Options.Format == "json" ? "fichas.jsonl" : "fichas.pdf")),
-      TOutputFile::TMode::NameOnly);
-  Options.Output = WholeDocument->Path();
-  Options.ListRecords = true;
-  return 0;
-}
-
-// The certificate is checked before anything is printed: a wrong password or an expired
-// certificate costs a second, not a whole run. Gives 2 for a usage error, 0 to go on.
-int TCommandLine::PrepareSignature() {
-  Output = Options.Output;
-  if (!SignWith.empty()) {
-    if (Options.Format == "json") {
-      std::cerr << "ficha: --assinar: só um PDF pode ser assinado (não com --format json)\nUse --help para ver as "
-                   "opções.\n";
-      return 2;
-    }
-    CheckOutputs({{"-o", Options.Output}, {"--trace", Options.Trace}},
-                 {{"--assinar", SignWith}, {"--senha-arquivo", PasswordFile}});
-    Signer = std::make_unique<TSigner>(SignWith, CertificatePassword(PasswordFile, "FICHA_SENHA_CERTIFICADO"));
-    Signer->SetVisible(VisibleSignature);
-  }
-  if (Signer && !WholeDocument) {
-    // The signature goes at the end of the finished file, which a stream cannot give back.
-    const fs::file_status Kind = fs::status(PathFromUtf8(Options.Output));
-    if (Options.Output == "-" || fs::is_fifo(Kind) || fs::is_character_file(Kind) || fs::is_block_file(Kind))
-      throw Exception("--assinar precisa de um arquivo de saída (não a saída padrão, um FIFO ou um dispositivo)");
-    // The print writes the document beside its target under a name of its own; it takes the
-    // target's name only once signed.
-    Signed = std::make_unique<TOutputFile>(Options.Output, TOutputFile::TMode::NameOnly);
-    Options.Output = Signed->Path();
-  }
-  return 0;
-}
-
-int TCommandLine::WriteRecordFilesOf(TPrintResult& AResult) {
-  std::vector<TRecordEntry> Records = std::move(AResult.Records);
-  if (Records.size() > static_cast<std::size_t>(AResult.Printed))
-    Records.resize(static_cast<std::size_t>(AResult.Printed));
-  const TRecordFilesResult Files = WriteRecordFiles(WholeDocument->Path(), Options.Format, Records, PerRecordFolder,
-                                                    FileNamePattern, Options.Author, Signer.get());
-  WholeDocument->Discard();
-  PrintStatistics(AResult);
-  if (AResult.WasInterrupted) {
-    std::cerr << "Impressão interrompida: " << Files.Written << " de " << AResult.Total << " fichas gravadas em "
-              << PerRecordFolder << ", uma por arquivo; a partir da ficha " << Files.Written + 1
-              << " nenhuma foi gravada.\n";
-    return 130;
-  }
-  std::cerr << "Fichas gravadas em " << Utf8FromPath(fs::absolute(PathFromUtf8(PerRecordFolder))) << " ("
-            << Files.Written << " arquivos, " << AResult.Pages << " páginas)\n";
-  return 0;
-}
-
-// A stopped print keeps its complete records, and they are as much the employer's as a full run's.
-void TCommandLine::SignDocument() {
-  if (!Signer) return;
-  Signer->SignFile(Signed->Path());
-  Signed->Complete();
-  Options.Output = Output;
-}
-#endif
-
-void TCommandLine::PrintStatistics(const TPrintResult& AResult) const {
-  if (Statistics)
-    std::cerr << "estatisticas: fichas=" << AResult.Printed << " paginas=" << AResult.Pages
-              << " preparados=" << AResult.Prepared << " executados=" << AResult.Executed
-              << (AResult.DetailText.empty() ? "" : " ") << AResult.DetailText << OwnPeak() << '\n';
-}
-
-int TCommandLine::FinalMessage(const TPrintResult& AResult) const {
-  PrintStatistics(AResult);
-  if (AResult.WasInterrupted && !AResult.Message.empty()) {
-    std::cerr << AResult.Message << '\n';
-    return 130;
-  }
-  if (AResult.WasInterrupted) {
-    std::cerr << "Impressão interrompida: " << AResult.Printed << " de " << AResult.Total
-              << " fichas impressas; o arquivo "
-              << (Options.Output == "-" ? std::string("na saída padrão") : Options.Output)
-              << " está incompleto (parcial).\n";
-    return 130;
-  }
-  std::cerr << "Fichas gravadas "
-            << (Options.Output == "-" ? std::string("na saída padrão")
-                                      : "em " + Utf8FromPath(fs::absolute(PathFromUtf8(Options.Output))))
-            << " (" << AResult.Printed << " fichas, " << AResult.Pages << " páginas)\n";
-  return 0;
-}
-
 // A value refused, named as the user gave it: the friendly option with its words, or --param.
 std::string TCommandLine::RefusalText(const EParameterRefused& ARefused) const {
   const TFriendlyOption* Origin = ARefused.Index < Origins.size() ? Origins[ARefused.Index] : nullptr;
@@ -723,36 +572,21 @@ std::string TCommandLine::RefusalText(const EParameterRefused& ARefused) const {
   return std::string(Origin->Option) + ": " + Refusal(ARefused.Fault.Item, Accepted);
 }
 
-int TCommandLine::PrintCommand() {
-  if (Options.Output.empty()) Options.Output = Options.Format == "json" ? "fichas.jsonl" : "fichas.pdf";
-#if defined(FICHA_SIGNATURE)
-  if (const int Code = PreparePerRecordFiles(); Code != 0) return Code;
-  if (const int Code = PrepareSignature(); Code != 0) return Code;
-#endif
-#if !defined(NHOST_HAS_PDF)
-  if (Options.Format == "json" && App.count("--format") == 0) std::cerr << "Aviso: " << NoPdf << ".\n";
-#endif
-#if defined(SIGPIPE)
-  if (Options.ProgressDescriptor >= 0) std::signal(SIGPIPE, SIG_IGN);
-#endif
-  if (SlicesInTurn) {
-    if (Options.ProgressDescriptor < 0) throw Exception("--fatias precisa de --progress-fd");
-    return PrintSlicesInTurn(Options) ? 130 : 0;
-  }
-  TPrintResult R;
-  try {
-    R = Processes == 1 || !Options.Slice.empty() ? PrintRecords(Options, stderr)
-                                                 : PrintInParallel(Options, Processes, stderr);
-  } catch (const EParameterRefused& E) {
-    // A value the report cannot take is a usage error, as any option's.
-    std::cerr << "ficha: " << SingleLine(RefusalText(E)) << "\nUse --help para ver as opções.\n";
-    return 2;
-  }
-#if defined(FICHA_SIGNATURE)
-  if (WholeDocument) return WriteRecordFilesOf(R);
-  SignDocument();
-#endif
-  return FinalMessage(R);
+int TCommandLine::Print() {
+  TPrintRequest Request;
+  Request.Print = Options;
+  Request.PerRecordFolder = PerRecordFolder;
+  Request.FileNamePattern = FileNamePattern;
+  Request.Certificate = SignWith;
+  Request.PasswordFile = PasswordFile;
+  Request.VisibleSignature = VisibleSignature;
+  Request.Processes = Processes;
+  Request.SlicesInTurn = SlicesInTurn;
+  Request.Statistics = Statistics;
+  Request.OutputGiven = App.count("--output") > 0;
+  Request.FormatGiven = App.count("--format") > 0;
+  Request.RefusalText = [this](const EParameterRefused& ARefused) { return RefusalText(ARefused); };
+  return ::PrintCommand(std::move(Request));
 }
 
 int TCommandLine::Execute() {
@@ -767,7 +601,7 @@ int TCommandLine::Execute() {
   }
   if (Options.Database.empty()) UseDemoDatabase();
   if (*Server) return ServeForm();
-  return PrintCommand();
+  return Print();
 }
 
 int TCommandLine::Run(int argc, char** argv) {

@@ -1,0 +1,3 @@
+// The server uses the print: allowed.
+#pragma once
+#include "ficha/print/Run.h"

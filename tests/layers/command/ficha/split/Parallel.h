@@ -1,0 +1,3 @@
+// The split run uses the print: allowed.
+#pragma once
+#include "ficha/print/Run.h"

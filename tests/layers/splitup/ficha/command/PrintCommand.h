@@ -1,0 +1,3 @@
+// The command line's print uses the split run: allowed.
+#pragma once
+#include "ficha/split/Parallel.h"

@@ -1,0 +1,2 @@
+// One print of a run.
+#pragma once
