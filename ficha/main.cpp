@@ -525,7 +525,7 @@ void TCommandLine::AddNamedParameters() {
 int TCommandLine::ShowVersion() {
   std::cout << "ficha " << FICHA_VERSION << '\n';
   TPlugin Plugin(Options.Plugin);
-  std::cout << "plug-in " << fs::path(Options.Plugin).filename().string() << ' ' << Plugin.Versao() << '\n';
+  std::cout << "plug-in " << fs::path(Options.Plugin).filename().string() << ' ' << Plugin.Version() << '\n';
   return 0;
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 bool Device(const std::string& APath) {
   std::error_code E;
-  const auto Tipo = fs::status(PathFromUtf8(APath), E).type();
-  return Tipo == fs::file_type::character || Tipo == fs::file_type::fifo;
+  const auto Kind = fs::status(PathFromUtf8(APath), E).type();
+  return Kind == fs::file_type::character || Kind == fs::file_type::fifo;
 }
 
 bool SameFile(const std::string& AUtf8, const std::string& BUtf8) {

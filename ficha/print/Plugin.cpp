@@ -46,10 +46,10 @@ TPlugin::TPlugin(const std::string& APath) : FLibrary(Load(Locate(APath))) {
 
 TPlugin::~TPlugin() = default;
 
-std::string TPlugin::Versao() const {
+std::string TPlugin::Version() const {
   TnrwBaseDllClass* Class = FClassDll();
   if (Class == nullptr) throw Exception("o plug-in não informou sua classe de relatório");
   TnrwReport Report;
-  std::unique_ptr<TnrwBaseDll> Instancia(Class->Create(&Report));
-  return Instancia->Versao();
+  std::unique_ptr<TnrwBaseDll> Instance(Class->Create(&Report));
+  return Instance->Versao();
 }

@@ -18,7 +18,7 @@ class TPlugin {
 
   void Imprimir(TnrwReport& AReport) const { FPrint(&AReport); }
   TnrwBaseDllClass* ClassDll() const { return FClassDll(); }
-  std::string Versao() const;
+  std::string Version() const;
 
  private:
   std::unique_ptr<TDynamicLibrary> FLibrary;

@@ -11,7 +11,7 @@ using nlohmann::json;
 TWebForm::TWebForm(const TReportDefinition& ADefinition, const TPresentation& APresentation, TnrwBaseDllClass& AClass)
     : FPresentation(APresentation) {
   CreateParameters(ADefinition, FReport.GetParams());
-  for (const TQueryFilter& F : ADefinition.Query.Filters) FFilters[UpperCase(F.Param)] = F.Campo;
+  for (const TQueryFilter& F : ADefinition.Query.Filters) FFilters[UpperCase(F.Param)] = F.Column;
   for (const TPresentedGroup& G : FPresentation.Groups)
     for (const TPresentedField& C : G.Fields) {
       if (C.Selector == "empresas") FCompanies = C.Name;

@@ -11,7 +11,7 @@ std::string BuildMainSQL(const TReportDefinition& ADefinition, const TnpqPowerPa
   for (const TQueryFilter& Filter : ADefinition.Query.Filters) {
     const std::string List = Trim(AParams.GetValues(Filter.Param));
     if (List.empty()) continue;
-    Sql += FilterInterval({Filter.Campo}, List, {1}, true, 0);
+    Sql += FilterInterval({Filter.Column}, List, {1}, true, 0);
     Sql += ' ';
   }
   if (!ADefinition.Query.OrderBy.empty()) Sql += " order by " + ADefinition.Query.OrderBy;

@@ -101,11 +101,11 @@ std::string FilterInterval(const std::vector<std::string>& AFields, const std::s
   if (AFields.empty() || !FieldName(AFields[0]))
     throw EConvertError("Nome de campo inválido para o filtro: " +
                         QuoteIdent(AFields.empty() ? std::string() : AFields[0]));
-  const std::string& Campo = AFields[0];
+  const std::string& Column = AFields[0];
   if (ATypes.empty() || ATypes[0] != 1)
-    throw EConvertError("Tipo de campo não suportado no filtro de " + Campo + ": só códigos inteiros (1)");
+    throw EConvertError("Tipo de campo não suportado no filtro de " + Column + ": só códigos inteiros (1)");
   if (AListType != 0 && AListType != 3)
-    throw EConvertError("Tipo de lista não suportado no filtro de " + Campo + ": " + std::to_string(AListType));
+    throw EConvertError("Tipo de lista não suportado no filtro de " + Column + ": " + std::to_string(AListType));
 
   std::vector<TCodeRange> Ranges;
   ForEachItem(AList, [&](std::string_view AItem) {
@@ -114,9 +114,9 @@ std::string FilterInterval(const std::vector<std::string>& AFields, const std::s
       case TReading::Empty: return;
       case TReading::Valid: Ranges.push_back(F); return;
       case TReading::Reversed:
-        throw EConvertError("Faixa invertida na lista de códigos de " + Campo + ": " + QuoteIdent(Trimmed(AItem)));
+        throw EConvertError("Faixa invertida na lista de códigos de " + Column + ": " + QuoteIdent(Trimmed(AItem)));
       case TReading::Invalid:
-        throw EConvertError("Item inválido na lista de códigos de " + Campo + ": " + QuoteIdent(Trimmed(AItem)));
+        throw EConvertError("Item inválido na lista de códigos de " + Column + ": " + QuoteIdent(Trimmed(AItem)));
     }
   });
   if (Ranges.empty()) return std::string();
@@ -141,10 +141,10 @@ std::string FilterInterval(const std::vector<std::string>& AFields, const std::s
     if (F.From == F.To) {
       Codes += (Codes.empty() ? "" : ",") + std::to_string(F.From);
     } else {
-      Terms.push_back(Campo + " BETWEEN " + std::to_string(F.From) + " AND " + std::to_string(F.To));
+      Terms.push_back(Column + " BETWEEN " + std::to_string(F.From) + " AND " + std::to_string(F.To));
     }
   }
-  if (!Codes.empty()) Terms.insert(Terms.begin(), Campo + " IN (" + Codes + ")");
+  if (!Codes.empty()) Terms.insert(Terms.begin(), Column + " IN (" + Codes + ")");
   return (AIncludeAnd ? " AND " : "") + OrBalanced(Terms, 0, Terms.size());
 }
 

@@ -108,7 +108,7 @@ TReportDefinition LoadDefinition(const std::string& APath) {
     for (const auto& Item : *F) {
       if (!Item.is_object()) Fail(APath, "cada filtro deve ser um objeto");
       TQueryFilter Filter{Text(Item, "param", APath, true), Text(Item, "field", APath, true)};
-      if (!IsColumn(Filter.Campo)) Fail(APath, "coluna de filtro inválida \"" + Filter.Campo + "\"");
+      if (!IsColumn(Filter.Column)) Fail(APath, "coluna de filtro inválida \"" + Filter.Column + "\"");
       D.Query.Filters.push_back(std::move(Filter));
     }
   }

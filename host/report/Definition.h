@@ -10,8 +10,8 @@
 #include "PowerParam.h"
 
 struct NHOST_API TQueryFilter {
-  std::string Param;  // report parameter holding a list of codes
-  std::string Campo;  // the column the list restricts ("F.CodigoEmpresa")
+  std::string Param;   // report parameter holding a list of codes
+  std::string Column;  // the column the list restricts ("F.CodigoEmpresa")
 };
 
 struct NHOST_API TMainQuery {

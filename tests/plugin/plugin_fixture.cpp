@@ -220,7 +220,7 @@ void TRecordTest::RunProgram() {
     const TnpqParamItem* Item = FReport->GetParams().ParamUnCheck(Filter.Param);
     if (Item == nullptr) continue;
     const std::string List = Trim(Item->GetAsString());
-    if (!List.empty()) SQL += FilterInterval({Filter.Campo}, List, {1}, true, 0) + " ";
+    if (!List.empty()) SQL += FilterInterval({Filter.Column}, List, {1}, true, 0) + " ";
   }
   SQL += " order by " + Query.OrderBy;
   TDataSet* Employees = ExecutarSQL(SQL, static_cast<const TParams*>(nullptr), true, false);
