@@ -4,11 +4,20 @@
 //
 // Fixed content drawn once: most of what a band draws (captions, frames, fills) is the same on
 // every page, and turning it into PDF again on every page was most of the run's time. Each band's
-// drawing is held until the band ends and compared with the band's first two occurrences; what
-// stayed the same is recorded once into a cairo recording surface, which cairo writes once into
-// the file as a form XObject and every later page only references. The rest is drawn as before.
-// cairo 1.16 lists a form twice in a page's resources when it is painted twice on that page
-// (qpdf warns of the duplicated key), so the k-th occurrence of a band on a page gets a k-th copy.
+// drawing is held until the band ends; what the layout itself draws there (its lines, boxes and
+// labels) is recorded once into a cairo recording surface, which cairo writes once into the file
+// as a form XObject and every later page with the same drawing only references. What the record
+// brings (the fields' values) is drawn on the page. cairo 1.16 lists a form twice in a page's
+// resources when it is painted twice on that page (qpdf warns of the duplicated key), so the k-th
+// occurrence of a band on a page gets a k-th copy.
+//
+// Which calls go into the form is decided from the band's own calls, never from what came before
+// it: a run split over processes then draws every page as one process does. That matters beyond
+// the look: cairo writes the texts that follow one another on a baseline as one string, whose
+// glyphs a reader places by the widths the file gives (cairo writes them cut to a thousandth of
+// the font's size), so a text's place in the file depends on the texts written before it in its
+// string; a text drawn inline on one run and from a form on another would stand a few hundredths
+// of a point apart, enough to move a blank of pdftotext -layout.
 //
 // Texts are handed to cairo in batches: the glyphs Pango would draw for each text are kept by the
 // fitter with its shaping, and the texts drawn one after another in the same font go to cairo as one
@@ -41,7 +50,8 @@ struct TOp {
   enum TKind { Text, Line, Box } Kind = Text;
   double X = 0, Y = 0, X2 = 0, Y2 = 0, Width = 0, Fill = -1;  // Line: ends; Box: X2, Y2 are w, h
   std::size_t Font = 0;                                       // Text: its number in the writer's fonts
-  std::vector<TFittedLine> Lines;                             // Text; their Y from the band's top too
+  bool Layout = false;             // drawn by the layout itself (a line, a box, a label), not brought by the record
+  std::vector<TFittedLine> Lines;  // Text; their Y from the band's top too
 
   bool Opaque() const { return Kind == Box && Fill >= 0; }
   // The area the call can paint on, in band coordinates (millimetres, a little wider for pens).
@@ -153,40 +163,29 @@ struct TTextBatch {
   }
 };
 
-// What a band has drawn so far: its first occurrence, which of its calls have been the same in
-// every occurrence since, which of those are drawn from the recording, and the recordings.
-struct TBandTemplate {
-  std::vector<TOp> First;
-  std::vector<bool> Constant;
-  std::vector<bool> Fixed;
-  bool Seen = false;
-  bool Used = false;  // the recording holds some text: worth a form of its own
+// A form of a band: the calls it holds, which a band's occurrence must draw the same to use it,
+// and its copies (the k-th for the band's k-th occurrence on a page).
+struct TBandForm {
+  std::vector<TOp> Ops;
   std::vector<cairo_surface_t*> Copies;
-  TBandTemplate() = default;
-  TBandTemplate(const TBandTemplate&) = delete;
-  TBandTemplate& operator=(const TBandTemplate&) = delete;
-  ~TBandTemplate() { Drop(); }
-  void Drop() {
+  TBandForm() = default;
+  TBandForm(const TBandForm&) = delete;
+  TBandForm& operator=(const TBandForm&) = delete;
+  ~TBandForm() {
     for (cairo_surface_t* S : Copies) cairo_surface_destroy(S);
-    Copies.clear();
-  }
-  // The recorded calls are drawn before the others: a constant call that a varying one before it
-  // would have been drawn under, or over, where either of them paints opaquely, stays in its place.
-  void Decide() {
-    Fixed.assign(First.size(), false);
-    Used = false;
-    for (std::size_t J = 0; J < First.size(); ++J) {
-      if (!Constant[J]) continue;
-      bool Free = true;
-      for (std::size_t I = 0; I < J && Free; ++I) {
-        if (!Fixed[I] && (First[I].Opaque() || First[J].Opaque()) && First[I].Overlaps(First[J])) Free = false;
-      }
-      Fixed[J] = Free;
-      Used = Used || (Free && First[J].Kind == TOp::Text);
-    }
-    Drop();
   }
 };
+
+// A band's forms, one for each drawing of its layout met so far (captions the plug-in names, a
+// heading shown on a record's first sheet only).
+struct TBandForms {
+  std::vector<std::unique_ptr<TBandForm>> List;
+  std::size_t Last = 0;  // the one the band's last occurrence used, tried first
+};
+
+// More drawings than this of one band are drawn inline: the layout has few of its own, so a band
+// that keeps making new ones is bringing them from its records.
+constexpr std::size_t KMostFormsOfABand = 64;
 }  // namespace
 
 // The continuous page count of a part, left for the join: the pieces its text is made of, their
@@ -231,8 +230,10 @@ struct TPdfWriter::TImpl {
   std::string BandKey;
   double BandY = 0;
   std::vector<TOp> Ops;
-  std::map<std::string, TBandTemplate> Templates;
-  std::map<const TBandTemplate*, std::size_t> UsedOnPage;  // copies taken on the current page
+  std::map<std::string, TBandForms> Forms;
+  std::map<const TBandForm*, std::size_t> UsedOnPage;  // copies taken on the current page
+  std::vector<bool> Fixed;                             // the band's calls its form draws
+  std::vector<std::size_t> Loose;                      // the opaque ones it leaves to the page
   TTextBatch Batch;
   // The fonts the texts came in, each once: a call holds its font's number, not a copy of it.
   std::vector<TFontDef> Fonts;
@@ -249,7 +250,12 @@ struct TPdfWriter::TImpl {
   // or below its end.
   cairo_rectangle_t FormBounds() const { return {0, -Pt(PageHeight), Pt(PageWidth), 2 * Pt(PageHeight)}; }
   void FlushBand();
-  cairo_surface_t* Copy(TBandTemplate& ATemplate, std::size_t AIndex);
+  // Marks in Fixed the calls of Ops a form draws; false when none of them is a text.
+  bool ChooseFixed();
+  // The band's form with the drawing of Ops' fixed calls, made when it is new; null when the band
+  // has had too many.
+  TBandForm* FormFor(TBandForms& AForms);
+  cairo_surface_t* Copy(TBandForm& AForm, std::size_t AIndex);
   // Takes the page's number in a part for the join; false when the text is not the one expected.
   bool Defer(const TTextRequest& ARequest, const std::vector<TFittedLine>& ALines, int APage);
   // One more page after the part's own, drawing each piece of the number's text as a form of its
@@ -258,7 +264,7 @@ struct TPdfWriter::TImpl {
 
   void Release() {
     if (Cr != nullptr) Batch.Flush();
-    Templates.clear();
+    Forms.clear();
     Fitter.reset();
     if (Cr != nullptr) cairo_destroy(Cr);
     Cr = nullptr;
@@ -367,62 +373,90 @@ void TPdfWriter::TImpl::Draw(cairo_t* ACr, const TOp& AOp, double AY) {
   }
 }
 
-cairo_surface_t* TPdfWriter::TImpl::Copy(TBandTemplate& ATemplate, std::size_t AIndex) {
-  while (ATemplate.Copies.size() <= AIndex) {
+cairo_surface_t* TPdfWriter::TImpl::Copy(TBandForm& AForm, std::size_t AIndex) {
+  while (AForm.Copies.size() <= AIndex) {
     const cairo_rectangle_t Extents = FormBounds();
     cairo_surface_t* Recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &Extents);
     cairo_t* Rc = cairo_create(Recording);
     cairo_set_source_rgb(Rc, 0, 0, 0);
-    for (std::size_t I = 0; I < ATemplate.First.size(); ++I) {
-      if (ATemplate.Fixed[I]) Draw(Rc, ATemplate.First[I], 0);
-    }
+    for (const TOp& Op : AForm.Ops) Draw(Rc, Op, 0);
     Batch.Flush();
     cairo_destroy(Rc);
-    ATemplate.Copies.push_back(Recording);
+    AForm.Copies.push_back(Recording);
   }
-  return ATemplate.Copies[AIndex];
+  return AForm.Copies[AIndex];
+}
+
+// The form's calls are drawn before the others: a call of the layout that one of the record's
+// before it would have been drawn under, or over, where either of them paints opaquely, stays in
+// its place. An empty text draws nothing and is left to the page.
+bool TPdfWriter::TImpl::ChooseFixed() {
+  Fixed.assign(Ops.size(), false);
+  Loose.clear();
+  bool Used = false;
+  for (std::size_t J = 0; J < Ops.size(); ++J) {
+    const TOp& Op = Ops[J];
+    bool Free = Op.Layout && (Op.Kind != TOp::Text || !Op.Lines.empty());
+    if (Free && Op.Opaque()) {
+      for (std::size_t I = 0; I < J && Free; ++I) Free = Fixed[I] || !Ops[I].Overlaps(Op);
+    } else if (Free) {
+      for (std::size_t I : Loose) {
+        if (Ops[I].Overlaps(Op)) {
+          Free = false;
+          break;
+        }
+      }
+    }
+    Fixed[J] = Free;
+    Used = Used || (Free && Op.Kind == TOp::Text);
+    if (!Free && Op.Opaque()) Loose.push_back(J);
+  }
+  return Used;
+}
+
+TBandForm* TPdfWriter::TImpl::FormFor(TBandForms& AForms) {
+  auto Matches = [&](const TBandForm& AForm) {
+    std::size_t K = 0;
+    for (std::size_t I = 0; I < Ops.size(); ++I) {
+      if (!Fixed[I]) continue;
+      if (K == AForm.Ops.size() || !Same(Ops[I], AForm.Ops[K])) return false;
+      ++K;
+    }
+    return K == AForm.Ops.size();
+  };
+  std::vector<std::unique_ptr<TBandForm>>& List = AForms.List;
+  if (AForms.Last < List.size() && Matches(*List[AForms.Last])) return List[AForms.Last].get();
+  for (std::size_t F = 0; F < List.size(); ++F) {
+    if (F != AForms.Last && Matches(*List[F])) {
+      AForms.Last = F;
+      return List[F].get();
+    }
+  }
+  if (List.size() == KMostFormsOfABand) return nullptr;
+  auto Form = std::make_unique<TBandForm>();
+  for (std::size_t I = 0; I < Ops.size(); ++I) {
+    if (Fixed[I]) Form->Ops.push_back(Ops[I]);
+  }
+  AForms.Last = List.size();
+  List.push_back(std::move(Form));
+  return List.back().get();
 }
 
 void TPdfWriter::TImpl::FlushBand() {
   if (!InBand) return;
   InBand = false;
-  TBandTemplate& T = Templates[BandKey];
-  if (!T.Seen) {
-    T.Seen = true;
-    T.First = std::move(Ops);
-    Ops.clear();
-    // An empty text draws nothing: holding it constant would only make a later occurrence change it.
-    T.Constant.assign(T.First.size(), false);
-    for (std::size_t I = 0; I < T.First.size(); ++I) {
-      T.Constant[I] = T.First[I].Kind != TOp::Text || !T.First[I].Lines.empty();
-    }
-    for (const TOp& Op : T.First) Draw(Cr, Op, BandY);
-    return;
-  }
-  // A band whose calls are not those of its first occurrence (another count) is drawn as it is.
-  bool Fits = Ops.size() == T.First.size();
-  if (Fits) {
-    bool Changed = T.Fixed.empty();
-    for (std::size_t I = 0; I < Ops.size(); ++I) {
-      if (T.Constant[I] && !Same(Ops[I], T.First[I])) {
-        T.Constant[I] = false;
-        Changed = true;
-      }
-    }
-    if (Changed) T.Decide();
-    Fits = T.Used;
-  }
-  if (Fits) {
+  TBandForm* Form = ChooseFixed() ? FormFor(Forms[BandKey]) : nullptr;
+  if (Form != nullptr) {
     // The texts still waiting from the bands before go first, as they were drawn.
     Batch.Flush();
-    cairo_surface_t* Recording = Copy(T, UsedOnPage[&T]++);
+    cairo_surface_t* Recording = Copy(*Form, UsedOnPage[Form]++);
     cairo_save(Cr);
     cairo_set_source_surface(Cr, Recording, 0, Pt(BandY));
     cairo_paint(Cr);
     cairo_restore(Cr);
   }
   for (std::size_t I = 0; I < Ops.size(); ++I) {
-    if (!Fits || !T.Fixed[I]) Draw(Cr, Ops[I], BandY);
+    if (Form == nullptr || !Fixed[I]) Draw(Cr, Ops[I], BandY);
   }
   Ops.clear();
 }
@@ -650,7 +684,7 @@ TTextFitter& TPdfWriter::Fitter() { return *FImpl->Fitter; }
 void TPdfWriter::BeginPage(int, double AWidth, double AHeight) {
   if (AWidth != FImpl->PageWidth || AHeight != FImpl->PageHeight) {
     // The recordings span the page: another page size starts them afresh.
-    FImpl->Templates.clear();
+    FImpl->Forms.clear();
     FImpl->PageWidth = AWidth;
     FImpl->PageHeight = AHeight;
   }
@@ -685,6 +719,7 @@ void TPdfWriter::TakeText(const std::string& AObject, const TTextRequest& AReque
   TOp Op;
   Op.Kind = TOp::Text;
   Op.Font = FImpl->FontNumber(ARequest.Font);
+  Op.Layout = ARequest.Label;
   Op.Lines = std::move(ALines);
   for (TFittedLine& L : Op.Lines) L.Y -= FImpl->BandY;
   if (!FImpl->InBand) {
@@ -703,6 +738,7 @@ void TPdfWriter::Line(double AX1, double AY1, double AX2, double AY2, double AWi
   Op.X2 = AX2;
   Op.Y2 = AY2 - FImpl->BandY;
   Op.Width = AWidth;
+  Op.Layout = true;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
     FImpl->Batch.Flush();
@@ -720,6 +756,7 @@ void TPdfWriter::Box(double AX, double AY, double AW, double AH, double AWidth, 
   Op.Y2 = AH;
   Op.Width = AWidth;
   Op.Fill = AFill;
+  Op.Layout = true;
   if (!FImpl->InBand) {
     FImpl->Draw(FImpl->Cr, Op, FImpl->BandY);
     FImpl->Batch.Flush();

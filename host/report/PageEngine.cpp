@@ -374,6 +374,7 @@ void TLayoutPageEngine::Draw(const TPlaced& APlaced, const char* AKind, double A
         Request.MaxLines = E.MaxLines;
         Request.Grow = E.Wrap;
         Request.GrowLines = GrowLines(E.Font);
+        Request.Label = E.Kind == TElementKind::Label;
         Request.Text.assign(APlaced.Texts[I]);
         if (AContinued && !E.ContinuedSuffix.empty()) Request.Text += E.ContinuedSuffix;
         if (E.Source == TFieldSource::RecordSheet && FLayout.RecordSection != 0) {

@@ -39,6 +39,7 @@ void TRecordHold::Hold(const std::string& AObject, const TFontDef& AFont, const 
   AOp.MaxLines = ARequest.MaxLines;
   AOp.Grow = ARequest.Grow;
   AOp.GrowLines = ARequest.GrowLines;
+  AOp.Label = ARequest.Label;
   AOp.Text = ARequest.Text;
 }
 
@@ -152,6 +153,7 @@ void TRecordHold::Release() {
             R.MaxLines = Op.MaxLines;
             R.Grow = Op.Grow;
             R.GrowLines = Op.GrowLines;
+            R.Label = Op.Label;
             if (Op.Kind == TOpKind::Text) {
               FOut.TakeText(*Op.Object, R, std::move(Op.Lines));
             } else {

@@ -57,6 +57,7 @@ class NHOST_API TRecordHold : public TPageSink {
     TAlignment Alignment = TAlignment::Left;
     int MaxLines = 1;
     bool Grow = false;
+    bool Label = false;
     int GrowLines = 0;
     std::string Text;
     std::vector<TFittedLine> Lines;

@@ -78,6 +78,9 @@ struct NHOST_API TTextRequest {
   // A growing text's bound: what one page's body holds. Lines past it could not be seen on any
   // sheet, so a longer text is cut there like any other.
   int GrowLines = 100000;
+  // A label's caption, which the layout gives (the plug-in may name another), rather than a
+  // field's value, which the record gives: a drawer may draw it once for every page its band is on.
+  bool Label = false;
 };
 
 struct NHOST_API TFittedLine {

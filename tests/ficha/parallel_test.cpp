@@ -113,18 +113,22 @@ class TParallelRecords : public ::testing::Test {
   static inline fs::path Dir, Database;
 };
 
-// The page texts read in layout order with the blanks between columns collapsed (a field less on
-// a page shifts pdftotext's column grid by a blank), and without the continuous sheet count, the
-// one thing a split run leaves off its pages ("Folha x de y", counted within each record, stays).
-std::vector<std::string> Lines(const std::string& AText, bool AWithoutSheet) {
+// The page texts read in layout order, as pdftotext -layout writes them; or, for records that share
+// pages, with the blanks between columns collapsed (a field less on a page shifts pdftotext's
+// column grid by a blank) and without the continuous sheet count, which a slice's own first page
+// puts ahead ("Folha x de y", counted within each record, stays).
+std::vector<std::string> Lines(const std::string& AText, bool ASharePages) {
   std::vector<std::string> R;
   std::istringstream S(AText);
   const std::regex Sheet(" *Página [0-9]+ do documento$"), Blanks("\\s+");
   for (std::string L; std::getline(S, L);) {
-    if (AWithoutSheet) L = std::regex_replace(L, Sheet, "");
-    L = std::regex_replace(L, Blanks, " ");
-    if (!L.empty() && L.back() == ' ') L.pop_back();
-    if (!L.empty()) R.push_back(L);
+    if (ASharePages) {
+      L = std::regex_replace(L, Sheet, "");
+      L = std::regex_replace(L, Blanks, " ");
+      if (!L.empty() && L.back() == ' ') L.pop_back();
+      if (L.empty()) continue;
+    }
+    R.push_back(L);
   }
   return R;
 }
@@ -182,7 +186,9 @@ TEST_F(TParallelRecords, ThreeProcessesGiveTheOneProcessDocument) {
     ASSERT_NE(TextOne.find("Página 1 do documento\n"), std::string::npos);
     EXPECT_NE(TextThree.find("Folha 1 de "), std::string::npos);  // each record's own sheet count stays
     // The continuous sheet count is drawn at the join, so the texts are the same to the last page's
-    // number; where records share pages, a slice starts a page of its own and the count runs ahead.
+    // number and to the blank: every text stands where one process puts it, however a slice's
+    // first records differ from the ones before it. Where records share pages, a slice starts a
+    // page of its own and the count runs ahead.
     const bool SharePages = !C.Options.empty();
     const auto L1 = Lines(TextOne, SharePages), L3 = Lines(TextThree, SharePages);
     EXPECT_EQ(L1.size(), L3.size());

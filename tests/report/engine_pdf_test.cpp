@@ -1,6 +1,7 @@
 // The record rendered to PDF through the real layout: a valid file with embedded fonts, the
 // values in reading order with their accents, metadata, and no file left behind without Commit.
 #include <filesystem>
+#include <sstream>
 #include <gtest/gtest.h>
 #include "engine_fixture.h"
 #include "host/report/PageEngine.h"
@@ -138,9 +139,10 @@ TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
   const fs::path Path = OutDir() / "fixed_content.pdf";
   {
     TPdfWriter Pdf(Path.string(), "t", "a");
-    auto Text = [&](const std::string& AText, double AX, double AY) {
+    auto Text = [&](const std::string& AText, double AX, double AY, bool ALabel) {
       TTextRequest R;
       R.Text = AText;
+      R.Label = ALabel;
       R.X = AX;
       R.Y = AY;
       R.W = 80;
@@ -154,9 +156,9 @@ TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
         const double Y = 20 + Band * 60;
         Pdf.BeginBand("section", 5, Y, 40);
         Pdf.Box(10, Y, 200, 30, 0.2, 0.9);
-        Text(Page < 4 ? "Rótulo fixo" : "Outro rótulo", 12, Y + 2);
+        Text(Page < 4 ? "Rótulo fixo" : "Outro rótulo", 12, Y + 2, true);
         Pdf.Line(10, Y + 10, 210, Y + 10, 0.3);
-        Text("Valor " + std::to_string(Page) + "." + std::to_string(Band), 12, Y + 12);
+        Text("Valor " + std::to_string(Page) + "." + std::to_string(Band), 12, Y + 12, false);
       }
       Pdf.EndPage();
     }
@@ -179,6 +181,57 @@ TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
   const int Forms = std::atoi(Qdf.c_str());
   EXPECT_GE(Forms, 2) << Qdf;
   EXPECT_LE(Forms, 4) << Qdf;
+}
+
+// A page is drawn as a document starting with it would draw it, whatever pages came before (a run
+// split over processes starts a document at each slice): here a value that changed on the first
+// pages and stays the same from the third on, on the baseline of one that always changes. cairo
+// writes the two as one string, whose glyphs a reader places by the widths the file gives; were
+// the constant one drawn from a form in one document and on the page in the other, it would stand
+// a few hundredths of a point apart. pdftotext -bbox gives each word's box to a millionth.
+TEST(EnginePdf, APageIsDrawnAsADocumentStartingWithItDrawsIt) {
+  auto Render = [](const fs::path& APath, int AFirst) {
+    TPdfWriter Pdf(APath.string(), "t", "a");
+    auto Text = [&](const std::string& AText, double AX, double AY, bool ALabel) {
+      TTextRequest R;
+      R.Text = AText;
+      R.X = AX;
+      R.Y = AY;
+      R.W = 30;
+      R.H = 6;
+      R.Font.Size = 9;
+      R.Label = ALabel;
+      Pdf.Text("", R, Pdf.Fitter().Fit(R));
+    };
+    for (int Page = AFirst; Page <= 6; ++Page) {
+      Pdf.BeginPage(Page - AFirst + 1, 297, 210);
+      for (int Band = 0; Band < 2; ++Band) {
+        const double Y = 20 + Band * 60;
+        Pdf.BeginBand("section", 5, Y, 40);
+        Pdf.Box(10, Y, 200, 30, 0.2, -1);
+        Text("Rótulo", 12, Y + 2, true);
+        Text("Valor " + std::to_string(Page) + "." + std::to_string(Band), 12, Y + 12, false);
+        Text(Page < 3 ? "Outro " + std::to_string(Page) : "Constante", 40, Y + 12, false);
+      }
+      Pdf.EndPage();
+    }
+    Pdf.Commit();
+  };
+  const fs::path Whole = OutDir() / "desde_1.pdf", Later = OutDir() / "desde_3.pdf";
+  Render(Whole, 1);
+  Render(Later, 3);
+  auto Words = [](const fs::path& APath, int AFirst, int ALast) {
+    const std::string Html = RunCommand("pdftotext -bbox -f " + std::to_string(AFirst) + " -l " +
+                                        std::to_string(ALast) + " '" + APath.string() + "' -");
+    std::string R;
+    std::istringstream S(Html);
+    for (std::string L; std::getline(S, L);)
+      if (L.find("<word ") != std::string::npos) R += L + "\n";
+    return R;
+  };
+  const std::string Expected = Words(Later, 1, 4);
+  EXPECT_NE(Expected.find(">Constante</word>"), std::string::npos) << Expected;
+  EXPECT_EQ(Words(Whole, 3, 6), Expected);
 }
 
 // A record's bookmark points to its first sheet, whatever sheets follow; a record without a sheet
