@@ -121,7 +121,10 @@ verdict() {
     printf '  %-62s IDENTICAL\n' "$what"
   else
     printf '  %-62s DIFFERENT\n' "$what"
-    paste -d" " "$a" "$b" | awk '$1 != $2 { printf "    fatia %d difere\n", NR }' | head -n 10
+    # A file of a line a slice names the slices.
+    if [ "$(wc -l <"$a")" -gt 1 ] || [ "$(wc -l <"$b")" -gt 1 ]; then
+      paste -d" " "$a" "$b" | awk '$1 != $2 { printf "    fatia %d: %s / %s\n", NR, substr($1, 1, 16), substr($2, 1, 16) }' | head -n 10
+    fi
     DIFFERENCES=$((DIFFERENCES + 1))
   fi
 }
