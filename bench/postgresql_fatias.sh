@@ -25,6 +25,7 @@ set -euo pipefail
 RAIZ="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$RAIZ/build/default}"
 N="${2:-10000}"
+[[ "$N" =~ ^[1-9][0-9]*$ ]] || { echo "uso: postgresql_fatias.sh [PASTA_DO_BUILD] [FUNCIONÁRIOS]" >&2; exit 2; }
 ROUNDS="${RODADAS:-2}"
 KEEP="${GUARDAR_RASTROS:-0}"
 FICHA="$BUILD/bin/ficha"
@@ -43,7 +44,7 @@ pg_iniciar
 PROCESSES=(1 2 4 8)
 ARGS=(--modelo mte-hist --historicos "1;2;3;4;5;6;7;8;9;10;11;14")
 SQLITE="$WORK/demo.db"
-PG="$(pg_novo_banco fatias_$N)"
+PG="$(pg_novo_banco "fatias_$N")"
 "$FICHA" demo --funcionarios "$N" --semente 1 --ate 2026-12 -o "$SQLITE" 2>/dev/null
 "$FICHA" demo --db "$PG" --funcionarios "$N" --semente 1 --ate 2026-12 2>/dev/null
 # The selection's keys in the report's order (its "orderBy"), one "company,contract" a line: what a
