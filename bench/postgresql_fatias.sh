@@ -6,9 +6,9 @@
 #
 # A split run's trace is its slices' traces joined in slice order, progress counted over the whole
 # run, with no mark of its own between them. Each slice is one whole call of the plug-in, so it
-# starts with the plug-in's set-up, whose first event (the first line of any trace) comes once in a
-# one-process trace; the trace is cut before each of its lines, and their number must be the run's
-# slices (--estatisticas). The cut points are deterministic: the slices are a function of the
+# starts with the plug-in's set-up, whose first event (the first line of any trace) comes only once
+# in a one-process trace; the trace is cut before each of its lines, and their number must be the
+# run's slices (--estatisticas). The cut points are deterministic: the slices are a function of the
 # selected records' keys and K alone, whichever process prints which and however fast.
 #
 # Compared, each IDENTICAL or DIFFERENT: every slice of the server's trace with the same slice of
@@ -16,11 +16,11 @@
 # run with one process printing only that slice from the server (the hidden --fatia, as a child is
 # sent it; its progress counted as the join counts it); the PDF text (pdftotext -layout) of each
 # server run with SQLite's. Then each K's wall time on the server against one process's, from runs
-# without --trace (best of RODADAS rounds, default 2), and the machine's load while they ran.
+# without --trace, whose join (some 4.5 GB at 10,000 employees, about 10 s in the parent alone) would
+# weigh on the split runs only (best of RODADAS rounds, default 2), and the machine's load meanwhile.
 # Exits 1 on any difference.
 # Usage: postgresql_fatias.sh [BUILD_DIR] [EMPLOYEES] (default build/default, 10000).
-# GUARDAR_RASTROS=1 keeps the joined traces in BUILD_DIR/bench-data/fatias (about 4.5 GB each at
-# 10,000 employees) to look into a difference.
+# GUARDAR_RASTROS=1 keeps the joined traces in BUILD_DIR/bench-data/fatias to look into a difference.
 set -euo pipefail
 RAIZ="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$RAIZ/build/default}"
