@@ -34,6 +34,19 @@ void RenderSample(const fs::path& APath, bool AMte, int ADetails) {
   Pdf.Commit();
 }
 
+// A text of 9 points in a box AWidth wide; a label is the layout's own, a value the data's.
+void DrawText(TPdfWriter& APdf, const std::string& AText, double AX, double AY, double AWidth, bool ALabel) {
+  TTextRequest R;
+  R.Text = AText;
+  R.Label = ALabel;
+  R.X = AX;
+  R.Y = AY;
+  R.W = AWidth;
+  R.H = 6;
+  R.Font.Size = 9;
+  APdf.Text("", R, APdf.Fitter().Fit(R));
+}
+
 }  // namespace
 
 TEST(EnginePdf, ValidFileWithEmbeddedFontsAndValuesInOrder) {
@@ -140,15 +153,7 @@ TEST(EnginePdf, FixedContentIsWrittenOnceAndEveryPageShowsItsOwnTexts) {
   {
     TPdfWriter Pdf(Path.string(), "t", "a");
     auto Text = [&](const std::string& AText, double AX, double AY, bool ALabel) {
-      TTextRequest R;
-      R.Text = AText;
-      R.Label = ALabel;
-      R.X = AX;
-      R.Y = AY;
-      R.W = 80;
-      R.H = 6;
-      R.Font.Size = 9;
-      Pdf.Text("", R, Pdf.Fitter().Fit(R));
+      DrawText(Pdf, AText, AX, AY, 80, ALabel);
     };
     for (int Page = 1; Page <= 6; ++Page) {
       Pdf.BeginPage(Page, 297, 210);
@@ -193,15 +198,7 @@ TEST(EnginePdf, APageIsDrawnAsADocumentStartingWithItDrawsIt) {
   auto Render = [](const fs::path& APath, int AFirst) {
     TPdfWriter Pdf(APath.string(), "t", "a");
     auto Text = [&](const std::string& AText, double AX, double AY, bool ALabel) {
-      TTextRequest R;
-      R.Text = AText;
-      R.X = AX;
-      R.Y = AY;
-      R.W = 30;
-      R.H = 6;
-      R.Font.Size = 9;
-      R.Label = ALabel;
-      Pdf.Text("", R, Pdf.Fitter().Fit(R));
+      DrawText(Pdf, AText, AX, AY, 30, ALabel);
     };
     for (int Page = AFirst; Page <= 6; ++Page) {
       Pdf.BeginPage(Page - AFirst + 1, 297, 210);
